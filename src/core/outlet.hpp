@@ -1,0 +1,27 @@
+#pragma once
+// Where the native side's events and window scripts go: the web-view shell in
+// the studio, a recorder in the command-line driver and in tests.
+#include <memory>
+#include <string>
+
+#include "core/json.hpp"
+
+namespace fennick::outlet {
+
+class Outlet {
+public:
+    virtual ~Outlet() = default;
+    // An event to every window; `payload_json` is JSON text.
+    virtual void emit(const std::string& event, const std::string& payload_json) = 0;
+    // Script evaluated in the window with this label.
+    virtual void eval(const std::string& window_label, const std::string& script) = 0;
+};
+
+// Installed once at start-up. Until then events and scripts are dropped.
+void install(std::shared_ptr<Outlet> outlet);
+
+void emit(const std::string& event, const Json& payload);
+void emit(const std::string& event, const OrderedJson& payload);
+void eval(const std::string& window_label, const std::string& script);
+
+}  // namespace fennick::outlet

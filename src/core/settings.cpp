@@ -1,0 +1,15 @@
+#include "core/settings.hpp"
+
+#include <cstdlib>
+
+namespace fennick::settings {
+
+std::optional<std::string> env(const char* name) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) return std::nullopt;
+    return std::string(v);
+}
+
+std::optional<std::string> mcp_port() { return env("FENNICK_MCP_PORT"); }
+
+}  // namespace fennick::settings

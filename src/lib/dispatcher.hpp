@@ -1,0 +1,33 @@
+#pragma once
+// The one handler the shell calls for every named command of the page.
+#include <span>
+#include <string_view>
+
+#include "lib/command.hpp"
+
+namespace fennick::lib {
+
+enum class CommandKind { Inline, Task };
+
+using CommandHandler = void (*)(CommandRequest& req);
+
+struct CommandEntry {
+    std::string_view name;
+    CommandKind kind;
+};
+
+// The 62 names in matching order with their kinds.
+std::span<const CommandEntry> command_table();
+
+// True when the name is one of the table's: the request is then answered now
+// (inline) or later by its task. False otherwise: the request is left as it
+// was, and the shell rejects it with "Command <name> not found".
+bool dispatch_command(CommandRequest&& req);
+
+// A handler bound to a command name, offered by a feature module.
+struct CommandBinding {
+    std::string_view name;
+    CommandHandler handler;
+};
+
+}  // namespace fennick::lib

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/process.hpp"
+
+using namespace fennick;
+
+TEST(Process, CapturesOutputAndExitCode) {
+    auto r = process::run_capture({.program = "sh", .args = {"-c", "echo out; echo err >&2; exit 3"}});
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->out, "out\n");
+    EXPECT_EQ(r->err, "err\n");
+    EXPECT_EQ(r->status.rendered(), "Some(3)");
+    EXPECT_FALSE(r->status.success());
+}
+
+TEST(Process, SignalEndIsRenderedAsNone) {
+    auto r = process::run_capture({.program = "sh", .args = {"-c", "kill -9 $$"}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status.rendered(), "None");
+    EXPECT_EQ(r->status.signal, SIGKILL);
+}
+
+TEST(Process, ArgumentsAreNeverInterpretedByAShell) {
+    auto r = process::run_capture({.program = "printf", .args = {"%s|", "$(id)", "a;b", "*"}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->out, "$(id)|a;b|*|");
+}
+
+TEST(Process, MissingProgramIsAnOsError) {
+    auto r = process::run_capture({.program = "/nonexistent/prog"});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "No such file or directory (os error 2)");
+    auto r2 = process::run_capture({.program = "fennick-no-such-program"});
+    ASSERT_FALSE(r2);
+}
+
+TEST(Process, DescriptorsDoNotLeakIntoChildren) {
+    // An fd opened without close-on-exec is still closed in the child.
+    int fd = ::dup(1);
+    ASSERT_GE(fd, 3);
+    auto r = process::run_capture({.program = "sh", .args = {"-c", "ls /proc/self/fd | wc -l"}});
+    ::close(fd);
+    ASSERT_TRUE(r);
+    // 0, 1, 2 and the fd ls uses to read the folder.
+    EXPECT_LE(std::stoi(r->out), 4);
+}
+
+TEST(Process, StdinPipeAndDeadReaderDoNotKillUs) {
+    auto child = process::spawn({.program = "head", .args = {"-c", "1"}, .in = process::Stdio::Pipe,
+                                 .out = process::Stdio::Null});
+    ASSERT_TRUE(child);
+    std::string big(1 << 20, 'x');
+    ssize_t total = 0;
+    for (int i = 0; i < 64; ++i) {
+        ssize_t n = ::write(child->stdin_fd(), big.data(), big.size());
+        if (n < 0) break;  // EPIPE, not SIGPIPE
+        total += n;
+    }
+    auto st = child->wait();
+    ASSERT_TRUE(st);
+    EXPECT_TRUE(st->success());
+}
+
+TEST(Process, DroppedChildrenAreReaped) {
+    pid_t pid;
+    {
+        auto child = process::spawn({.program = "true"});
+        ASSERT_TRUE(child);
+        pid = child->pid();
+    }
+    for (int i = 0; i < 200; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        if (!stat) return;  // gone: reaped
+        std::string a, b, state;
+        stat >> a >> b >> state;
+        if (state != "Z" && state != "R" && state != "S") return;
+        usleep(10000);
+    }
+    FAIL() << "child " << pid << " was left as a zombie";
+}
+
+TEST(Process, ErrFileAndEnvironment) {
+    auto path = std::filesystem::temp_directory_path() / ("fennick-err-" + std::to_string(getpid()));
+    auto r = process::run({.program = "sh", .args = {"-c", "echo $FENNICK_T >&2"},
+                           .err_file = path.string(), .env = {{"FENNICK_T", "v1"}}});
+    ASSERT_TRUE(r);
+    std::ifstream f(path);
+    std::string line;
+    std::getline(f, line);
+    EXPECT_EQ(line, "v1");
+    std::filesystem::remove(path);
+}

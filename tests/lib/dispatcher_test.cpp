@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "lib/dispatcher.hpp"
+
+using namespace fennick;
+using namespace fennick::lib;
+
+namespace {
+
+struct Captured {
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<Answer> answers;
+    std::vector<std::thread::id> threads;
+};
+
+CommandRequest make(const std::string& name, Json args, std::shared_ptr<Captured> cap) {
+    CommandRequest r;
+    r.name = name;
+    r.body = std::move(args);
+    r.answer = AnswerChannel(name, [cap](Answer a) {
+        std::lock_guard g(cap->m);
+        cap->answers.push_back(std::move(a));
+        cap->threads.push_back(std::this_thread::get_id());
+        cap->cv.notify_all();
+    });
+    return r;
+}
+
+Answer wait_one(Captured& c) {
+    std::unique_lock g(c.m);
+    EXPECT_TRUE(c.cv.wait_for(g, std::chrono::seconds(20), [&] { return !c.answers.empty(); }));
+    return c.answers.empty() ? Answer{} : c.answers.front();
+}
+
+}  // namespace
+
+TEST(CommandTable, SixtyTwoNamesInOrderWithSeventeenInline) {
+    auto t = command_table();
+    ASSERT_EQ(t.size(), 62u);
+    EXPECT_EQ(t.front().name, "get_system_capabilities");
+    EXPECT_EQ(t[16].name, "ffmpeg_start_stream_session");
+    EXPECT_EQ(t.back().name, "disconnect_chatgpt_relay");
+    std::vector<std::string_view> inl;
+    for (auto& e : t)
+        if (e.kind == CommandKind::Inline) inl.push_back(e.name);
+    std::vector<std::string_view> expected = {
+        "get_system_capabilities", "get_default_video_dir", "show_in_folder", "log_to_file",
+        "check_whisper_models_status", "delete_whisper_model", "check_ffmpeg_status", "kokoro_check_model",
+        "kokoro_list_voices", "vieneu_check_model", "get_project_dir", "get_project_media_dir",
+        "find_project_voice_file", "get_mcp_bridge_info", "get_relay_status", "connect_chatgpt_relay",
+        "disconnect_chatgpt_relay"};
+    EXPECT_EQ(inl, expected);
+    std::set<std::string_view> unique(t.begin()->name.data() ? std::set<std::string_view>{} : std::set<std::string_view>{});
+    for (auto& e : t) unique.insert(e.name);
+    EXPECT_EQ(unique.size(), 62u);
+}
+
+TEST(Dispatch, MatchingIsExact) {
+    for (std::string name : {"Get_System_Capabilities", " log_to_file", "log_to_file ", "ffmpeg_merge",
+                             "ffmpeg_merge_videos2", "", "plugin:dialog|open"}) {
+        auto cap = std::make_shared<Captured>();
+        auto req = make(name, Json::object(), cap);
+        EXPECT_FALSE(dispatch_command(std::move(req))) << "'" << name << "'";
+        // The unmatched request is left to the caller, unanswered.
+        EXPECT_FALSE(req.answer.answered());
+        req.answer.fail("x");
+    }
+}
+
+TEST(Dispatch, InlineAnswersBeforeReturningOnTheCallingThread) {
+    auto cap = std::make_shared<Captured>();
+    // Inline command whose argument is missing: answered at once, here.
+    ASSERT_TRUE(dispatch_command(make("show_in_folder", Json::object(), cap)));
+    ASSERT_EQ(cap->answers.size(), 1u);
+    EXPECT_EQ(cap->threads[0], std::this_thread::get_id());
+    EXPECT_FALSE(cap->answers[0].ok);
+}
+
+TEST(Dispatch, TaskAnswersFromAnotherThread) {
+    auto cap = std::make_shared<Captured>();
+    ASSERT_TRUE(dispatch_command(make("read_file_bytes", Json::object(), cap)));
+    Answer a = wait_one(*cap);
+    EXPECT_FALSE(a.ok);
+    std::lock_guard g(cap->m);
+    EXPECT_NE(cap->threads[0], std::this_thread::get_id());
+}
+
+TEST(AnswerChannel, ExactlyOnceEvenWhenDropped) {
+    auto cap = std::make_shared<Captured>();
+    {
+        AnswerChannel ch("some_cmd", [cap](Answer a) { cap->answers.push_back(a); });
+        AnswerChannel copy = ch;
+        copy.ok(Json(1));
+        ch.fail("second");  // ignored
+    }
+    ASSERT_EQ(cap->answers.size(), 1u);
+    EXPECT_TRUE(cap->answers[0].ok);
+    EXPECT_EQ(cap->answers[0].payload, "1");
+
+    cap->answers.clear();
+    { AnswerChannel forgotten("forgetful_cmd", [cap](Answer a) { cap->answers.push_back(a); }); }
+    ASSERT_EQ(cap->answers.size(), 1u);
+    EXPECT_FALSE(cap->answers[0].ok);
+    EXPECT_EQ(cap->answers[0].payload, "command forgetful_cmd ended without an answer");
+}

@@ -1,0 +1,64 @@
+"""Helpers for black-box tests: run build/fennick-invoke with JSON lines."""
+import base64
+import json
+import os
+import subprocess
+import tempfile
+
+BUILD_DIR = os.environ.get("FENNICK_BUILD_DIR") or os.path.join(
+    os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "build")
+INVOKE = os.path.join(BUILD_DIR, "fennick-invoke")
+
+
+def request(id_, cmd, args=None, raw=None, headers=None):
+    line = {"id": id_, "cmd": cmd}
+    if raw is not None:
+        line["raw"] = base64.b64encode(raw).decode()
+        line["headers"] = headers or {}
+    else:
+        line["args"] = {} if args is None else args
+    return line
+
+
+def invoke_lines(lines, env=None, timeout=120, cwd=None):
+    """Runs the driver over the given request objects (or raw text lines).
+    Returns (answers by id, events, evals, completed process)."""
+    text = "".join((l if isinstance(l, str) else json.dumps(l)) + "\n" for l in lines)
+    full_env = dict(os.environ)
+    if env:
+        full_env.update(env)
+    proc = subprocess.run([INVOKE], input=text.encode(), capture_output=True,
+                          env=full_env, timeout=timeout, cwd=cwd)
+    answers, events, evals = {}, [], []
+    for raw_line in proc.stdout.decode("utf-8").splitlines():
+        if not raw_line.strip():
+            continue
+        obj = json.loads(raw_line)
+        if "event" in obj:
+            events.append(obj)
+        elif "eval" in obj:
+            evals.append(obj)
+        else:
+            answers[json.dumps(obj["id"])] = obj
+    return answers, events, evals, proc
+
+
+def invoke(cmd, args=None, env=None, raw=None, headers=None, timeout=120, cwd=None):
+    """One command; returns its answer object ({"ok":..., "value"/"error":...})."""
+    answers, _, _, proc = invoke_lines([request(1, cmd, args, raw, headers)], env, timeout, cwd)
+    if "1" not in answers:
+        raise AssertionError("no answer; stderr:\n" + proc.stderr.decode(errors="replace"))
+    return answers["1"]
+
+
+class TempHome:
+    """A temporary HOME (and XDG data folder) for one test."""
+
+    def __enter__(self):
+        self._dir = tempfile.TemporaryDirectory(prefix="fennick-home-")
+        self.path = self._dir.name
+        self.env = {"HOME": self.path, "XDG_DATA_HOME": os.path.join(self.path, ".local", "share")}
+        return self
+
+    def __exit__(self, *exc):
+        self._dir.cleanup()

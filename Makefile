@@ -7,6 +7,7 @@ all: build
 deps:
 	@tools/install-system-deps.sh
 	@tools/install-native-deps.sh
+	@tools/install-web-deps.sh
 
 build: deps
 	@cmake --preset default >/dev/null

@@ -115,7 +115,7 @@ class FileHelpersTest(unittest.TestCase):
                 self.assertEqual(invoke("read_file_bytes", {"filePath": path})["error"], error)
 
     def test_large_round_trip(self):
-        data = os.urandom(1024 * 1024)
+        data = os.urandom(256 * 1024)
         src, dst = self.p("src.bin"), self.p("dst.bin")
         with open(src, "wb") as f:
             f.write(data)

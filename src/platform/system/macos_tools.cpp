@@ -71,6 +71,7 @@ std::optional<std::string> os_release_version(std::string_view text) {
     return found;
 }
 
+#if !defined(__APPLE__)
 namespace {
 
 bool is_program(const process::Spec& spec, const char* name) {
@@ -153,6 +154,7 @@ Status start_chain(std::vector<process::Spec> attempts) {
 }
 
 }  // namespace
+#endif
 
 Result<std::string> capture_output(const process::Spec& spec) {
 #if !defined(__APPLE__)

@@ -1,7 +1,7 @@
 'use client';
 
 import { useState } from 'react';
-import type { ReactNode } from 'react';
+import type { CSSProperties, ReactNode } from 'react';
 import { NotificationsPanel } from '@/notifications/NotificationsPanel';
 import { useUnreadNotificationCount } from '@/notifications/useUnreadCount';
 import { Bell, User } from '@/ui/icons';
@@ -17,6 +17,15 @@ const heroButton =
   'relative flex h-10 w-10 items-center justify-center rounded-full border border-white/15 bg-white/10 text-white/90 ' +
   'backdrop-blur-md transition hover:bg-white/20 hover:text-white disabled:cursor-not-allowed disabled:opacity-50';
 
+function Orb({ className, colours }: { className: string; colours: [string, string] }) {
+  return (
+    <div className={`fennick-orb opacity-60 ${className}`}>
+      <span style={{ '--orb-colour': colours[0] } as CSSProperties} />
+      <span style={{ '--orb-colour': colours[1] } as CSSProperties} />
+    </div>
+  );
+}
+
 /** The hero of the home views: animated orbs on deep blue, the caller's content at its foot. */
 export function AppShellFrame({ children, className = '' }: AppShellFrameProps) {
   const { t } = useApp();
@@ -31,9 +40,9 @@ export function AppShellFrame({ children, className = '' }: AppShellFrameProps) 
       className={`relative isolate flex min-h-[380px] flex-col overflow-hidden bg-gradient-to-br from-[#070B1F] via-[#0D1638] to-[#0A1230] ${className}`}
     >
       <div className="pointer-events-none absolute inset-0 -z-10" aria-hidden="true">
-        <div className="fennick-orb fennick-orb-1 -left-[8%] -top-[30%] h-[420px] w-[420px]" />
-        <div className="fennick-orb fennick-orb-2 right-[8%] top-[-10%] h-[360px] w-[360px]" />
-        <div className="fennick-orb fennick-orb-3 left-[38%] top-[35%] h-[300px] w-[300px]" />
+        <Orb className="fennick-orb-1 -left-[12%] -top-[40%] h-[640px] w-[640px]" colours={['#7c3aed', '#2563eb']} />
+        <Orb className="fennick-orb-2 right-[2%] -top-[25%] h-[560px] w-[560px]" colours={['#f97316', '#e11d48']} />
+        <Orb className="fennick-orb-3 left-[30%] top-[25%] h-[520px] w-[520px]" colours={['#9333ea', '#db2777']} />
         <div className="absolute inset-0 bg-[radial-gradient(ellipse_at_top,rgba(255,255,255,0.06),transparent_60%)]" />
         <div className="absolute inset-x-0 bottom-0 h-24 bg-gradient-to-b from-transparent to-[#FAFAFC] dark:to-[#080B10]" />
       </div>

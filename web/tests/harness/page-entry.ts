@@ -1,4 +1,6 @@
-// The harness page's script: the page's own desktop modules, reachable from tests.
+// The harness page's script: page modules without React (desktop bridge, notification store), reachable from tests.
 import * as desktop from '@/desktop';
+import { StudioNotificationStore } from '@/notifications/notification-store';
 
 (window as unknown as { fennick: typeof desktop }).fennick = desktop;
+(window as unknown as { fennickFrame: unknown }).fennickFrame = { StudioNotificationStore };

@@ -32,9 +32,12 @@ long pending = 0;
 
 void print_line(const std::string& line) {
     std::lock_guard g(out_mutex);
+    // Modules log to standard output too: keep each line whole.
+    flockfile(stdout);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+    funlockfile(stdout);
 }
 
 void answer_line(const std::string& id_json, const lib::Answer& a) {

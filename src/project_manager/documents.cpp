@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -284,7 +285,13 @@ std::vector<ProjectSummary> scan_local_projects() {
             for (std::size_t i; (i = next.fetch_add(1)) < entries.size();) summarize_entry(projects, entries[i]);
         };
         std::vector<std::thread> pool;
-        for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+        for (unsigned t = 1; t < threads; ++t) {
+            try {
+                pool.emplace_back(work);
+            } catch (const std::system_error&) {
+                break;  // no more threads: the calling thread does the rest
+            }
+        }
         work();
         for (auto& t : pool) t.join();
     }

@@ -13,4 +13,7 @@ std::optional<std::string> env(const char* name);
 // "FENNICK_MCP_PORT": the automation bridge's port.
 std::optional<std::string> mcp_port();
 
+// "XDG_DATA_HOME": the per-user data folder on Linux (used only when absolute).
+std::optional<std::string> xdg_data_home();
+
 }  // namespace fennick::settings

@@ -359,12 +359,23 @@ gboolean GtkShell::on_script_message(WebKitUserContentManager*, JSCValue* value,
 // "x-fennick-key", the command's own headers beside it.
 void GtkShell::raw_command(WebKitURISchemeRequest* req, const std::string& path) {
     std::string name = percent::decode(path.substr(kIpcPath.size()));
-    auto reply = [req](const lib::Answer& a) {
-        finish(req, 200, "OK", answer_text(a), "application/json", {{"Cache-Control", "no-store"}});
-    };
-    const char* method = webkit_uri_scheme_request_get_http_method(req);
-    auto key = header_of(req, "x-fennick-key");
     auto origin = header_of(req, "origin");
+    // A development-server page calls across origins: CORS answers for it.
+    std::vector<std::pair<std::string, std::string>> headers = {{"Cache-Control", "no-store"}};
+    if (origin && *origin != kPageOrigin && origin_allowed(*origin)) {
+        headers.emplace_back("Access-Control-Allow-Origin", *origin);
+        headers.emplace_back("Vary", "Origin");
+    }
+    const char* method = webkit_uri_scheme_request_get_http_method(req);
+    if (method && std::strcmp(method, "OPTIONS") == 0 && headers.size() > 1) {
+        headers.emplace_back("Access-Control-Allow-Methods", "POST");
+        headers.emplace_back("Access-Control-Allow-Headers", "*");
+        return finish(req, 204, "No Content", "", "text/plain", headers);
+    }
+    auto reply = [req, &headers](const lib::Answer& a) {
+        finish(req, 200, "OK", answer_text(a), "application/json", headers);
+    };
+    auto key = header_of(req, "x-fennick-key");
     WebKitWebView* view = webkit_uri_scheme_request_get_web_view(req);
     const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
     if (!method || std::strcmp(method, "POST") != 0 || !key || !same_key(*key, key_) || view != view_ || !uri ||
@@ -391,14 +402,15 @@ void GtkShell::raw_command(WebKitURISchemeRequest* req, const std::string& path)
         GInputStream* in;
         std::string name;
         lib::RawBody body;
+        std::vector<std::pair<std::string, std::string>> headers;
     };
     g_object_ref(req);
-    auto* r = new Reading{this, req, in, name, std::move(body)};
+    auto* r = new Reading{this, req, in, name, std::move(body), headers};
     auto done = [](Reading* r) {
         WebKitURISchemeRequest* req = r->req;
-        r->shell->handle(r->name, std::move(r->body), [req](lib::Answer a) {
-            on_main([req, a] {
-                finish(req, 200, "OK", answer_text(a), "application/json", {{"Cache-Control", "no-store"}});
+        r->shell->handle(r->name, std::move(r->body), [req, headers = r->headers](lib::Answer a) {
+            on_main([req, a, headers] {
+                finish(req, 200, "OK", answer_text(a), "application/json", headers);
                 g_object_unref(req);
             });
         });
@@ -423,7 +435,7 @@ void GtkShell::raw_command(WebKitURISchemeRequest* req, const std::string& path)
                         std::string msg = err ? err->message : "read failed";
                         if (err) g_error_free(err);
                         finish(r->req, 200, "OK", answer_text({false, "Failed to read the request body: " + msg}),
-                               "application/json", {});
+                               "application/json", r->headers);
                         g_object_unref(r->req);
                         g_object_unref(r->in);
                         delete r;

@@ -60,6 +60,19 @@ on_load(async function () {
   media.src_is_loopback = v.src.indexOf('http://127.0.0.1:') === 0;
   report('media', media);
 
+  // Only the main frame holds the bridge and its key; a forged key is refused.
+  var frame = document.createElement('iframe');
+  frame.src = '/404.html';
+  await new Promise(function (r) { frame.onload = r; document.body.appendChild(frame); });
+  var fw = frame.contentWindow;
+  report('frame', {
+    internals: typeof fw.__VANTREL_INTERNALS__,
+    forged: await settle(fw.webkit.messageHandlers.fennick.postMessage(
+      JSON.stringify({ key: '00', cmd: 'x', args: {} })).then(JSON.parse)),
+  });
+  report('forged_raw', await settle(fetch('/__fennick_ipc__/x', {
+    method: 'POST', body: 'a', headers: { 'x-fennick-key': '00' } }).then(function (r) { return r.json(); })));
+
   report('violations', violations);
   done();
 });
@@ -142,6 +155,11 @@ class StudioWindowTest(unittest.TestCase):
             self.assertTrue(media["src_is_loopback"])
             self.assertTrue(media["ok"], media)
             self.assertAlmostEqual(media["duration"], 1.0, delta=0.2)
+
+            refused = "Command x refused: the call did not come from the studio page"
+            self.assertEqual(r["frame"]["internals"], "undefined")
+            self.assertEqual(r["frame"]["forged"]["value"], {"ok": False, "error": refused})
+            self.assertEqual(r["forged_raw"]["value"], {"ok": False, "error": refused})
 
             self.assertEqual(r["violations"], [])
 

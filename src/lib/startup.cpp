@@ -41,6 +41,8 @@ struct ConfigJob {
 
 void* build_config(void* p) {
     auto* job = static_cast<ConfigJob*>(p);
+    // The system keeps thread names to 15 bytes.
+    pthread_setname_np(pthread_self(), std::string("generated vantrel context creation").substr(0, 15).c_str());
     try {
         job->ctx = build_app_context();
     } catch (...) {
@@ -58,8 +60,6 @@ AppContext context_on_own_thread() {
     int rc = pthread_create(&t, &attr, &build_config, &job);
     pthread_attr_destroy(&attr);
     if (rc != 0) stop("unable to create thread with 8MiB stack: " + text::os_error(rc));
-    // The system keeps thread names to 15 bytes.
-    pthread_setname_np(t, std::string("generated vantrel context creation").substr(0, 15).c_str());
     pthread_join(t, nullptr);
     if (!job.ctx) {
         std::fputs("the generated Vantrel `Context` panicked during creation\n", stderr);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/http_client.hpp"
 
@@ -123,4 +124,20 @@ TEST(HttpClient, SinkReceivesTheBody) {
     ASSERT_TRUE(r);
     EXPECT_EQ(got, "hello");
     EXPECT_TRUE(r->body.empty());
+}
+
+TEST(HttpClient, HeadersCallbackSeesOnlyTheFinalResponse) {
+    LoopServer s;
+    std::vector<long> seen;
+    http::Request chain{.url = s.url("/hop/3")};
+    chain.on_headers = [&](long status) { seen.push_back(status); };
+    ASSERT_TRUE(http::fetch(chain));
+    EXPECT_EQ(seen, std::vector<long>{200});
+
+    // The headers of a body cut off by the deadline did arrive.
+    seen.clear();
+    http::Request slow{.url = s.url("/slow"), .deadline = std::chrono::milliseconds(300)};
+    slow.on_headers = [&](long status) { seen.push_back(status); };
+    EXPECT_FALSE(http::fetch(slow));
+    EXPECT_EQ(seen, std::vector<long>{200});
 }

@@ -53,7 +53,7 @@ describe('extractAudioFromVideo outside the desktop', () => {
   });
 
   it.each([
-    ['a video without sound', 'silent.mp4', /Không thể giải mã âm thanh|Video không chứa luồng âm thanh nào\./],
+    ['a video without sound', 'silent.mp4', /^Không thể giải mã âm thanh từ video này\./],
     ['a missing file', 'nothing.mp4', /^Không thể tải tệp video \(Mã lỗi 404\)$/],
   ])('fails with its text for %s', async (_name, file, text) => {
     const { page } = await h.open();

@@ -69,6 +69,7 @@ describe('page code on the real core', () => {
   it('extracts audio natively, from a path and from a Blob', async (ctx) => {
     needs(ctx, 'extract');
     const { page } = await h.open({ shell: core });
+    const before = core.calls.length;
     const fromPath = await page.evaluate(async (p) => {
       const r = await (window as unknown as PageWindow).fennick.extractAudioFromVideo(p);
       return { durationSec: r.durationSec, sampleRate: r.sampleRate, channels: r.channels, size: r.blob.size };
@@ -76,7 +77,7 @@ describe('page code on the real core', () => {
     const movies = path.join(core.home, 'Movies');
     const wavs = () => fs.readdirSync(movies).filter((f) => /^\.fen_extracted_audio_\d+\.wav$/.test(f));
     // the native road, not the WebAudio fallback: FFmpeg ran and its WAV stays where it wrote it
-    expect(core.calls.find((c) => c.cmd === 'run_ffmpeg_command')?.reply).toMatchObject({ ok: true, value: { success: true } });
+    expect(core.calls.slice(before).find((c) => c.cmd === 'run_ffmpeg_command')?.reply).toMatchObject({ ok: true, value: { success: true } });
     expect(wavs()).toHaveLength(1);
     expect(fs.readdirSync(movies).filter((f) => f.startsWith('.fen_temp_extract_'))).toEqual([]);
     const wav = fs.readFileSync(path.join(movies, wavs()[0]!));

@@ -35,11 +35,18 @@ PRELUDE = r"""
 (function () {
   if (window.top !== window) return;
   var base = %(base)s;
+  var pending = [];
   function send(path, body) {
     return fetch(base + path, { method: 'POST', body: body, mode: 'cors' }).catch(function () {});
   }
-  function report(name, value) { return send('/report', JSON.stringify({ name: name, value: value })); }
-  function done() { return send('/done', '{}'); }
+  function report(name, value) {
+    var sent = send('/report', JSON.stringify({ name: name, value: value }));
+    pending.push(sent);
+    return sent;
+  }
+  // Reports travel as separate requests: done() waits for them, so none
+  // arrives after the test has stopped collecting.
+  function done() { return Promise.all(pending).then(function () { return send('/done', '{}'); }); }
   function on_load(fn) {
     window.addEventListener('load', function () {
       Promise.resolve().then(fn).catch(function (e) { report('__error__', String(e && e.stack || e)); done(); });

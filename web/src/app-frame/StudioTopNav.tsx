@@ -69,7 +69,7 @@ export function StudioTopNav({ account, onOpenNotifications, onOpenAgentConnect 
   return (
     <header
       data-testid="studio-top-nav"
-      className="sticky top-0 z-40 border-b border-slate-200/80 bg-white/80 backdrop-blur-xl dark:border-white/[0.07] dark:bg-[#080B10]/80"
+      className="sticky top-0 z-40 bg-white/80 shadow-[inset_0_-1px_0_rgba(15,23,42,0.08)] backdrop-blur-xl dark:bg-[#080B10]/80 dark:shadow-[inset_0_-1px_0_rgba(255,255,255,0.07)]"
     >
       <div className="mx-auto flex h-16 max-w-[1600px] items-center gap-4 px-4 sm:px-6">
         <button

@@ -6,7 +6,7 @@ import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { ensureExport, startHarness, type Harness, type OpenedPage } from '../harness/harness';
 import type { PageWindow } from '../harness/page-types';
-import { WEB_DIR } from '../harness/paths';
+import { BUILD_DIR } from '../harness/paths';
 import { FakeShell } from '../harness/shell';
 
 let h: Harness;
@@ -246,7 +246,7 @@ describe('screenshot', () => {
     const { page } = await openStudio({ locale: 'vi-VN' });
     await page.setViewportSize({ width: 1440, height: 900 });
     await page.evaluate(() => document.fonts.ready);
-    const dir = path.join(WEB_DIR, 'test-results');
+    const dir = path.join(BUILD_DIR, 'test-artefacts');
     fs.mkdirSync(dir, { recursive: true });
     const file = path.join(dir, 'app-frame-chromium.png');
     await page.screenshot({ path: file, animations: 'disabled' });

@@ -63,6 +63,22 @@ class _Collector(http.server.BaseHTTPRequestHandler):
         self._cors()
         self.end_headers()
 
+    def do_GET(self):
+        # A page of another origin, for checking what the shell gives it.
+        if self.path != "/foreign":
+            self.send_response(404)
+            self.end_headers()
+            return
+        body = (b"<!doctype html><script>fetch('/report', {method: 'POST', body: JSON.stringify("
+                b"{name: 'foreign', value: {internals: typeof window.__VANTREL_INTERNALS__,"
+                b" api: typeof window.__VANTREL__, boot: typeof window.__FENNICK_BOOT__}})})"
+                b".then(function () { return fetch('/done', {method: 'POST', body: '{}'}); });</script>")
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
     def do_POST(self):
         n = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(n)

@@ -12,4 +12,6 @@ std::optional<std::string> env(const char* name) {
 
 std::optional<std::string> mcp_port() { return env("FENNICK_MCP_PORT"); }
 
+std::optional<std::string> ffmpeg_system_paths() { return env("FENNICK_FFMPEG_SYSTEM_PATHS"); }
+
 }  // namespace fennick::settings

@@ -13,4 +13,8 @@ std::optional<std::string> env(const char* name);
 // "FENNICK_MCP_PORT": the automation bridge's port.
 std::optional<std::string> mcp_port();
 
+// "FENNICK_FFMPEG_SYSTEM_PATHS": colon-separated paths that replace the fixed
+// system locations the FFmpeg locator tries.
+std::optional<std::string> ffmpeg_system_paths();
+
 }  // namespace fennick::settings

@@ -183,6 +183,24 @@ public:
         return Body::Complete;
     }
 
+    // Sends a refusal and lets the client read it: a close with unread bytes
+    // would reset the connection and could drop the reply. What the client
+    // still sends is discarded, within bounds.
+    void refuse(std::string_view reply) {
+        if (!send_all(reply)) return;
+        ::shutdown(fd_, SHUT_WR);
+        auto until = Clock::now() + std::chrono::milliseconds(200);
+        std::size_t drained = 0;
+        char sink[8192];
+        while (drained < (1u << 20) && Clock::now() < until) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            ssize_t n = ::recv(fd_, sink, sizeof sink, 0);
+            if (n <= 0) break;
+            drained += static_cast<std::size_t>(n);
+        }
+    }
+
     bool send_all(std::string_view s) {
         while (!s.empty()) {
             ssize_t n = ::send(fd_, s.data(), s.size(), MSG_NOSIGNAL);
@@ -244,7 +262,7 @@ void serve(Connection& c, IngestShared& shared, FfmpegInput& out) {
         }
         // Before any body is read: only the session's own page may post.
         if (!token || !same_token(*token, shared.token)) {
-            c.send_all(kForbiddenReply);
+            c.refuse(kForbiddenReply);
             return;
         }
         c.proven = true;
@@ -252,7 +270,7 @@ void serve(Connection& c, IngestShared& shared, FfmpegInput& out) {
             if (length != shared.frame_bytes) {
                 shared.fail("khung hình sai kích thước (" + std::to_string(length) + " byte, cần " +
                             std::to_string(shared.frame_bytes) + " byte)");
-                c.send_all(kBadFrameReply);
+                c.refuse(kBadFrameReply);
                 return;
             }
             std::uint64_t got = 0;

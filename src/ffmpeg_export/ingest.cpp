@@ -1,5 +1,6 @@
 #include "ffmpeg_export/ingest.hpp"
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -32,6 +33,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kWriteBuffer = 16 * 1024 * 1024;
 constexpr std::size_t kReadBuffer = 8192;
+constexpr int kPipeSize = 1 << 20;
+// Within a body, bytes go on to FFmpeg once this many are buffered, so the
+// socket and FFmpeg work on one frame at the same time.
+constexpr std::size_t kPassOn = 1 << 20;
 constexpr std::size_t kMaxLine = 8192;
 constexpr int kMaxHeaderLines = 100;
 // How often a waiting read looks at the running flag.
@@ -57,9 +62,16 @@ static_assert(kFrameReply.size() == 94);
 // FFmpeg's standard input behind the 16 MiB write buffer.
 class FfmpegInput {
 public:
-    explicit FfmpegInput(int fd) : fd_(fd), buf_(new char[kWriteBuffer]) {}
+    explicit FfmpegInput(int fd) : fd_(fd), buf_(new char[kWriteBuffer]) {
+#ifdef F_SETPIPE_SZ
+        // A roomier pipe lets the reply go out while FFmpeg still reads the
+        // frame's tail, so the next frame is already on its way.
+        (void)::fcntl(fd_, F_SETPIPE_SZ, kPipeSize);
+#endif
+    }
     char* space() { return buf_.get() + used_; }
     std::size_t free() const { return kWriteBuffer - used_; }
+    std::size_t used() const { return used_; }
     void commit(std::size_t n) { used_ += n; }
     void discard() { used_ = 0; }
     bool append(const char* p, std::size_t n) {
@@ -168,7 +180,7 @@ public:
                 got += k;
                 continue;
             }
-            if (out.free() < kReadBuffer) {
+            if (out.free() < kReadBuffer || out.used() >= kPassOn) {
                 if (!out.flush()) return Body::WriteFailed;
             }
             // Straight into the write buffer's free space.
@@ -276,7 +288,8 @@ void serve(Connection& c, IngestShared& shared, FfmpegInput& out) {
             std::uint64_t got = 0;
             auto body = c.copy_body(length, out, got);
             if (body == Connection::Body::Short) {
-                // Whatever of it is still buffered never reaches FFmpeg.
+                // What is still buffered stays out of FFmpeg; the session is
+                // failed either way, so finish never answers this output.
                 out.discard();
                 shared.fail("khung hình bị cắt ngắn (nhận " + std::to_string(got) + "/" + std::to_string(length) +
                             " byte)");
@@ -294,6 +307,11 @@ void serve(Connection& c, IngestShared& shared, FfmpegInput& out) {
 void run_ingest(int listen_fd, int ffmpeg_stdin, std::shared_ptr<IngestShared> shared) {
     FfmpegInput out(ffmpeg_stdin);
     while (shared->running.load()) {
+        // The stopping side also opens a wake-up connection; the timeout only
+        // covers one that never arrives.
+        pollfd p{listen_fd, POLLIN, 0};
+        int ready = ::poll(&p, 1, 200);
+        if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
         int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR) continue;

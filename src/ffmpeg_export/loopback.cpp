@@ -43,7 +43,8 @@ Result<std::uint16_t> listener_port(int fd) {
 }
 
 void poke_loopback(std::uint16_t port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Never blocks: a full backlog must not hold up the caller.
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return;
     sockaddr_in a = loopback(port);
     (void)::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);

@@ -138,6 +138,9 @@ class StreamTest(unittest.TestCase):
         s.sendall(b"POST /frame HTTP/1.1\r\nX-FENNICK-TOKEN: %s\r\nCONTENT-LENGTH: %d\r\n\r\n" % (
             token.encode(), len(FRAME)) + FRAME + request(token))
         self.assertEqual(reply(s) + reply(s), FRAME_OK * 2)
+        # A length that is not a number is 0: answered, nothing read or passed on.
+        s.sendall(request(token, body=b"", length=0).replace(b"Content-Length: 0", b"Content-Length: 12x"))
+        self.assertEqual(reply(s), FRAME_OK)
         self.assertTrue(os.path.exists(out[:-4] + ".ffmpeg.log"))
         # The connection stays open and idle: finish must not wait for it.
         a = self.studio.call("ffmpeg_finish_stream_session", {"sessionId": "fen_stream_1"})

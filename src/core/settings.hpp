@@ -21,4 +21,8 @@ std::optional<std::string> xdg_data_home();
 // read results out through it). Unset in normal use.
 std::optional<std::string> webview_test_script();
 
+// "FENNICK_FFMPEG_SYSTEM_PATHS": colon-separated paths that replace the fixed
+// system locations the FFmpeg locator tries.
+std::optional<std::string> ffmpeg_system_paths();
+
 }  // namespace fennick::settings

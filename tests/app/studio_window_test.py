@@ -178,6 +178,12 @@ class StudioWindowTest(unittest.TestCase):
             self.assertEqual(r["title"], "Fennick AI Studio")
             self.assertNotIn("caffeinate", page.stdout)
 
+    def test_pages_of_other_origins_get_no_bridge(self):
+        # The main frame navigated elsewhere: no bridge objects, no key.
+        with TempHome() as home, StudioPage("on_load(function () { location.href = base + '/foreign'; });") as page:
+            r = page.run(home.env)
+            self.assertEqual(r["foreign"], {"internals": "undefined", "api": "undefined", "boot": "undefined"})
+
     def test_no_display_exits_101(self):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         with TempHome() as home:

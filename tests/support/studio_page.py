@@ -35,17 +35,16 @@ PRELUDE = r"""
 (function () {
   if (window.top !== window) return;
   var base = %(base)s;
-  var pending = [];
   function send(path, body) {
     return fetch(base + path, { method: 'POST', body: body, mode: 'cors' }).catch(function () {});
   }
+  // done() waits for every report sent before it, so none arrives late.
+  var pending = [];
   function report(name, value) {
-    var sent = send('/report', JSON.stringify({ name: name, value: value }));
-    pending.push(sent);
-    return sent;
+    var p = send('/report', JSON.stringify({ name: name, value: value }));
+    pending.push(p);
+    return p;
   }
-  // Reports travel as separate requests: done() waits for them, so none
-  // arrives after the test has stopped collecting.
   function done() { return Promise.all(pending).then(function () { return send('/done', '{}'); }); }
   function on_load(fn) {
     window.addEventListener('load', function () {
@@ -69,6 +68,22 @@ class _Collector(http.server.BaseHTTPRequestHandler):
         self.send_response(204)
         self._cors()
         self.end_headers()
+
+    def do_GET(self):
+        # A page of another origin, for checking what the shell gives it.
+        if self.path != "/foreign":
+            self.send_response(404)
+            self.end_headers()
+            return
+        body = (b"<!doctype html><script>fetch('/report', {method: 'POST', body: JSON.stringify("
+                b"{name: 'foreign', value: {internals: typeof window.__VANTREL_INTERNALS__,"
+                b" api: typeof window.__VANTREL__, boot: typeof window.__FENNICK_BOOT__}})})"
+                b".then(function () { return fetch('/done', {method: 'POST', body: '{}'}); });</script>")
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
 
     def do_POST(self):
         n = int(self.headers.get("Content-Length") or 0)

@@ -218,9 +218,17 @@ Status GtkShell::init() {
     webkit_user_content_manager_register_script_message_handler_with_reply(ucm_, "fennick", nullptr);
     g_signal_connect(ucm_, "script-message-with-reply-received::fennick", G_CALLBACK(&GtkShell::on_script_message),
                      this);
+    // The bridge (and its per-launch key) reaches only the studio's own pages,
+    // never a page the main frame was navigated to elsewhere.
+    std::vector<std::string> patterns;
+    for (const auto& o : cfg_.command_origins) patterns.push_back(o + "/*");
+    std::vector<const char*> allow;
+    for (const auto& p : patterns) allow.push_back(p.c_str());
+    allow.push_back(nullptr);
     auto add_script = [&](const std::string& source) {
         WebKitUserScript* s = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow.data(),
+                                                     nullptr);
         webkit_user_content_manager_add_script(ucm_, s);
         webkit_user_script_unref(s);
     };

@@ -38,8 +38,14 @@ PRELUDE = r"""
   function send(path, body) {
     return fetch(base + path, { method: 'POST', body: body, mode: 'cors' }).catch(function () {});
   }
-  function report(name, value) { return send('/report', JSON.stringify({ name: name, value: value })); }
-  function done() { return send('/done', '{}'); }
+  // done() waits for every report sent before it, so none arrives late.
+  var pending = [];
+  function report(name, value) {
+    var p = send('/report', JSON.stringify({ name: name, value: value }));
+    pending.push(p);
+    return p;
+  }
+  function done() { return Promise.all(pending).then(function () { return send('/done', '{}'); }); }
   function on_load(fn) {
     window.addEventListener('load', function () {
       Promise.resolve().then(fn).catch(function (e) { report('__error__', String(e && e.stack || e)); done(); });

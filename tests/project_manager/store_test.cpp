@@ -11,6 +11,7 @@
 #include <set>
 #include <thread>
 
+#include "loopback_server.hpp"
 #include "project_manager/store.hpp"
 
 using namespace fennick;
@@ -38,55 +39,21 @@ std::string slurp(const fs::path& p) {
 
 // HTTP/1.0 on 127.0.0.1: "/trickle" sends its headers, then one body byte
 // every 50 ms; "/stall" never answers.
-class SlowServer {
-public:
-    SlowServer() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        ::listen(fd_, 16);
-        thread_ = std::thread([this] {
-            while (!stop_) {
-                int c = ::accept(fd_, nullptr, nullptr);
-                if (c < 0) return;
-                std::thread([this, c] { serve(c); }).detach();
-            }
-        });
-    }
-    ~SlowServer() {
-        stop_ = true;
-        ::shutdown(fd_, SHUT_RDWR);
-        ::close(fd_);
-        thread_.join();
-    }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-
-private:
-    void serve(int c) {
-        char buf[4096];
-        ssize_t n = ::recv(c, buf, sizeof buf, 0);
-        std::string req(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
-        if (req.find("GET /trickle") == 0) {
-            std::string head = "HTTP/1.0 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: 1000\r\n\r\n";
-            ::send(c, head.data(), head.size(), MSG_NOSIGNAL);
-            for (int i = 0; i < 1000 && !stop_; ++i) {
-                if (::send(c, "x", 1, MSG_NOSIGNAL) < 0) break;
-                usleep(50000);
-            }
-        } else {
-            for (int i = 0; i < 100 && !stop_; ++i) usleep(20000);
+void serve_slowly(int c, const std::string& head, const std::atomic<bool>& stopping) {
+    using fennick::testing::LoopbackServer;
+    if (head.find("GET /trickle") == 0) {
+        LoopbackServer::send_all(c, "HTTP/1.0 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: 1000\r\n\r\n");
+        for (int i = 0; i < 1000 && !stopping; ++i) {
+            if (::send(c, "x", 1, MSG_NOSIGNAL) < 0) break;
+            usleep(50000);
         }
-        ::close(c);
+    } else {
+        for (int i = 0; i < 100 && !stopping; ++i) usleep(20000);
     }
-    int fd_;
-    int port_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+}
+
+struct SlowServer : fennick::testing::LoopbackServer {
+    SlowServer() : LoopbackServer(serve_slowly) {}
 };
 
 }  // namespace

@@ -184,6 +184,13 @@ class StudioWindowTest(unittest.TestCase):
             r = page.run(home.env)
             self.assertEqual(r["foreign"], {"internals": "undefined", "api": "undefined", "boot": "undefined"})
 
+    def test_page_language_follows_the_user_locale(self):
+        for locale, expected in (("vi_VN.UTF-8", "vi-VN"), ("en_GB.UTF-8", "en-GB")):
+            with self.subTest(locale=locale), TempHome() as home, \
+                    StudioPage("report('lang', navigator.language); done();") as page:
+                env = dict(home.env, LANGUAGE="", LC_ALL="", LC_MESSAGES="", LANG=locale)
+                self.assertEqual(page.run(env)["lang"], expected)
+
     def test_no_display_exits_101(self):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         with TempHome() as home:

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -113,6 +114,25 @@ std::optional<std::string> header_of(WebKitURISchemeRequest* req, const char* na
 
 // ---- the shell ----------------------------------------------------------------
 
+// WebKitGTK reports "en-US" to the page unless told otherwise; the page
+// picks its language from navigator.language, so hand it the user's locale
+// ("vi_VN.UTF-8" becomes "vi-VN").
+void set_preferred_languages(WebKitWebContext* context) {
+    std::vector<std::string> tags;
+    for (const gchar* const* n = g_get_language_names(); n && *n; ++n) {
+        std::string name(*n);
+        if (name == "C" || name == "POSIX" || name.find_first_of(".@") != std::string::npos) continue;
+        for (char& c : name)
+            if (c == '_') c = '-';
+        if (std::find(tags.begin(), tags.end(), name) == tags.end()) tags.push_back(name);
+    }
+    if (tags.empty()) return;
+    std::vector<const gchar*> list;
+    for (const auto& t : tags) list.push_back(t.c_str());
+    list.push_back(nullptr);
+    webkit_web_context_set_preferred_languages(context, list.data());
+}
+
 class GtkShell;
 
 // Last pointer press in the web view, for window dragging.
@@ -197,6 +217,7 @@ Status GtkShell::init() {
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
         "base-data-directory", (base / "data").c_str(), "base-cache-directory", (base / "cache").c_str(), nullptr);
     context_ = webkit_web_context_new_with_website_data_manager(data);
+    set_preferred_languages(context_);
     webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data),
                                                  (base / "cookies.sqlite").c_str(),
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);

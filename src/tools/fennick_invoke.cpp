@@ -6,6 +6,9 @@
 //   {"id": <id>, "ok": true, "value": <answer>} / {"id": <id>, "ok": false, "error": "<text>"}
 //   {"event": "<name>", "payload": <json>}      {"eval": "<label>", "script": "<text>"}
 // At end of input it waits for every outstanding answer, then exits 0.
+// These lines own standard output; what the commands themselves print to
+// standard output (log echoes, informational lines) goes to standard error.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -29,12 +32,13 @@ std::mutex out_mutex;
 std::mutex pending_mutex;
 std::condition_variable pending_cv;
 long pending = 0;
+FILE* protocol_out = stdout;
 
 void print_line(const std::string& line) {
     std::lock_guard g(out_mutex);
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    std::fwrite(line.data(), 1, line.size(), protocol_out);
+    std::fputc('\n', protocol_out);
+    std::fflush(protocol_out);
 }
 
 void answer_line(const std::string& id_json, const lib::Answer& a) {
@@ -104,6 +108,13 @@ void handle_line(const std::string& line) {
 
 int main() {
     process::ignore_sigpipe();
+    if (int fd = dup(STDOUT_FILENO); fd >= 0) {
+        if (FILE* f = fdopen(fd, "w")) {
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+            protocol_out = f;
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+        }
+    }
     outlet::install(std::make_shared<RecordingOutlet>());
     std::string line;
     while (std::getline(std::cin, line)) handle_line(line);
@@ -111,6 +122,7 @@ int main() {
         std::unique_lock g(pending_mutex);
         pending_cv.wait(g, [] { return pending <= 0; });
     }
+    std::fflush(protocol_out);
     std::fflush(stdout);
     // Worker threads may still run; leave without static destructors.
     _exit(0);

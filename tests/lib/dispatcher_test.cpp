@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "lib/dispatcher.hpp"
@@ -41,24 +42,35 @@ Answer wait_one(Captured& c) {
 }  // namespace
 
 TEST(CommandTable, SixtyTwoNamesInOrderWithSeventeenInline) {
-    auto t = command_table();
-    ASSERT_EQ(t.size(), 62u);
-    EXPECT_EQ(t.front().name, "get_system_capabilities");
-    EXPECT_EQ(t[16].name, "ffmpeg_start_stream_session");
-    EXPECT_EQ(t.back().name, "disconnect_chatgpt_relay");
-    std::vector<std::string_view> inl;
-    for (auto& e : t)
-        if (e.kind == CommandKind::Inline) inl.push_back(e.name);
-    std::vector<std::string_view> expected = {
+    const std::vector<std::string_view> order = {
+        "get_system_capabilities", "get_default_video_dir", "save_video_file_base64", "save_video_file_bytes",
+        "read_file_bytes", "show_in_folder", "log_to_file", "open_google_auth", "check_whisper_models_status",
+        "download_whisper_model", "delete_whisper_model", "transcribe_whisper_local", "check_ffmpeg_status",
+        "run_ffmpeg_command", "ffmpeg_transcode_quality", "ffmpeg_merge_audio_video",
+        "ffmpeg_start_stream_session", "ffmpeg_write_stream_chunk", "ffmpeg_write_stream_bytes",
+        "ffmpeg_finish_stream_session", "ffmpeg_abort_stream_session", "ffmpeg_extract_cover_frame",
+        "ffmpeg_crop_video", "ffmpeg_trim_video", "ffmpeg_compress_resize_video", "ffmpeg_merge_videos",
+        "ffmpeg_convert_to_gif", "ffmpeg_extract_audio", "kokoro_check_model", "kokoro_prewarm",
+        "kokoro_download_model", "kokoro_list_voices", "kokoro_phonemize", "kokoro_speak", "kokoro_speak_batch",
+        "vieneu_check_model", "vieneu_prewarm", "vieneu_download_model", "vieneu_speak", "vieneu_speak_batch",
+        "get_edge_tts_audio", "get_project_dir", "get_project_media_dir", "copy_file_to_project_media",
+        "save_project_media_bytes", "write_project_media_chunk", "save_project_media_base64",
+        "save_project_json_file", "load_project_json_file", "read_file_as_base64", "fetch_url_as_base64",
+        "download_project_media_file", "find_project_voice_file", "list_local_project_files",
+        "delete_project_dir", "generate_playback_proxy", "remove_background_local", "check_matting_model_status",
+        "get_mcp_bridge_info", "get_relay_status", "connect_chatgpt_relay", "disconnect_chatgpt_relay"};
+    const std::set<std::string_view> inline_names = {
         "get_system_capabilities", "get_default_video_dir", "show_in_folder", "log_to_file",
         "check_whisper_models_status", "delete_whisper_model", "check_ffmpeg_status", "kokoro_check_model",
         "kokoro_list_voices", "vieneu_check_model", "get_project_dir", "get_project_media_dir",
         "find_project_voice_file", "get_mcp_bridge_info", "get_relay_status", "connect_chatgpt_relay",
         "disconnect_chatgpt_relay"};
-    EXPECT_EQ(inl, expected);
-    std::set<std::string_view> unique(t.begin()->name.data() ? std::set<std::string_view>{} : std::set<std::string_view>{});
-    for (auto& e : t) unique.insert(e.name);
-    EXPECT_EQ(unique.size(), 62u);
+    auto t = command_table();
+    ASSERT_EQ(t.size(), order.size());
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        EXPECT_EQ(t[i].name, order[i]) << i;
+        EXPECT_EQ(t[i].kind == CommandKind::Inline, inline_names.count(t[i].name) == 1) << t[i].name;
+    }
 }
 
 TEST(Dispatch, MatchingIsExact) {

@@ -1,9 +1,10 @@
 """The command-line driver runs the real dispatcher over JSON lines."""
 import json
+import os
 import subprocess
 import unittest
 
-from fennick_test import INVOKE, invoke_lines, request
+from fennick_test import INVOKE, TempHome, invoke_lines, request
 
 
 class DriverTest(unittest.TestCase):
@@ -29,6 +30,28 @@ class DriverTest(unittest.TestCase):
         answers, _, _, proc = invoke_lines(lines)
         self.assertEqual(proc.returncode, 0)
         self.assertEqual(len(answers), 50)
+
+    def test_argument_errors_of_real_commands(self):
+        with TempHome() as home:
+            answers, _, _, _ = invoke_lines([
+                request(1, "show_in_folder", {}),
+                request(2, "read_file_bytes", {"filePath": 5}),
+                request(3, "log_to_file", raw=b"hello", headers={"x-a": "b"}),
+                request(4, "log_to_file", {"message": 5}),
+                request(5, "show_in_folder", {"filePath": None}),
+            ], env=home.env)
+            self.assertFalse(os.path.exists(os.path.join(home.path, "fennick_debug.log")))
+        self.assertEqual(answers["1"]["error"], "invalid args `filePath` for command `show_in_folder`: "
+                                                "command show_in_folder missing required key filePath")
+        self.assertEqual(answers["2"]["error"], "invalid args `filePath` for command `read_file_bytes`: "
+                                                "invalid type: integer `5`, expected a string")
+        self.assertEqual(answers["3"]["error"], "invalid args `message` for command `log_to_file`: command "
+                                                "log_to_file expected a value for key message but the IPC call "
+                                                "used a bytes payload")
+        self.assertEqual(answers["4"]["error"], "invalid args `message` for command `log_to_file`: "
+                                                "invalid type: integer `5`, expected a string")
+        self.assertEqual(answers["5"]["error"], "invalid args `filePath` for command `show_in_folder`: "
+                                                "invalid type: null, expected a string")
 
     def test_empty_input_exits_cleanly(self):
         proc = subprocess.run([INVOKE], input=b"", capture_output=True, timeout=30)

@@ -1,0 +1,157 @@
+#include "lib/file_helpers.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "core/base64.hpp"
+#include "core/text.hpp"
+
+namespace fennick::lib {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A text argument read in place: base64 payloads are large, so no copy.
+struct TextView {
+    const std::string* text = nullptr;
+};
+
+}  // namespace
+
+template <>
+struct ArgCodec<TextView> {
+    static Result<TextView> read(const Json& v) {
+        if (!v.is_string()) return Err(detail::invalid_type(v, "a string"));
+        return TextView{&v.get_ref<const std::string&>()};
+    }
+};
+
+namespace {
+
+// Drops the request's copy of a large argument once it has been read.
+void release_arg(CommandRequest& req, const char* key) {
+    if (req.is_raw()) return;
+    auto& body = std::get<0>(req.body);
+    if (auto it = body.find(key); it != body.end()) *it = nullptr;
+}
+
+void save_video_file_base64(CommandRequest& req) {
+    Args args(req);
+    FENNICK_ARG(path, std::string, args, req, "filePath");
+    FENNICK_ARG(data, TextView, args, req, "base64Data");
+    auto bytes = base64::decode(base64::strip_data_url_prefix(*data.text));
+    release_arg(req, "base64Data");
+    if (!bytes) return req.answer.fail("Base64 decode error: " + bytes.error());
+    if (auto s = write_whole_file(path, *bytes); !s) return req.answer.fail(s.error());
+    req.answer.ok(Json(path));
+}
+
+void save_video_file_bytes(CommandRequest& req) {
+    Args args(req);
+    FENNICK_ARG(path, std::string, args, req, "filePath");
+    FENNICK_ARG(bytes, std::vector<std::uint8_t>, args, req, "data");
+    release_arg(req, "data");
+    if (auto s = write_whole_file(path, bytes); !s) return req.answer.fail(s.error());
+    req.answer.ok(Json(path));
+}
+
+void read_file_bytes(CommandRequest& req) {
+    Args args(req);
+    FENNICK_ARG(path, std::string, args, req, "filePath");
+    auto text = read_file_as_json_array(path);
+    if (!text) return req.answer.fail(text.error());
+    req.answer.ok_json_text(std::move(*text));
+}
+
+constexpr CommandBinding kBindings[] = {
+    {"save_video_file_base64", &save_video_file_base64},
+    {"save_video_file_bytes", &save_video_file_bytes},
+    {"read_file_bytes", &read_file_bytes},
+};
+
+}  // namespace
+
+Status write_whole_file(const std::string& path, std::span<const std::uint8_t> bytes) {
+    fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty()) {
+        std::error_code ec;
+        fs::create_directories(parent, ec);
+        if (ec) return Err("Create dir error: " + text::os_error(ec.value()));
+    }
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return Err("File create error: " + text::last_os_error());
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            std::string e = text::last_os_error();
+            ::close(fd);
+            return Err("File write error: " + e);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    // Some file systems report a failed write-back only here.
+    if (::close(fd) != 0 && errno != EINTR) return Err("File write error: " + text::last_os_error());
+    return {};
+}
+
+Result<std::string> read_file_as_json_array(const std::string& path, std::uint64_t max_bytes) {
+    auto too_large = [&](const std::string& size) {
+        return Err("File read error: file too large to read whole (" + size + " bytes; at most " +
+                   std::to_string(max_bytes) + ")");
+    };
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Err("File read error: " + text::last_os_error());
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > max_bytes) {
+        ::close(fd);
+        return too_large(std::to_string(st.st_size));
+    }
+
+    static const auto digits = [] {
+        std::array<std::string, 256> d;
+        for (int i = 0; i < 256; ++i) d[i] = std::to_string(i);
+        return d;
+    }();
+    std::string out;
+    if (S_ISREG(st.st_mode)) out.reserve(static_cast<std::size_t>(st.st_size) * 4 + 2);
+    out.push_back('[');
+    // Converted chunk by chunk: the bytes themselves are never held whole.
+    std::vector<std::uint8_t> buf(1 << 20);
+    std::uint64_t total = 0;
+    while (true) {
+        ssize_t n = ::read(fd, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            std::string e = text::last_os_error();
+            ::close(fd);
+            return Err("File read error: " + e);
+        }
+        if (n == 0) break;
+        total += static_cast<std::uint64_t>(n);
+        if (total > max_bytes) {
+            ::close(fd);
+            return too_large("more than " + std::to_string(max_bytes));
+        }
+        for (ssize_t i = 0; i < n; ++i) {
+            if (out.size() > 1) out.push_back(',');
+            out += digits[buf[static_cast<std::size_t>(i)]];
+        }
+    }
+    ::close(fd);
+    out.push_back(']');
+    return out;
+}
+
+std::span<const CommandBinding> file_helper_commands() { return kBindings; }
+
+}  // namespace fennick::lib

@@ -1,0 +1,28 @@
+#pragma once
+// Whole-file writes and reads at paths of the page's choosing (the export
+// video, its temporary audio, media saved through a save dialog).
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "core/result.hpp"
+#include "lib/dispatcher.hpp"
+
+namespace fennick::lib {
+
+std::span<const CommandBinding> file_helper_commands();
+
+// The largest file `read_file_bytes` answers: its answer text takes up to four
+// characters per byte and must still fit one string in the web view.
+inline constexpr std::uint64_t kMaxReadFileBytes = 256ull << 20;
+
+// Creates the parent folders, creates or truncates the file, writes every
+// byte and closes it; failures carry the step's text ("Create dir error: ",
+// "File create error: ", "File write error: ").
+Status write_whole_file(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// The file's bytes as a JSON array text ("[0,255,...]"), or
+// "File read error: ..." (also for files above `max_bytes`).
+Result<std::string> read_file_as_json_array(const std::string& path, std::uint64_t max_bytes = kMaxReadFileBytes);
+
+}  // namespace fennick::lib

@@ -1,0 +1,129 @@
+"""Whole-file writes and reads of the page, black-box through the driver."""
+import base64
+import json
+import os
+import tempfile
+import unittest
+
+from fennick_test import invoke, invoke_lines, request
+
+VIDEO = bytes(range(256)) * 40 + b"\x00\xff tail"
+
+
+class FileHelpersTest(unittest.TestCase):
+    def setUp(self):
+        self._tmp = tempfile.TemporaryDirectory(prefix="fennick-files-")
+        self.tmp = self._tmp.name
+
+    def tearDown(self):
+        self._tmp.cleanup()
+
+    def p(self, *parts):
+        return os.path.join(self.tmp, *parts)
+
+    def read(self, path):
+        with open(path, "rb") as f:
+            return f.read()
+
+    def test_base64_writes(self):
+        b64 = base64.b64encode(VIDEO).decode()
+        cases = [
+            ("data URL", "data:video/mp4;base64," + b64, VIDEO),
+            ("bare", b64, VIDEO),
+            ("cut after the first marker only", "data:x;base64,QUJD", b"ABC"),
+            ("empty", "", b""),
+        ]
+        for name, text, expected in cases:
+            with self.subTest(name):
+                path = self.p("new", "folders", name + ".mp4")
+                a = invoke("save_video_file_base64", {"filePath": path, "base64Data": text})
+                self.assertEqual(a, {"id": 1, "ok": True, "value": path})
+                self.assertEqual(self.read(path), expected)
+
+    def test_bad_base64_writes_nothing(self):
+        for text in ["AAE", "QUJD\nQUJD", "data:x;base64,QUJD;base64,QUJD", "QUJD QUJD", "QQ"]:
+            with self.subTest(text=text):
+                path = self.p("never", "out.mp4")
+                a = invoke("save_video_file_base64", {"filePath": path, "base64Data": text})
+                self.assertTrue(a["error"].startswith("Base64 decode error: "), a)
+                self.assertFalse(os.path.exists(self.p("never")))
+
+    def test_bytes_writes_replace_and_truncate(self):
+        path = self.p("a", "b.bin")
+        for data in ([1] * 1000, [0, 127, 255], []):
+            with self.subTest(size=len(data)):
+                a = invoke("save_video_file_bytes", {"filePath": path, "data": data})
+                self.assertEqual(a["value"], path)
+                self.assertEqual(self.read(path), bytes(data))
+
+    def test_bad_byte_arrays_write_nothing(self):
+        path = self.p("x.bin")
+        prefix = "invalid args `data` for command `save_video_file_bytes`: "
+        for data, reason in [([1, 256], "invalid value: integer `256`, expected u8"),
+                             ([-1], "invalid value: integer `-1`, expected u8"),
+                             ([1.5], "invalid type: floating point `1.5`, expected u8"),
+                             ("AAE=", 'invalid type: string "AAE=", expected a sequence'),
+                             (None, "invalid type: null, expected a sequence")]:
+            with self.subTest(data=data):
+                a = invoke("save_video_file_bytes", {"filePath": path, "data": data})
+                self.assertEqual(a["error"], prefix + reason)
+                self.assertFalse(os.path.exists(path))
+
+    def test_write_failures(self):
+        a_file = self.p("plain")
+        open(a_file, "wb").close()
+        os.mkdir(self.p("folder"))
+        cases = [
+            (a_file + "/x.mp4", "Create dir error: Not a directory (os error 20)"),
+            (self.p("folder"), "File create error: Is a directory (os error 21)"),
+            # A full disk: the data never reached the file.
+            ("/dev/full", "File write error: No space left on device (os error 28)"),
+        ]
+        for path, error in cases:
+            for cmd, args in [("save_video_file_base64", {"base64Data": "QUJD"}),
+                              ("save_video_file_bytes", {"data": [65, 66, 67]})]:
+                with self.subTest(path=path, cmd=cmd):
+                    a = invoke(cmd, dict(args, filePath=path))
+                    self.assertEqual(a, {"id": 1, "ok": False, "error": error})
+
+    def test_read_file_bytes(self):
+        path = self.p("v.mp4")
+        with open(path, "wb") as f:
+            f.write(VIDEO)
+        empty = self.p("empty")
+        open(empty, "wb").close()
+        answers, _, _, proc = invoke_lines([
+            request(1, "read_file_bytes", {"filePath": path}),
+            request(2, "read_file_bytes", {"filePath": empty}),
+        ])
+        self.assertEqual(answers["1"]["value"], list(VIDEO))
+        self.assertEqual(answers["2"]["value"], [])
+        # The answer is compact JSON.
+        self.assertIn(b'"value":[0,1,2,3,', proc.stdout)
+
+    def test_read_failures(self):
+        big = self.p("big.mp4")
+        with open(big, "wb") as f:
+            f.truncate(256 * 1024 * 1024 + 1)  # sparse: costs no disk
+        cases = [
+            (self.tmp, "File read error: Is a directory (os error 21)"),
+            (self.p("missing.mp4"), "File read error: No such file or directory (os error 2)"),
+            (big, "File read error: file too large to read whole (268435457 bytes; at most 268435456)"),
+        ]
+        for path, error in cases:
+            with self.subTest(path=path):
+                self.assertEqual(invoke("read_file_bytes", {"filePath": path})["error"], error)
+
+    def test_large_round_trip(self):
+        data = os.urandom(256 * 1024)
+        src, dst = self.p("src.bin"), self.p("dst.bin")
+        with open(src, "wb") as f:
+            f.write(data)
+        a = invoke("read_file_bytes", {"filePath": src})
+        b = invoke("save_video_file_bytes", {"filePath": dst, "data": a["value"]})
+        self.assertEqual(b["value"], dst)
+        self.assertEqual(self.read(dst), data)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,10 @@
+export * from './shell';
+export * from './native-media-bridge';
+export * from './local-files';
+export * from './video-metadata';
+export * from './audio-extractor';
+export * from './video-thumbnail';
+export * from './scene-image-cache';
+export * from './save-media';
+export * from './desktop-logger';
+export type * from './shell-types';

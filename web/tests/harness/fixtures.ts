@@ -1,0 +1,38 @@
+// Media fixtures made at test time with the system FFmpeg.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+const RECIPES: Record<string, string[]> = {
+  // 2 s of test pattern (320x240, 25 fps) with a 440 Hz stereo tone at 44.1 kHz
+  'tone.mp4': [
+    '-f', 'lavfi', '-i', 'testsrc=size=320x240:rate=25:duration=2',
+    '-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=44100:duration=2',
+    '-ac', '2', '-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest',
+  ],
+  // a video without any audio stream
+  'silent.mp4': ['-f', 'lavfi', '-i', 'testsrc=size=160x120:rate=10:duration=1', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'],
+};
+
+export type FixtureName = keyof typeof RECIPES & string;
+
+export interface Fixtures {
+  dir: string;
+  path(name: FixtureName): string;
+  remove(): void;
+}
+
+export function makeFixtures(names: FixtureName[]): Fixtures {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'fennick-fixtures-'));
+  for (const name of names) {
+    execFileSync('ffmpeg', ['-y', '-nostats', '-loglevel', 'error', ...RECIPES[name]!, path.join(dir, name)], {
+      stdio: ['ignore', 'ignore', 'pipe'],
+    });
+  }
+  return {
+    dir,
+    path: (name) => path.join(dir, name),
+    remove: () => fs.rmSync(dir, { recursive: true, force: true }),
+  };
+}

@@ -1,0 +1,130 @@
+// A static server on 127.0.0.1 for page tests: the exported page at "/", the
+// harness page (the page's modules bundled) under "/__harness/", generated
+// fixtures under "/fixtures/" (with Range requests, as media elements need).
+import { build } from 'esbuild';
+import fs from 'node:fs';
+import http from 'node:http';
+import type { AddressInfo } from 'node:net';
+import path from 'node:path';
+import { EXPORT_DIR, WEB_DIR } from './paths';
+
+const TYPES: Record<string, string> = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.json': 'application/json',
+  '.txt': 'text/plain; charset=utf-8',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+  '.jpg': 'image/jpeg',
+  '.ico': 'image/x-icon',
+  '.woff2': 'font/woff2',
+  '.mp4': 'video/mp4',
+  '.webm': 'video/webm',
+  '.wav': 'audio/wav',
+  '.mp3': 'audio/mpeg',
+};
+
+const HARNESS_HTML =
+  '<!doctype html><html><head><meta charset="utf-8"><title>harness</title></head>' +
+  '<body><script src="/__harness/bundle.js"></script></body></html>';
+
+let bundle: Promise<string> | null = null;
+
+/** The page's desktop modules as one browser script (built once per test process). */
+export function harnessBundle(): Promise<string> {
+  bundle ??= build({
+    entryPoints: [path.join(WEB_DIR, 'tests/harness/page-entry.ts')],
+    bundle: true,
+    write: false,
+    format: 'iife',
+    platform: 'browser',
+    target: 'es2022',
+    tsconfig: path.join(WEB_DIR, 'tsconfig.json'),
+    logLevel: 'silent',
+  }).then((r) => r.outputFiles[0]!.text);
+  return bundle;
+}
+
+export interface StaticServer {
+  origin: string;
+  port: number;
+  close(): Promise<void>;
+}
+
+function within(root: string, urlPath: string): string | null {
+  const full = path.resolve(root, '.' + path.posix.normalize('/' + urlPath));
+  return full === root || full.startsWith(root + path.sep) ? full : null;
+}
+
+function exportFile(urlPath: string): string | null {
+  const candidates = urlPath.endsWith('/')
+    ? [urlPath + 'index.html']
+    : [urlPath, urlPath + '.html', urlPath + '/index.html'];
+  for (const c of candidates) {
+    const full = within(EXPORT_DIR, c);
+    if (full && fs.existsSync(full) && fs.statSync(full).isFile()) return full;
+  }
+  return null;
+}
+
+function sendFile(req: http.IncomingMessage, res: http.ServerResponse, file: string) {
+  const size = fs.statSync(file).size;
+  const type = TYPES[path.extname(file).toLowerCase()] ?? 'application/octet-stream';
+  const range = /^bytes=(\d*)-(\d*)$/.exec(req.headers.range ?? '');
+  if (range && (range[1] || range[2])) {
+    const start = range[1] ? Number(range[1]) : Math.max(0, size - Number(range[2]));
+    const end = range[1] && range[2] ? Math.min(Number(range[2]), size - 1) : size - 1;
+    if (start > end || start >= size) {
+      res.writeHead(416, { 'Content-Range': `bytes */${size}` }).end();
+      return;
+    }
+    res.writeHead(206, {
+      'Content-Type': type,
+      'Content-Length': end - start + 1,
+      'Content-Range': `bytes ${start}-${end}/${size}`,
+      'Accept-Ranges': 'bytes',
+    });
+    fs.createReadStream(file, { start, end }).pipe(res);
+    return;
+  }
+  res.writeHead(200, { 'Content-Type': type, 'Content-Length': size, 'Accept-Ranges': 'bytes' });
+  fs.createReadStream(file).pipe(res);
+}
+
+export async function startStaticServer(fixturesDir: string): Promise<StaticServer> {
+  const server = http.createServer(async (req, res) => {
+    try {
+      const urlPath = decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname);
+      if (urlPath === '/__harness/' || urlPath === '/__harness/index.html') {
+        res.writeHead(200, { 'Content-Type': TYPES['.html']! }).end(HARNESS_HTML);
+        return;
+      }
+      if (urlPath === '/__harness/bundle.js') {
+        res.writeHead(200, { 'Content-Type': TYPES['.js']! }).end(await harnessBundle());
+        return;
+      }
+      if (urlPath.startsWith('/fixtures/')) {
+        const file = within(fixturesDir, urlPath.slice('/fixtures'.length));
+        if (file && fs.existsSync(file)) return sendFile(req, res, file);
+      } else {
+        const file = exportFile(urlPath);
+        if (file) return sendFile(req, res, file);
+      }
+      res.writeHead(404, { 'Content-Type': TYPES['.txt']! }).end('not found');
+    } catch (e) {
+      res.writeHead(500).end(String(e));
+    }
+  });
+  await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const port = (server.address() as AddressInfo).port;
+  return {
+    origin: `http://127.0.0.1:${port}`,
+    port,
+    close: () =>
+      new Promise<void>((resolve) => {
+        server.closeAllConnections();
+        server.close(() => resolve());
+      }),
+  };
+}

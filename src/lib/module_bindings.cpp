@@ -1,54 +1,43 @@
 #include "lib/module_bindings.hpp"
 
 // Each feature module offers its commands through "<module>/commands.hpp"; a
-// module that is not part of the build is simply absent.
-#if __has_include("lib/system_commands.hpp")
+// module that is not part of the build is simply absent. The FENNICK_HAS_*
+// definitions come from src/CMakeLists.txt, which sees which modules exist.
+#ifdef FENNICK_HAS_SYSTEM
 #include "lib/system_commands.hpp"
-#define FENNICK_HAS_SYSTEM 1
 #endif
-#if __has_include("lib/file_helpers.hpp")
+#ifdef FENNICK_HAS_FILE_HELPERS
 #include "lib/file_helpers.hpp"
-#define FENNICK_HAS_FILE_HELPERS 1
 #endif
-#if __has_include("project_manager/commands.hpp")
+#ifdef FENNICK_HAS_PROJECT_MANAGER
 #include "project_manager/commands.hpp"
-#define FENNICK_HAS_PROJECT_MANAGER 1
 #endif
-#if __has_include("ffmpeg_export/commands.hpp")
+#ifdef FENNICK_HAS_FFMPEG_EXPORT
 #include "ffmpeg_export/commands.hpp"
-#define FENNICK_HAS_FFMPEG_EXPORT 1
 #endif
-#if __has_include("video_engine/proxy/commands.hpp")
+#ifdef FENNICK_HAS_PROXY
 #include "video_engine/proxy/commands.hpp"
-#define FENNICK_HAS_PROXY 1
 #endif
-#if __has_include("kokoro_tts/commands.hpp")
+#ifdef FENNICK_HAS_KOKORO
 #include "kokoro_tts/commands.hpp"
-#define FENNICK_HAS_KOKORO 1
 #endif
-#if __has_include("vieneu_tts/commands.hpp")
+#ifdef FENNICK_HAS_VIENEU
 #include "vieneu_tts/commands.hpp"
-#define FENNICK_HAS_VIENEU 1
 #endif
-#if __has_include("edge_tts/commands.hpp")
+#ifdef FENNICK_HAS_EDGE_TTS
 #include "edge_tts/commands.hpp"
-#define FENNICK_HAS_EDGE_TTS 1
 #endif
-#if __has_include("whisper_local/commands.hpp")
+#ifdef FENNICK_HAS_WHISPER
 #include "whisper_local/commands.hpp"
-#define FENNICK_HAS_WHISPER 1
 #endif
-#if __has_include("image_matting/commands.hpp")
+#ifdef FENNICK_HAS_MATTING
 #include "image_matting/commands.hpp"
-#define FENNICK_HAS_MATTING 1
 #endif
-#if __has_include("mcp_bridge/commands.hpp")
+#ifdef FENNICK_HAS_MCP_BRIDGE
 #include "mcp_bridge/commands.hpp"
-#define FENNICK_HAS_MCP_BRIDGE 1
 #endif
-#if __has_include("google_auth/commands.hpp")
+#ifdef FENNICK_HAS_GOOGLE_AUTH
 #include "google_auth/commands.hpp"
-#define FENNICK_HAS_GOOGLE_AUTH 1
 #endif
 
 namespace fennick::lib {

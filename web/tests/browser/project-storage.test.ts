@@ -3,7 +3,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startHarness, type Harness } from '../harness/harness';
 import type { ProjectPageWindow } from '../harness/page-types';
-import { FakeShell, Failure, type RawArgs } from '../harness/shell';
+import { FakeShell, Failure, type Handler, type RawArgs } from '../harness/shell';
 
 const MEDIA = '/home/u/.local/share/com.orlune.fennick/projects/p1/media/';
 
@@ -14,7 +14,7 @@ beforeAll(async () => {
 afterAll(() => h?.close());
 
 /** A fake project store that keeps uploaded files and project.json texts in memory. */
-function storeShell(extra: Record<string, unknown> = {}) {
+function storeShell(extra: Record<string, Handler> = {}) {
   const files = new Map<string, Buffer>();
   const slices: { headers: Record<string, string>; length: number }[] = [];
   const disk = new Map<string, string>();
@@ -37,7 +37,7 @@ function storeShell(extra: Record<string, unknown> = {}) {
     ffmpeg_extract_cover_frame: (a: Record<string, unknown>) => a.outputPath,
     delete_project_dir: null,
     ...extra,
-  } as Record<string, never>);
+  });
   return { shell, files, slices, disk };
 }
 

@@ -1,4 +1,7 @@
-// The harness page's script: the page's own desktop modules, reachable from tests.
+// The harness page's script: the page's own modules, reachable from tests.
 import * as desktop from '@/desktop';
+import * as project from '@/project';
 
-(window as unknown as { fennick: typeof desktop }).fennick = desktop;
+const w = window as unknown as { fennick: typeof desktop; fennickProject: typeof project };
+w.fennick = desktop;
+w.fennickProject = project;

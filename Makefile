@@ -19,5 +19,9 @@ test: build
 run: build
 	@tools/run-studio.sh
 
+bench: build
+	@cmake --build --preset default --target bench
+	@for b in build/bench/*/*_bench; do echo "== $$b"; $$b; done
+
 clean:
 	rm -rf build

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Starts the studio from the build folder.
+# Starts the studio window from the build folder. Without a display it runs
+# the studio under a virtual X server (Xvfb) and says so.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-if [[ ! -x $root/build/fennick ]]; then
-  echo "The studio window is not part of this build yet; starting the command driver instead."
-  echo "Type one JSON request per line, e.g. {\"id\":1,\"cmd\":\"get_project_dir\",\"args\":{\"projectId\":\"p\"}}"
-  exec "$root/build/fennick-invoke"
+studio=$root/build/fennick
+if [[ ! -x $studio ]]; then
+  echo "build/fennick is missing: run make build first" >&2
+  exit 1
 fi
-exec "$root/build/fennick" "$@"
+if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
+  echo "No display found: running the studio under Xvfb (a virtual X server; nothing is shown on screen)."
+  export WEBKIT_DISABLE_DMABUF_RENDERER=1 LIBGL_ALWAYS_SOFTWARE=1 NO_AT_BRIDGE=1
+  exec xvfb-run -a -s "-screen 0 1600x1000x24" "$studio" "$@"
+fi
+exec "$studio" "$@"

@@ -16,6 +16,8 @@ void global_init() {
 }
 
 struct Transfer {
+    const Request* req;
+    CURL* curl;
     const BodySink* sink;
     const Progress* progress;
     Response* resp;
@@ -29,6 +31,13 @@ std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
     std::string_view line(data, size * n);
     if (line.rfind("HTTP/", 0) == 0) {
         t->resp->headers.clear();  // a new response in a redirect chain
+        return size * n;
+    }
+    if (line == "\r\n" || line == "\n") {
+        long code = 0;
+        curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &code);
+        bool followed = t->req->follow_redirects && code >= 300 && code < 400 && t->resp->header("location");
+        if (code >= 200 && !followed && t->req->on_headers) t->req->on_headers(code);
         return size * n;
     }
     auto colon = line.find(':');
@@ -78,7 +87,7 @@ Result<Response> fetch(const Request& req, const BodySink& sink, const Progress&
     CURL* c = curl_easy_init();
     if (!c) return Err("cannot start HTTP client");
     Response resp;
-    Transfer t{&sink, &progress, &resp};
+    Transfer t{&req, c, &sink, &progress, &resp};
     char errbuf[CURL_ERROR_SIZE] = {0};
 
     curl_easy_setopt(c, CURLOPT_URL, req.url.c_str());
@@ -88,6 +97,7 @@ Result<Response> fetch(const Request& req, const BodySink& sink, const Progress&
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, req.follow_redirects ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, req.max_redirects);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(c, CURLOPT_USERAGENT, "Fennick-AI-Studio/1.0.0");
     if (req.deadline.count() > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(req.deadline.count()));
@@ -157,6 +167,40 @@ std::string status_text(long status) {
         case 502: reason = "Bad Gateway"; break;
         case 503: reason = "Service Unavailable"; break;
         case 504: reason = "Gateway Timeout"; break;
+        case 100: reason = "Continue"; break;
+        case 101: reason = "Switching Protocols"; break;
+        case 102: reason = "Processing"; break;
+        case 202: reason = "Accepted"; break;
+        case 203: reason = "Non Authoritative Information"; break;
+        case 205: reason = "Reset Content"; break;
+        case 207: reason = "Multi-Status"; break;
+        case 208: reason = "Already Reported"; break;
+        case 226: reason = "IM Used"; break;
+        case 300: reason = "Multiple Choices"; break;
+        case 305: reason = "Use Proxy"; break;
+        case 402: reason = "Payment Required"; break;
+        case 406: reason = "Not Acceptable"; break;
+        case 407: reason = "Proxy Authentication Required"; break;
+        case 411: reason = "Length Required"; break;
+        case 412: reason = "Precondition Failed"; break;
+        case 414: reason = "URI Too Long"; break;
+        case 416: reason = "Range Not Satisfiable"; break;
+        case 417: reason = "Expectation Failed"; break;
+        case 418: reason = "I'm a teapot"; break;
+        case 421: reason = "Misdirected Request"; break;
+        case 422: reason = "Unprocessable Entity"; break;
+        case 423: reason = "Locked"; break;
+        case 424: reason = "Failed Dependency"; break;
+        case 426: reason = "Upgrade Required"; break;
+        case 428: reason = "Precondition Required"; break;
+        case 431: reason = "Request Header Fields Too Large"; break;
+        case 451: reason = "Unavailable For Legal Reasons"; break;
+        case 505: reason = "HTTP Version Not Supported"; break;
+        case 506: reason = "Variant Also Negotiates"; break;
+        case 507: reason = "Insufficient Storage"; break;
+        case 508: reason = "Loop Detected"; break;
+        case 510: reason = "Not Extended"; break;
+        case 511: reason = "Network Authentication Required"; break;
         default: break;
     }
     std::string s = std::to_string(status);

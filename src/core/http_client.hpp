@@ -23,6 +23,9 @@ struct Request {
     std::chrono::milliseconds connect_timeout{0};
     bool follow_redirects = true;
     long max_redirects = 10;
+    // Called once the final response's status and headers are in, before its
+    // body (not for responses of a redirect that is followed).
+    std::function<void(long status)> on_headers;
 };
 
 struct Response {

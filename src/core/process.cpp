@@ -100,6 +100,12 @@ void Child::close_fds() {
 
 void Child::close_stdin() { close_fd(in_); }
 
+int Child::take_stdin() {
+    int fd = in_;
+    in_ = -1;
+    return fd;
+}
+
 Result<ExitStatus> Child::wait() {
     if (pid_ <= 0) return Err("child already waited for");
     close_fd(in_);

@@ -60,6 +60,9 @@ public:
     int stderr_fd() const { return err_; }
     // Closes our end of the child's standard input (EOF for the child).
     void close_stdin();
+    // Hands our end of the child's standard input to the caller, who closes
+    // it; -1 when there is none.
+    int take_stdin();
     // Waits for the child to end (retries on EINTR).
     Result<ExitStatus> wait();
     // SIGKILL; the child still has to be waited for (or dropped).

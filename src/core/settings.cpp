@@ -12,4 +12,10 @@ std::optional<std::string> env(const char* name) {
 
 std::optional<std::string> mcp_port() { return env("FENNICK_MCP_PORT"); }
 
+std::optional<std::string> xdg_data_home() { return env("XDG_DATA_HOME"); }
+
+std::optional<std::string> webview_test_script() { return env("FENNICK_WEBVIEW_TEST_SCRIPT"); }
+
+std::optional<std::string> ffmpeg_system_paths() { return env("FENNICK_FFMPEG_SYSTEM_PATHS"); }
+
 }  // namespace fennick::settings

@@ -13,4 +13,16 @@ std::optional<std::string> env(const char* name);
 // "FENNICK_MCP_PORT": the automation bridge's port.
 std::optional<std::string> mcp_port();
 
+// "XDG_DATA_HOME": the per-user data folder on Linux (used only when absolute).
+std::optional<std::string> xdg_data_home();
+
+// "FENNICK_WEBVIEW_TEST_SCRIPT": path of a script file the studio window adds
+// to its page at document start, after the shell's own scripts (page tests
+// read results out through it). Unset in normal use.
+std::optional<std::string> webview_test_script();
+
+// "FENNICK_FFMPEG_SYSTEM_PATHS": colon-separated paths that replace the fixed
+// system locations the FFmpeg locator tries.
+std::optional<std::string> ffmpeg_system_paths();
+
 }  // namespace fennick::settings

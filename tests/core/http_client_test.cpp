@@ -7,77 +7,39 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/http_client.hpp"
+#include "loopback_server.hpp"
 
 using namespace fennick;
 
 namespace {
 
-// A small HTTP/1.0 server on 127.0.0.1: "/ok" 200, "/hop/N" redirects N more
-// times, "/slow" sends its body too slowly, anything else 404.
-class LoopServer {
-public:
-    LoopServer() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        ::listen(fd_, 16);
-        thread_ = std::thread([this] { loop(); });
+// "/ok" 200, "/hop/N" redirects N more times, "/slow" sends its body too
+// slowly, anything else 404.
+void serve(int c, const std::string& head, const std::atomic<bool>& stopping) {
+    using fennick::testing::LoopbackServer;
+    std::string path = LoopbackServer::path_of(head);
+    if (path == "/ok") {
+        LoopbackServer::send_all(c, "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n\r\nhello");
+    } else if (path.rfind("/hop/", 0) == 0) {
+        int left = std::stoi(path.substr(5));
+        std::string next = left > 0 ? "/hop/" + std::to_string(left - 1) : "/ok";
+        LoopbackServer::send_all(c, "HTTP/1.0 302 Found\r\nLocation: " + next + "\r\nContent-Length: 0\r\n\r\n");
+    } else if (path == "/slow") {
+        LoopbackServer::send_all(c, "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n");
+        for (int i = 0; i < 100 && !stopping; ++i) {
+            LoopbackServer::send_all(c, "x");
+            usleep(50000);
+        }
+    } else {
+        LoopbackServer::send_all(c, "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n");
     }
-    ~LoopServer() {
-        stop_ = true;
-        ::shutdown(fd_, SHUT_RDWR);
-        ::close(fd_);
-        thread_.join();
-    }
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
+}
 
-private:
-    void loop() {
-        while (!stop_) {
-            int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0) return;
-            std::thread([this, c] { serve(c); }).detach();
-        }
-    }
-    void serve(int c) {
-        char buf[4096];
-        ssize_t n = ::recv(c, buf, sizeof buf, 0);
-        std::string req(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
-        auto sp1 = req.find(' '), sp2 = req.find(' ', sp1 + 1);
-        std::string path = req.substr(sp1 + 1, sp2 - sp1 - 1);
-        std::string resp;
-        if (path == "/ok") {
-            resp = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n\r\nhello";
-        } else if (path.rfind("/hop/", 0) == 0) {
-            int left = std::stoi(path.substr(5));
-            std::string next = left > 0 ? "/hop/" + std::to_string(left - 1) : "/ok";
-            resp = "HTTP/1.0 302 Found\r\nLocation: " + next + "\r\nContent-Length: 0\r\n\r\n";
-        } else if (path == "/slow") {
-            std::string head = "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n";
-            ::send(c, head.data(), head.size(), MSG_NOSIGNAL);
-            for (int i = 0; i < 100 && !stop_; ++i) {
-                ::send(c, "x", 1, MSG_NOSIGNAL);
-                usleep(50000);
-            }
-        } else {
-            resp = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
-        }
-        if (!resp.empty()) ::send(c, resp.data(), resp.size(), MSG_NOSIGNAL);
-        ::close(c);
-    }
-    int fd_;
-    int port_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+struct LoopServer : fennick::testing::LoopbackServer {
+    LoopServer() : LoopbackServer(serve) {}
 };
 
 }  // namespace
@@ -123,4 +85,20 @@ TEST(HttpClient, SinkReceivesTheBody) {
     ASSERT_TRUE(r);
     EXPECT_EQ(got, "hello");
     EXPECT_TRUE(r->body.empty());
+}
+
+TEST(HttpClient, HeadersCallbackSeesOnlyTheFinalResponse) {
+    LoopServer s;
+    std::vector<long> seen;
+    http::Request chain{.url = s.url("/hop/3")};
+    chain.on_headers = [&](long status) { seen.push_back(status); };
+    ASSERT_TRUE(http::fetch(chain));
+    EXPECT_EQ(seen, std::vector<long>{200});
+
+    // The headers of a body cut off by the deadline did arrive.
+    seen.clear();
+    http::Request slow{.url = s.url("/slow"), .deadline = std::chrono::milliseconds(300)};
+    slow.on_headers = [&](long status) { seen.push_back(status); };
+    EXPECT_FALSE(http::fetch(slow));
+    EXPECT_EQ(seen, std::vector<long>{200});
 }

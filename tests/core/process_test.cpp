@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "core/process.hpp"
 
@@ -62,6 +63,24 @@ TEST(Process, StdinPipeAndDeadReaderDoNotKillUs) {
         total += n;
     }
     auto st = child->wait();
+    ASSERT_TRUE(st);
+    EXPECT_TRUE(st->success());
+}
+
+TEST(Process, TakenStdinOutlivesWaitAndGivesEofWhenClosed) {
+    auto child = process::spawn({.program = "sh", .args = {"-c", "test \"$(cat)\" = hello"},
+                                 .in = process::Stdio::Pipe});
+    ASSERT_TRUE(child);
+    int in = child->take_stdin();
+    ASSERT_GE(in, 0);
+    EXPECT_EQ(child->stdin_fd(), -1);
+    std::thread writer([in] {
+        usleep(50000);  // the waiter below must not close this descriptor
+        ASSERT_EQ(::write(in, "hello", 5), 5);
+        ::close(in);
+    });
+    auto st = child->wait();
+    writer.join();
     ASSERT_TRUE(st);
     EXPECT_TRUE(st->success());
 }

@@ -22,7 +22,9 @@ def request(id_, cmd, args=None, raw=None, headers=None):
 
 def invoke_lines(lines, env=None, timeout=120, cwd=None):
     """Runs the driver over the given request objects (or raw text lines).
-    Returns (answers by id, events, evals, completed process)."""
+    Returns (answers by id, events, evals, completed process). The driver
+    keeps standard output for its own lines and sends what the modules print
+    to standard error; those lines are kept in proc.log_lines."""
     text = "".join((l if isinstance(l, str) else json.dumps(l)) + "\n" for l in lines)
     full_env = dict(os.environ)
     if env:
@@ -30,8 +32,12 @@ def invoke_lines(lines, env=None, timeout=120, cwd=None):
     proc = subprocess.run([INVOKE], input=text.encode(), capture_output=True,
                           env=full_env, timeout=timeout, cwd=cwd)
     answers, events, evals = {}, [], []
+    proc.log_lines = [l for l in proc.stderr.decode("utf-8", "replace").splitlines() if l.strip()]
     for raw_line in proc.stdout.decode("utf-8").splitlines():
         if not raw_line.strip():
+            continue
+        if not raw_line.startswith("{"):
+            proc.log_lines.append(raw_line)
             continue
         obj = json.loads(raw_line)
         if "event" in obj:

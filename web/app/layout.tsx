@@ -1,5 +1,8 @@
 import type { Metadata } from 'next';
 import type { ReactNode } from 'react';
+import { AppProvider } from '@/app-frame/AppProvider';
+import { DropGuard } from '@/app-frame/DropGuard';
+import { StudioToaster } from '@/notifications/StudioToaster';
 import './globals.css';
 
 export const metadata: Metadata = {
@@ -10,7 +13,14 @@ export const metadata: Metadata = {
 export default function RootLayout({ children }: { children: ReactNode }) {
   return (
     <html lang="vi" className="dark" suppressHydrationWarning>
-      <body className="bg-neutral-950 text-neutral-100 antialiased">{children}</body>
+      <body className="bg-[#FAFAFC] text-slate-900 antialiased dark:bg-[#080B10] dark:text-slate-100">
+        <DropGuard>
+          <AppProvider>
+            {children}
+            <StudioToaster />
+          </AppProvider>
+        </DropGuard>
+      </body>
     </html>
   );
 }

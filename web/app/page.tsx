@@ -1,7 +1,5 @@
+import { StudioPageRoot } from '@/app-frame/StudioPageRoot';
+
 export default function StudioPage() {
-  return (
-    <main className="flex h-full items-center justify-center">
-      <h1 className="text-2xl font-semibold tracking-tight">Fennick AI Studio</h1>
-    </main>
-  );
+  return <StudioPageRoot />;
 }

@@ -46,8 +46,11 @@ export interface Harness {
   fixtures: Fixtures;
   /** The URL of a fixture on the test server. */
   fixtureUrl(name: FixtureName): string;
-  /** Opens a page (the harness page by default) with the shell stand-in, or none (outside the desktop). */
-  open(options?: { shell?: TestShell; path?: string }): Promise<OpenedPage>;
+  /**
+   * Opens a page (the harness page by default) with the shell stand-in, or none (outside the desktop);
+   * `locale` is the web view's language (navigator.language).
+   */
+  open(options?: { shell?: TestShell; path?: string; locale?: string }): Promise<OpenedPage>;
   close(): Promise<void>;
 }
 
@@ -69,8 +72,8 @@ export async function startHarness(options: { fixtures?: FixtureName[] } = {}): 
     server,
     fixtures,
     fixtureUrl: (name) => `${server.origin}/fixtures/${name}`,
-    async open({ shell, path: pagePath = '/__harness/' } = {}) {
-      const context = await b.newContext();
+    async open({ shell, path: pagePath = '/__harness/', locale } = {}) {
+      const context = await b.newContext(locale ? { locale } : {});
       contexts.add(context);
       const page = await context.newPage();
       const opened: OpenedPage = { page, context, errors: [], console: [] };

@@ -1,0 +1,4 @@
+// The studio program.
+#include "lib/startup.hpp"
+
+int main() { fennick::lib::run_app(); }

@@ -1,0 +1,36 @@
+#pragma once
+// Small file helpers of the media engine.
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+#include "core/result.hpp"
+
+namespace fennick::ffmpeg_export {
+
+bool path_exists(const std::string& path);
+// Creates the parent folder and its ancestors; failures are left to the run.
+void create_parent_dir(const std::string& path);
+// The extension as the derived-name rule reads it ("" when none).
+std::string extension_of(const std::string& path);
+Status write_text_file(const std::string& path, const std::string& text);
+void remove_quietly(const std::string& path);
+
+// A path FFmpeg may take as its output: absolute, so it can never be read as
+// an option.
+bool usable_output_path(const std::string& path);
+
+// What a file looked like before a run, to tell whether the run wrote it.
+struct FileMark {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    long long mtime_ns = 0;
+    off_t size = 0;
+};
+std::optional<FileMark> mark_of(const std::string& path);
+// True when the file exists, carries media (an MP4/MOV with an empty media
+// box counts as empty) and is not the untouched file of `before`.
+bool written_since(const std::string& path, const std::optional<FileMark>& before);
+
+}  // namespace fennick::ffmpeg_export

@@ -1,0 +1,35 @@
+#pragma once
+// The frame ingest server of one streaming render session: plain HTTP/1.1 on
+// a loopback listener, every frame body appended to FFmpeg's standard input.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace fennick::ffmpeg_export {
+
+// Shared between the session record and its ingest thread.
+struct IngestShared {
+    std::atomic<bool> running{true};
+    std::string token;             // every frame request carries it
+    std::uint64_t frame_bytes = 0;  // width × height × 4
+
+    // The first reason the output can no longer be trusted, if any.
+    void fail(std::string reason);
+    std::optional<std::string> failure() const;
+
+private:
+    mutable std::mutex m_;
+    std::optional<std::string> failure_;
+};
+
+// Header name of the session token (lower-case).
+inline constexpr const char* kTokenHeader = "x-fennick-token";
+
+// Serves until the running flag is found cleared between requests or accept
+// fails; then closes the listener and FFmpeg's input (both owned here).
+void run_ingest(int listen_fd, int ffmpeg_stdin, std::shared_ptr<IngestShared> shared);
+
+}  // namespace fennick::ffmpeg_export

@@ -1,0 +1,242 @@
+// The one-shot FFmpeg commands and the status command.
+#include <filesystem>
+
+#include "core/process.hpp"
+#include "core/text.hpp"
+#include "ffmpeg_export/files.hpp"
+#include "ffmpeg_export/locator.hpp"
+#include "ffmpeg_export/oneshot.hpp"
+#include "ffmpeg_export/oneshot_args.hpp"
+#include "core/paths.hpp"
+
+namespace fennick::ffmpeg_export {
+
+namespace fs = std::filesystem;
+using lib::Args;
+using lib::CommandRequest;
+
+namespace {
+
+const char* const kBadOutputVi = "Đường dẫn đầu ra phải là đường dẫn tuyệt đối: ";
+const char* const kBadOutputEn = "Output path must be an absolute path: ";
+
+// Runs FFmpeg with the program's own standard output and error; answers the
+// exit status or the start error.
+Result<process::ExitStatus> run_inherited(const std::string& ffmpeg, ArgList args) {
+    return process::run({.program = ffmpeg, .args = std::move(args), .in = process::Stdio::Null});
+}
+
+Result<process::Output> run_captured(const std::string& ffmpeg, ArgList args) {
+    return process::run_capture({.program = ffmpeg, .args = std::move(args), .in = process::Stdio::Null});
+}
+
+// The usual tail of the status-only commands.
+void answer_status_run(CommandRequest& req, const std::string& ffmpeg, ArgList args, const std::string& out,
+                       const std::string& start_error, const std::string& failure) {
+    auto st = run_inherited(ffmpeg, std::move(args));
+    if (!st) return req.answer.fail(start_error + st.error());
+    if (!st->success()) return req.answer.fail(failure + "(exit " + st->rendered() + ")");
+    req.answer.ok(Json(out));
+}
+
+// Lookup, optional input check, output check, parent folder. Answers and
+// returns nothing when the command cannot go on.
+std::optional<std::string> prepare(CommandRequest& req, const std::string* in, const std::string& out,
+                                   const char* missing_text = "File không tồn tại: ") {
+    auto ff = locate_ffmpeg();
+    if (!ff) {
+        req.answer.fail(ff.error());
+        return std::nullopt;
+    }
+    if (in && !path_exists(*in)) {
+        req.answer.fail(missing_text + *in);
+        return std::nullopt;
+    }
+    if (!usable_output_path(out)) {
+        req.answer.fail(kBadOutputVi + out);
+        return std::nullopt;
+    }
+    create_parent_dir(out);
+    return ff->path;
+}
+
+}  // namespace
+
+void check_ffmpeg_status(CommandRequest& req) { req.answer.reply(ffmpeg_status(locate_ffmpeg())); }
+
+void extract_audio(CommandRequest& req) {
+    Args args(req);
+    FENNICK_ARG(in, std::string, args, req, "inputPath");
+    FENNICK_ARG(out, std::string, args, req, "outputPath");
+    FENNICK_OPT_ARG(format, std::string, args, req, "format");
+    FENNICK_OPT_ARG(bitrate, std::string, args, req, "bitrate");
+    auto ff = prepare(req, &in, out);
+    if (!ff) return;
+    answer_status_run(req, *ff, extract_audio_args(in, out, format.value_or("mp3"), bitrate.value_or("320k")), out,
+                      "Lỗi trích xuất audio: ", "FFmpeg extract audio thất bại ");
+}
+
+void convert_to_gif(CommandRequest& req) {
+    Args args(req);
+    FENNICK_ARG(in, std::string, args, req, "inputPath");
+    FENNICK_ARG(out, std::string, args, req, "outputPath");
+    FENNICK_OPT_ARG(fps, std::uint32_t, args, req, "fps");
+    FENNICK_OPT_ARG(width, std::uint32_t, args, req, "scaleWidth");
+    auto ff = prepare(req, &in, out);
+    if (!ff) return;
+    answer_status_run(req, *ff, gif_args(in, out, fps.value_or(15), width.value_or(480)), out, "Lỗi tạo GIF: ",
+                      "FFmpeg GIF conversion thất bại ");
+}
+
+void merge_videos(CommandRequest& req) {
+    Args args(req);
+    FENNICK_ARG(inputs, std::vector<std::string>, args, req, "inputPaths");
+    FENNICK_ARG(out, std::string, args, req, "outputPath");
+    auto ff = locate_ffmpeg();
+    if (!ff) return req.answer.fail(ff.error());
+    if (inputs.empty()) return req.answer.fail("Danh sách video trống");
+    if (!usable_output_path(out)) return req.answer.fail(kBadOutputVi + out);
+    create_parent_dir(out);
+
+    std::vector<std::string> resolved;
+    for (const auto& p : inputs) {
+        std::error_code ec;
+        fs::path canon = fs::canonical(p, ec);
+        std::string text = ec ? p : canon.string();
+        // One line per clip in the list file: a line break would split it.
+        if (text.find_first_of("\r\n") != std::string::npos)
+            return req.answer.fail("Đường dẫn video chứa ký tự xuống dòng: " + p);
+        resolved.push_back(text);
+    }
+    std::string list_file = paths::with_extension(out, "concat.txt");
+    if (auto w = write_text_file(list_file, concat_list_text(resolved)); !w)
+        return req.answer.fail("Lỗi tạo concat file: " + w.error());
+
+    auto copy = run_inherited(ff->path, concat_copy_args(list_file, out));
+    if (!copy) return req.answer.fail("Lỗi ghép video: " + copy.error());
+    remove_quietly(list_file);
+    if (copy->success()) return req.answer.ok(Json(out));
+
+    answer_status_run(req, ff->path, concat_reencode_args(inputs, out), out, "Lỗi fallback ghép video: ",
+                      "FFmpeg merge thất bại ");
+}
+
+void compress_resize_video(CommandRequest& req) {
+    Args args(req);
+    FENNICK_ARG(in, std::string, args, req, "inputPath");
+    FENNICK_ARG(out, std::string, args, req, "outputPath");
+    FENNICK_OPT_ARG(filter, std::string, args, req, "scaleFilter");
+    FENNICK_OPT_ARG(crf, std::uint32_t, args, req, "crf");
+    FENNICK_OPT_ARG(muted, bool, args, req, "isMuted");
+    auto ff = prepare(req, &in, out);
+    if (!ff) return;
+    answer_status_run(req, *ff,
+                      resize_args(in, out, filter.value_or("scale=trunc(iw/2)*2:trunc(ih/2)*2"), crf.value_or(23),
+                                  muted.value_or(false)),
+                      out, "Lỗi đổi kích thước / nén: ", "FFmpeg resize thất bại ");
+}
+
+void trim_video(CommandRequest& req) {
+    Args args(req);
+    FENNICK_ARG(in, std::string, args, req, "inputPath");
+    FENNICK_ARG(out, std::string, args, req, "outputPath");
+    FENNICK_ARG(start, double, args, req, "startSec");
+    FENNICK_ARG(end, double, args, req, "endSec");
+    auto ff = prepare(req, &in, out);
+    if (!ff) return;
+    auto before = mark_of(out);
+    auto st = run_inherited(*ff, trim_args(in, out, start, end));
+    if (!st) return req.answer.fail("Lỗi cắt thời lượng: " + st.error());
+    if (!st->success()) return req.answer.fail("FFmpeg trim thất bại (exit " + st->rendered() + ")");
+    // A cut past the end exits 0 with nothing encoded.
+    if (!written_since(out, before))
+        return req.answer.fail("FFmpeg trim thất bại (exit " + st->rendered() + "): không có dữ liệu đầu ra");
+    req.answer.ok(Json(out));
+}
+
+void crop_video(CommandRequest& req) {
+    Args args(req);
+    FENNICK_ARG(in, std::string, args, req, "inputPath");
+    FENNICK_ARG(out, std::string, args, req, "outputPath");
+    FENNICK_ARG(x, std::uint32_t, args, req, "x");
+    FENNICK_ARG(y, std::uint32_t, args, req, "y");
+    FENNICK_ARG(width, std::uint32_t, args, req, "width");
+    FENNICK_ARG(height, std::uint32_t, args, req, "height");
+    auto ff = prepare(req, &in, out);
+    if (!ff) return;
+    answer_status_run(req, *ff, crop_args(in, out, x, y, width, height), out, "Lỗi cắt khung hình: ",
+                      "FFmpeg crop thất bại ");
+}
+
+void extract_cover_frame(CommandRequest& req) {
+    Args args(req);
+    FENNICK_ARG(in, std::string, args, req, "inputPath");
+    FENNICK_ARG(out, std::string, args, req, "outputPath");
+    FENNICK_OPT_ARG(seek, double, args, req, "seekSec");
+    if (!path_exists(in)) return req.answer.fail("Input file does not exist: " + in);
+    std::string ext = text::to_lower_ascii(extension_of(in));
+    if (ext == "jpg" || ext == "jpeg" || ext == "png" || ext == "webp" || ext == "bmp") {
+        std::error_code ec;
+        fs::copy_file(in, out, fs::copy_options::overwrite_existing, ec);
+        if (ec) return req.answer.fail("Failed to copy cover image: " + text::os_error(ec.value()));
+        return req.answer.ok(Json(out));
+    }
+    auto ff = locate_ffmpeg();
+    if (!ff) return req.answer.fail(ff.error());
+    if (!usable_output_path(out)) return req.answer.fail(kBadOutputEn + out);
+    create_parent_dir(out);
+    auto before = mark_of(out);
+    auto st = run_inherited(ff->path, cover_args(in, out, seek ? &*seek : nullptr));
+    if (!st) return req.answer.fail("Failed to execute FFmpeg for cover extraction: " + st.error());
+    if (!st->success())
+        return req.answer.fail("FFmpeg failed to extract cover (exit code: " + st->rendered() + ")");
+    // A seek past the end exits 0 without writing an image.
+    if (!written_since(out, before))
+        return req.answer.fail("FFmpeg failed to extract cover (exit code: " + st->rendered() +
+                               "): no image was written");
+    req.answer.ok(Json(out));
+}
+
+void merge_audio_video(CommandRequest& req) {
+    Args args(req);
+    FENNICK_ARG(video, std::string, args, req, "videoFile");
+    FENNICK_ARG(audio, std::string, args, req, "audioFile");
+    FENNICK_ARG(out, std::string, args, req, "outputFile");
+    auto ff = prepare(req, nullptr, out);
+    if (!ff) return;
+    auto r = run_captured(*ff, mux_args(video, audio, out));
+    if (!r) return req.answer.fail("FFmpeg mux error: " + r.error());
+    if (!r->status.success()) return req.answer.fail("FFmpeg mux thất bại: " + text::utf8_lossy(r->err));
+    req.answer.ok(Json(out));
+}
+
+void transcode_quality(CommandRequest& req) {
+    Args args(req);
+    FENNICK_ARG(in, std::string, args, req, "inputFile");
+    FENNICK_ARG(out, std::string, args, req, "outputFile");
+    FENNICK_OPT_ARG(crf, std::uint32_t, args, req, "crf");
+    FENNICK_OPT_ARG(preset, std::string, args, req, "preset");
+    auto ff = prepare(req, &in, out, "File nguồn không tồn tại: ");
+    if (!ff) return;
+    auto r = run_captured(*ff, transcode_args(in, out, crf.value_or(18), preset.value_or("slow")));
+    if (!r) return req.answer.fail("FFmpeg transcode error: " + r.error());
+    if (!r->status.success()) return req.answer.fail("FFmpeg transcode thất bại: " + text::utf8_lossy(r->err));
+    req.answer.ok(Json(out));
+}
+
+void run_ffmpeg_command(CommandRequest& req) {
+    Args args(req);
+    FENNICK_ARG(list, std::vector<std::string>, args, req, "args");
+    auto ff = locate_ffmpeg();
+    if (!ff) return req.answer.fail(ff.error());
+    auto r = run_captured(ff->path, std::move(list));
+    if (!r) return req.answer.fail("Lỗi thực thi lệnh FFmpeg: " + r.error());
+    OrderedJson res;
+    res["success"] = r->status.success();
+    res["stdout"] = text::utf8_lossy(r->out);
+    res["stderr"] = text::utf8_lossy(r->err);
+    res["exit_code"] = r->status.code ? OrderedJson(*r->status.code) : OrderedJson(nullptr);
+    req.answer.ok(res);
+}
+
+}  // namespace fennick::ffmpeg_export

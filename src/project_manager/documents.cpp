@@ -1,0 +1,321 @@
+// Project documents: atomic saves, reads, the listing and deletion.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+
+#include "core/random.hpp"
+#include "core/runtime.hpp"
+#include "project_manager/store.hpp"
+#include "project_manager/store_internal.hpp"
+
+namespace fennick::project_manager {
+
+namespace {
+
+// One lock per project folder, so that two saves of a project never run at
+// once. Created on first use, never destroyed.
+std::mutex& project_lock(const std::string& key) {
+    static std::mutex* guard = new std::mutex;
+    static auto* locks = new std::unordered_map<std::string, std::mutex*>;
+    std::lock_guard g(*guard);
+    auto& slot = (*locks)[key];
+    if (!slot) slot = new std::mutex;
+    return *slot;
+}
+
+int flush_to_storage(int fd) {
+#ifdef __APPLE__
+    // F_FULLFSYNC also empties the drive's own write cache.
+    while (::fcntl(fd, F_FULLFSYNC) == -1) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+#else
+    while (::fsync(fd) == -1) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+#endif
+}
+
+// Makes the rename itself durable. File systems that cannot sync a folder
+// say so with EINVAL; that is no failure of the save.
+int flush_folder(const fs::path& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int rc = 0;
+    while (::fsync(fd) == -1) {
+        if (errno == EINTR) continue;
+        if (errno != EINVAL && errno != ENOTSUP) rc = errno;
+        break;
+    }
+    ::close(fd);
+    return rc;
+}
+
+// ---- Summary of a document, read with a streaming parser ---------------------
+// Only the top level's keys matter; the rest is validated and skipped
+// without building a tree.
+
+enum class Slot { None, ProjectId, Title, VisualStyle, AspectRatio, UpdatedAt, Scenes, Thumbnail, Cover };
+
+struct Field {
+    bool present = false;
+    std::optional<std::string> text;  // set when the value is a string
+};
+
+struct SummarySax : nlohmann::json_sax<Json> {
+    int depth = 0;
+    bool top_is_object = false;
+    Slot current = Slot::None;
+    Field project_id, title, visual_style, aspect_ratio, updated_at, thumbnail, cover;
+    bool scenes_is_array = false;
+    bool in_scenes = false;
+    std::uint64_t scenes = 0;
+
+    Field* field(Slot s) {
+        switch (s) {
+            case Slot::ProjectId: return &project_id;
+            case Slot::Title: return &title;
+            case Slot::VisualStyle: return &visual_style;
+            case Slot::AspectRatio: return &aspect_ratio;
+            case Slot::UpdatedAt: return &updated_at;
+            case Slot::Thumbnail: return &thumbnail;
+            case Slot::Cover: return &cover;
+            default: return nullptr;
+        }
+    }
+
+    // A value starts at the current depth (before any nesting it opens).
+    void value_at_depth(bool is_string, std::string* s) {
+        if (depth == 1 && top_is_object) {
+            if (current == Slot::Scenes) {
+                scenes_is_array = false;
+                scenes = 0;
+            } else if (Field* f = field(current)) {
+                f->present = true;
+                f->text = is_string ? std::optional<std::string>(std::move(*s)) : std::nullopt;
+            }
+        } else if (depth == 2 && in_scenes) {
+            ++scenes;
+        }
+    }
+
+    bool null() override { value_at_depth(false, nullptr); return true; }
+    bool boolean(bool) override { value_at_depth(false, nullptr); return true; }
+    bool number_integer(number_integer_t) override { value_at_depth(false, nullptr); return true; }
+    bool number_unsigned(number_unsigned_t) override { value_at_depth(false, nullptr); return true; }
+    bool number_float(number_float_t, const string_t&) override { value_at_depth(false, nullptr); return true; }
+    bool string(string_t& s) override { value_at_depth(true, &s); return true; }
+    bool binary(binary_t&) override { value_at_depth(false, nullptr); return true; }
+    bool start_object(std::size_t) override {
+        if (depth == 0) top_is_object = true;
+        else value_at_depth(false, nullptr);
+        ++depth;
+        return true;
+    }
+    bool key(string_t& k) override {
+        if (depth != 1) return true;
+        if (k == "project_id") current = Slot::ProjectId;
+        else if (k == "title") current = Slot::Title;
+        else if (k == "visual_style") current = Slot::VisualStyle;
+        else if (k == "aspect_ratio") current = Slot::AspectRatio;
+        else if (k == "updated_at") current = Slot::UpdatedAt;
+        else if (k == "scenes") current = Slot::Scenes;
+        else if (k == "thumbnail_url") current = Slot::Thumbnail;
+        else if (k == "cover_url") current = Slot::Cover;
+        else current = Slot::None;
+        return true;
+    }
+    bool end_object() override { --depth; return true; }
+    bool start_array(std::size_t) override {
+        bool scenes_start = depth == 1 && top_is_object && current == Slot::Scenes;
+        if (!scenes_start) value_at_depth(false, nullptr);
+        ++depth;
+        if (scenes_start) {
+            scenes_is_array = true;
+            scenes = 0;
+            in_scenes = true;
+        }
+        return true;
+    }
+    bool end_array() override {
+        --depth;
+        if (depth == 1) in_scenes = false;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+};
+
+std::optional<std::string> text_of(const Field& f) { return f.present ? f.text : std::nullopt; }
+
+struct Entry {
+    std::string name;
+    std::optional<ProjectSummary> summary;
+};
+
+void summarize_entry(const fs::path& projects, Entry& e) {
+    std::string doc = (projects / e.name / "project.json").native();
+    std::string text;
+    if (detail::read_whole_file(doc.c_str(), text) != 0) return;
+    e.summary = summarize_project_json(text, text::utf8_lossy(e.name));
+}
+
+bool is_real_folder(int dir_fd, const dirent* d) {
+    if (d->d_type == DT_DIR) return true;
+    if (d->d_type != DT_UNKNOWN) return false;
+    struct stat st {};
+    if (::fstatat(dir_fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    return S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+OrderedJson to_json(const ProjectSummary& s) {
+    auto opt = [](const std::optional<std::string>& v) { return v ? OrderedJson(*v) : OrderedJson(nullptr); };
+    OrderedJson o = OrderedJson::object();
+    o["project_id"] = s.project_id;
+    o["title"] = s.title;
+    o["visual_style"] = opt(s.visual_style);
+    o["aspect_ratio"] = opt(s.aspect_ratio);
+    o["updated_at"] = s.updated_at;
+    o["scenes_count"] = s.scenes_count;
+    o["thumbnail_url"] = opt(s.thumbnail_url);
+    return o;
+}
+
+OrderedJson to_json(const std::vector<ProjectSummary>& list) {
+    OrderedJson a = OrderedJson::array();
+    for (const auto& s : list) a.push_back(to_json(s));
+    return a;
+}
+
+std::optional<ProjectSummary> summarize_project_json(std::string_view text, const std::string& folder_name) {
+    SummarySax sax;
+    if (!Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::detail::input_format_t::json, true))
+        return std::nullopt;
+    ProjectSummary s;
+    s.project_id = text_of(sax.project_id).value_or(folder_name);
+    s.title = text_of(sax.title).value_or("Untitled Project");
+    s.visual_style = text_of(sax.visual_style);
+    s.aspect_ratio = text_of(sax.aspect_ratio);
+    s.updated_at = text_of(sax.updated_at).value_or("");
+    s.scenes_count = sax.scenes_is_array ? sax.scenes : 0;
+    // The presence of "thumbnail_url" decides, whatever its value.
+    s.thumbnail_url = sax.thumbnail.present ? text_of(sax.thumbnail) : text_of(sax.cover);
+    return s;
+}
+
+Result<std::string> write_project_json(std::string_view project_id, std::string_view text) {
+    auto dir = project_dir(project_id);
+    if (!dir) return dir.take_error();
+    std::error_code ec;
+    fs::create_directories(*dir, ec);
+    if (ec) return Err("Failed to create project dir: " + detail::cause(ec));
+
+    std::lock_guard g(project_lock(dir->native()));
+    fs::path draft = *dir / (".project-" + random::uuid_text() + ".json.tmp");
+    fs::path target = *dir / "project.json";
+    int fd = ::open(draft.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return Err("Failed to create project draft: " + text::last_os_error());
+    if (int e = detail::write_all(fd, text.data(), text.size())) {
+        ::close(fd);
+        return Err("Failed to write project draft: " + text::os_error(e));
+    }
+    if (int e = flush_to_storage(fd)) {
+        ::close(fd);
+        return Err("Failed to flush project draft: " + text::os_error(e));
+    }
+    if (::close(fd) != 0 && errno != EINTR) return Err("Failed to flush project draft: " + text::last_os_error());
+    if (::rename(draft.c_str(), target.c_str()) != 0)
+        return Err("Failed to publish project.json: " + text::last_os_error());
+    if (int e = flush_folder(*dir)) return Err("Failed to publish project.json: " + text::os_error(e));
+
+    std::string path = path_text(target);
+    detail::log_line("💾 [ProjectManager] Saved project.json (" + std::to_string(text.size()) + " bytes) -> " + path);
+    return path;
+}
+
+Result<std::string> read_project_json(std::string_view project_id) {
+    auto dir = project_dir(project_id);
+    if (!dir) return dir.take_error();
+    fs::path doc = *dir / "project.json";
+    struct stat st {};
+    if (::stat(doc.c_str(), &st) != 0) return Err("project.json not found for id: " + std::string(project_id));
+    std::string text;
+    if (int e = detail::read_whole_file(doc.c_str(), text)) return Err("Failed to read project.json: " + text::os_error(e));
+    if (!text::is_valid_utf8(text)) return Err("Failed to read project.json: stream did not contain valid UTF-8");
+    return text;
+}
+
+std::vector<ProjectSummary> scan_local_projects() {
+    fs::path projects = resolve_app_data_dir() / "projects";
+    std::vector<Entry> entries;
+    {
+        DIR* d = ::opendir(projects.c_str());
+        if (!d) return {};
+        int dfd = ::dirfd(d);
+        while (dirent* e = ::readdir(d)) {
+            std::string_view n = e->d_name;
+            if (n == "." || n == "..") continue;
+            if (!is_real_folder(dfd, e)) continue;
+            entries.push_back(Entry{std::string(n), std::nullopt});
+        }
+        ::closedir(d);
+    }
+
+    // Reading and parsing dominate; spread them over a few threads, each
+    // result kept in its entry's slot so the folder's order survives.
+    unsigned threads = std::min<unsigned>({runtime::available_cores(), 8u,
+                                           static_cast<unsigned>(entries.size() / 32 + 1)});
+    if (threads <= 1) {
+        for (auto& e : entries) summarize_entry(projects, e);
+    } else {
+        std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            for (std::size_t i; (i = next.fetch_add(1)) < entries.size();) summarize_entry(projects, entries[i]);
+        };
+        std::vector<std::thread> pool;
+        for (unsigned t = 1; t < threads; ++t) {
+            try {
+                pool.emplace_back(work);
+            } catch (const std::system_error&) {
+                break;  // no more threads: the calling thread does the rest
+            }
+        }
+        work();
+        for (auto& t : pool) t.join();
+    }
+
+    std::vector<ProjectSummary> out;
+    out.reserve(entries.size());
+    for (auto& e : entries)
+        if (e.summary) out.push_back(std::move(*e.summary));
+    std::stable_sort(out.begin(), out.end(),
+                     [](const ProjectSummary& a, const ProjectSummary& b) { return a.updated_at > b.updated_at; });
+    return out;
+}
+
+Status delete_project_dir(std::string_view project_id) {
+    auto dir = project_dir(project_id);
+    if (!dir) return dir.take_error();
+    std::lock_guard g(project_lock(dir->native()));
+    struct stat st {};
+    if (::stat(dir->c_str(), &st) != 0) return {};
+    std::error_code ec;
+    fs::remove_all(*dir, ec);  // a symbolic link is removed itself
+    if (ec) return Err("Failed to delete project folder: " + detail::cause(ec));
+    detail::log_line("🗑️ [ProjectManager] Deleted project folder -> " + path_text(*dir));
+    return {};
+}
+
+}  // namespace fennick::project_manager

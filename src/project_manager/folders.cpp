@@ -1,0 +1,124 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "core/json.hpp"
+#include "core/paths.hpp"
+#include "platform/folders/folders.hpp"
+#include "project_manager/store.hpp"
+#include "project_manager/store_internal.hpp"
+
+namespace fennick::project_manager {
+
+namespace detail {
+
+void log_line(const std::string& line) {
+    flockfile(stdout);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    funlockfile(stdout);
+}
+
+int read_whole_file(const char* path, std::string& out) {
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int e = errno;
+            ::close(fd);
+            return e;
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return 0;
+}
+
+int write_all(int fd, const void* data, std::size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+}  // namespace detail
+
+fs::path resolve_app_data_dir() {
+    if (auto base = platform::folders::user_data_dir()) return *base / kAppIdentifier;
+    if (auto home = paths::home_dir()) return *home / ".fennick";
+    return fs::path(".fennick");
+}
+
+Result<std::string> checked_project_id(std::string_view project_id) {
+    std::string_view id = text::trim(project_id);
+    bool bad = id.empty() || id == "." || id == ".." || id.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos;
+    if (bad) return Err("Invalid project id: " + json_quote(project_id));
+    return std::string(id);
+}
+
+Result<fs::path> project_dir(std::string_view project_id) {
+    auto id = checked_project_id(project_id);
+    if (!id) return id.take_error();
+    return resolve_app_data_dir() / "projects" / *id;
+}
+
+Result<fs::path> project_media_dir(std::string_view project_id) {
+    auto dir = project_dir(project_id);
+    if (!dir) return dir.take_error();
+    return *dir / "media";
+}
+
+std::string sanitize_media_file_name(std::string_view name) {
+    std::string out(text::trim(name));
+    for (char& c : out) {
+        switch (c) {
+            case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
+                c = '_';
+                break;
+            default:
+                break;
+        }
+    }
+    return out;
+}
+
+std::string path_text(const fs::path& p) { return text::utf8_lossy(p.native()); }
+
+namespace {
+
+Result<std::string> ensure_dir(Result<fs::path> dir, const char* failure) {
+    if (!dir) return dir.take_error();
+    std::error_code ec;
+    fs::create_directories(*dir, ec);
+    if (ec) return Err(failure + detail::cause(ec));
+    return path_text(*dir);
+}
+
+}  // namespace
+
+Result<std::string> ensure_project_dir(std::string_view project_id) {
+    return ensure_dir(project_dir(project_id), "Failed to create project dir: ");
+}
+
+Result<std::string> ensure_project_media_dir(std::string_view project_id) {
+    return ensure_dir(project_media_dir(project_id), "Failed to create project media dir: ");
+}
+
+}  // namespace fennick::project_manager

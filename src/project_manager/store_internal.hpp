@@ -1,0 +1,22 @@
+#pragma once
+// Helpers shared by the store's source files.
+#include <cstddef>
+#include <string>
+#include <system_error>
+
+#include "core/text.hpp"
+
+namespace fennick::project_manager::detail {
+
+// One informational line on standard output, whole even when other threads
+// print at the same moment.
+void log_line(const std::string& line);
+
+inline std::string cause(const std::error_code& ec) { return text::os_error(ec.value()); }
+
+// The whole file into `out`; 0 or the errno of the failure.
+int read_whole_file(const char* path, std::string& out);
+// Writes all of `size` bytes to `fd`; 0 or the errno.
+int write_all(int fd, const void* data, std::size_t size);
+
+}  // namespace fennick::project_manager::detail

@@ -1,0 +1,93 @@
+#include "video_engine/proxy/proxy.hpp"
+
+#include <filesystem>
+
+#include "core/process.hpp"
+#include "core/random.hpp"
+#include "core/text.hpp"
+#include "ffmpeg_export/files.hpp"
+#include "ffmpeg_export/locator.hpp"
+#include "video_engine/proxy/commands.hpp"
+
+namespace fennick::video_engine {
+
+namespace fs = std::filesystem;
+
+std::string normalise_proxy_path(const std::string& path) {
+    std::string_view p = path;
+    while (p.starts_with("//")) p.remove_prefix(2);
+    std::string out(p);
+    if (!out.starts_with("/")) out.insert(out.begin(), '/');
+    return out;
+}
+
+std::vector<std::string> proxy_hw_args(const std::string& in, const std::string& out) {
+    return {"-i", in,   "-vf", "scale=-2:720,format=yuv420p", "-fps_mode", "cfr", "-c:v", "h264_videotoolbox",
+            "-b:v", "3500k", "-g", "15", "-bf", "0", "-c:a", "copy", "-y", out};
+}
+
+std::vector<std::string> proxy_sw_args(const std::string& in, const std::string& out) {
+    return {"-i", in,      "-vf", "scale=-2:720,format=yuv420p", "-fps_mode", "cfr", "-c:v", "libx264",
+            "-preset", "ultrafast", "-crf", "23", "-g", "15", "-bf", "0", "-c:a", "copy", "-y", out};
+}
+
+std::string proxy_work_path(const std::string& out, const std::string& unique) {
+    auto slash = out.find_last_of('/');
+    std::string dir = out.substr(0, slash + 1);
+    std::string name = out.substr(slash + 1);
+    std::string ext = ffmpeg_export::extension_of(out);
+    std::string stem = ext.empty() ? name : name.substr(0, name.size() - ext.size() - 1);
+    return dir + "." + stem + ".partial-" + unique + (ext.empty() ? "" : "." + ext);
+}
+
+namespace {
+
+void generate_playback_proxy(lib::CommandRequest& req) {
+    lib::Args args(req);
+    FENNICK_ARG(in_arg, std::string, args, req, "inputPath");
+    FENNICK_ARG(out_arg, std::string, args, req, "outputProxyPath");
+    auto ff = ffmpeg_export::locate_ffmpeg();
+    if (!ff) return req.answer.fail(ff.error());
+    const std::string in = normalise_proxy_path(in_arg);
+    const std::string out = normalise_proxy_path(out_arg);
+    if (!ffmpeg_export::path_exists(in)) return req.answer.fail("Input video file not found: " + in);
+
+    std::error_code ec;
+    auto size = fs::file_size(out, ec);
+    if (!ec && size > 1024) return req.answer.ok(Json(out));
+    ffmpeg_export::create_parent_dir(out);
+
+    // Encoded under a working name and moved into place only when complete,
+    // so an interrupted run never passes for a finished proxy.
+    const std::string work = proxy_work_path(out, random::uuid_compact().substr(0, 12));
+    auto run = [&](std::vector<std::string> a) {
+        return process::run_capture({.program = ff->path, .args = std::move(a), .in = process::Stdio::Null});
+    };
+    auto hw = run(proxy_hw_args(in, work));
+    if (!hw || !hw->status.success()) {
+        auto sw = run(proxy_sw_args(in, work));
+        if (!sw) {
+            ffmpeg_export::remove_quietly(work);
+            return req.answer.fail("Failed to execute FFmpeg fallback: " + sw.error());
+        }
+        if (!sw->status.success()) {
+            ffmpeg_export::remove_quietly(work);
+            return req.answer.fail("Proxy generation failed: " + text::utf8_lossy(sw->err));
+        }
+    }
+    fs::rename(work, out, ec);
+    if (ec) {
+        ffmpeg_export::remove_quietly(work);
+        return req.answer.fail("Proxy generation failed: " + text::os_error(ec.value()));
+    }
+    req.answer.ok(Json(out));
+}
+
+}  // namespace
+
+std::span<const lib::CommandBinding> proxy_commands() {
+    static const lib::CommandBinding bindings[] = {{"generate_playback_proxy", &generate_playback_proxy}};
+    return bindings;
+}
+
+}  // namespace fennick::video_engine

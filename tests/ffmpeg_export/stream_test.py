@@ -1,0 +1,341 @@
+"""Streaming render sessions: real FFmpeg, real loopback sockets, driven
+through the real dispatcher one command at a time."""
+import glob
+import json
+import os
+import socket
+import subprocess
+import tempfile
+import time
+import unittest
+
+from fennick_test import INVOKE
+from media_fixtures import (FFMPEG, codec_types, count_frames, make_clip, make_wav, probe, sidecar_name,
+                            video_stream, write_script)
+
+PREFLIGHT = (b"HTTP/1.1 204 No Content\r\nAccess-Control-Allow-Origin: *\r\nAccess-Control-Allow-Methods: POST, "
+             b"OPTIONS\r\nAccess-Control-Allow-Headers: *\r\nConnection: keep-alive\r\nContent-Length: 0\r\n\r\n")
+FRAME_OK = b"HTTP/1.1 200 OK\r\nAccess-Control-Allow-Origin: *\r\nConnection: keep-alive\r\nContent-Length: 0\r\n\r\n"
+FORBIDDEN = b"HTTP/1.1 403 Forbidden\r\nAccess-Control-Allow-Origin: *\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"
+BAD_FRAME = b"HTTP/1.1 400 Bad Request\r\nAccess-Control-Allow-Origin: *\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"
+W, H = 64, 48
+FRAME = bytes([40, 90, 160, 255]) * (W * H)
+
+
+class Studio:
+    """One fennick-invoke process answering commands as they are sent."""
+
+    def __init__(self, cwd=None):
+        self.err = tempfile.TemporaryFile()
+        self.proc = subprocess.Popen([INVOKE], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.err,
+                                     cwd=cwd)
+        self.n = 0
+
+    def call(self, cmd, args=None):
+        self.n += 1
+        self.proc.stdin.write((json.dumps({"id": self.n, "cmd": cmd, "args": args or {}}) + "\n").encode())
+        self.proc.stdin.flush()
+        while True:
+            line = self.proc.stdout.readline()
+            if not line:
+                raise AssertionError("driver ended; stderr:\n" + self.stderr())
+            obj = json.loads(line)
+            if obj.get("id") == self.n:
+                return obj
+
+    def stderr(self):
+        self.err.seek(0)
+        return self.err.read().decode(errors="replace")
+
+    def close(self):
+        self.proc.stdin.close()
+        self.proc.wait(timeout=60)
+        self.proc.stdout.close()
+        self.err.close()
+
+
+def connect(port):
+    s = socket.create_connection(("127.0.0.1", port), timeout=20)
+    s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+    return s
+
+
+def request(token=None, body=FRAME, length=None, method=b"POST", extra=b""):
+    head = method + b" /frame HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+    if token is not None:
+        head += b"x-fennick-token: " + token.encode() + b"\r\n"
+    head += b"Content-Length: %d\r\n" % (len(body) if length is None else length)
+    return head + extra + b"\r\n" + body
+
+
+def wait_for(path):
+    deadline = time.time() + 10
+    while not os.path.exists(path) and time.time() < deadline:
+        time.sleep(0.02)
+    return os.path.exists(path)
+
+
+def closed(sock):
+    try:
+        return sock.recv(10) == b""
+    except ConnectionResetError:
+        return True
+
+
+def reply(sock):
+    """One reply head (the replies have no body)."""
+    data = b""
+    while not data.endswith(b"\r\n\r\n"):
+        chunk = sock.recv(1)
+        if not chunk:
+            break
+        data += chunk
+    return data
+
+
+class StreamTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls._tmp = tempfile.TemporaryDirectory(prefix="fennick-stream-")
+        cls.dir = os.path.realpath(cls._tmp.name)
+        cls.source = make_clip(os.path.join(cls.dir, "source.mp4"), seconds=3, size="320x240")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls._tmp.cleanup()
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix=self.id().rsplit(".", 1)[-1] + "-", dir=self.dir)
+        self.studio = Studio()
+
+    def tearDown(self):
+        self.studio.close()
+
+    def start(self, sid="fen_stream_1", **extra):
+        args = {"sessionId": sid, "outputFile": os.path.join(self.work, ".fen_temp_stream_opt_1.mp4"),
+                "width": W, "height": H, "fps": 25, "crf": 18}
+        args.update(extra)
+        a = self.studio.call("ffmpeg_start_stream_session", args)
+        self.assertTrue(a["ok"], a)
+        self.assertEqual(list(a["value"]), ["session_id", "port", "token"])
+        self.assertEqual(a["value"]["session_id"], sid)
+        return args["outputFile"], a["value"]["port"], a["value"]["token"]
+
+    def send_frames(self, port, token, n, sock=None):
+        s = sock or connect(port)
+        for _ in range(n):
+            s.sendall(request(token))
+            self.assertEqual(reply(s), FRAME_OK)
+        return s
+
+    def test_frames_on_one_keep_alive_connection(self):
+        out, port, token = self.start()
+        s = connect(port)
+        s.sendall(b"OPTIONS /frame HTTP/1.1\r\nOrigin: vantrel://localhost\r\nContent-Length: 99\r\n\r\n")
+        self.assertEqual(reply(s), PREFLIGHT)
+        self.send_frames(port, token, 11, sock=s)
+        # Header names in any case; a frame followed at once by the next one.
+        s.sendall(b"POST /frame HTTP/1.1\r\nX-FENNICK-TOKEN: %s\r\nCONTENT-LENGTH: %d\r\n\r\n" % (
+            token.encode(), len(FRAME)) + FRAME + request(token))
+        self.assertEqual(reply(s) + reply(s), FRAME_OK * 2)
+        # A length that is not a number is 0: answered, nothing read or passed on.
+        s.sendall(request(token, body=b"", length=0).replace(b"Content-Length: 0", b"Content-Length: 12x"))
+        self.assertEqual(reply(s), FRAME_OK)
+        self.assertTrue(os.path.exists(out[:-4] + ".ffmpeg.log"))
+        # The connection stays open and idle: finish must not wait for it.
+        a = self.studio.call("ffmpeg_finish_stream_session", {"sessionId": "fen_stream_1"})
+        self.assertEqual(a["value"], out)
+        v = video_stream(probe(out))
+        self.assertEqual((v["codec_name"], v["width"], v["height"], v["pix_fmt"]), ("h264", W, H, "yuv420p"))
+        self.assertEqual(count_frames(out), 13)
+        self.assertEqual(os.listdir(self.work), [os.path.basename(out)])
+        self.assertIn("[Native:FFmpeg] 🚀 Phase 1 Pipeline Command: ", self.studio.stderr())
+        self.assertTrue(closed(s), "the idle connection is closed by the server")
+        a = self.studio.call("ffmpeg_finish_stream_session", {"sessionId": "fen_stream_1"})
+        self.assertEqual(a["error"], "Session fen_stream_1 không tìm thấy.")
+
+    def test_audio_pass_and_intermediate_files(self):
+        wav = make_wav(os.path.join(self.work, ".audio.wav"), seconds=1)
+        out, port, token = self.start(audioFile=wav)
+        logs = [n for n in os.listdir(self.work) if n.endswith(".ffmpeg.log")]
+        self.assertEqual(len(logs), 1)
+        self.assertRegex(logs[0], r"^\.fen_temp_stream_opt_1\.temp_raw_\d{13}_fen_stream_1\.ffmpeg\.log$")
+        self.send_frames(port, token, 25).close()
+        self.assertTrue(wait_for(os.path.join(self.work, logs[0][:-len(".ffmpeg.log")] + ".mp4")))
+        a = self.studio.call("ffmpeg_finish_stream_session", {"sessionId": "fen_stream_1"})
+        self.assertEqual(a["value"], out)
+        info = probe(out)
+        self.assertEqual([(s["codec_type"], s["codec_name"]) for s in info["streams"]],
+                         [("video", "h264"), ("audio", "aac")])
+        self.assertEqual(count_frames(out), 25)
+        self.assertEqual(os.listdir(self.work), [os.path.basename(out)], "intermediate, audio and log removed")
+
+    def test_pass_through_with_trim_and_colour_table(self):
+        # A table that turns everything red, at a path both filter parsers would mangle.
+        lut_dir = os.path.join(self.work, "it's a:look\\dir")
+        os.makedirs(lut_dir)
+        lut = os.path.join(lut_dir, "red.cube")
+        with open(lut, "w") as f:
+            f.write("LUT_3D_SIZE 2\n" + "1 0 0\n" * 8)
+        out, port, token = self.start(sourceVideo=self.source, videoTrimStart=0.5, videoTrimDuration=1.0,
+                                      lutPath=lut)
+        self.assertIn("[Native:FFmpeg] 🚀 Fast-Track Native Video Pass-Through: " + self.source, self.studio.stderr())
+        clear = bytes(4 * W * H)  # transparent: the source shows through
+        s = connect(port)
+        for _ in range(10):
+            s.sendall(request(token, body=clear))
+            self.assertEqual(reply(s), FRAME_OK)
+        a = self.studio.call("ffmpeg_finish_stream_session", {"sessionId": "fen_stream_1"})
+        self.assertEqual(a["value"], out, self.studio.stderr())
+        info = probe(out)
+        v = video_stream(info)
+        self.assertEqual((v["codec_name"], v["width"], v["height"]), ("h264", W, H))
+        self.assertEqual(codec_types(info), ["audio", "video"], "the source's own audio is kept")
+        self.assertEqual(count_frames(out), 10)
+        pixel = subprocess.run([FFMPEG, "-v", "error", "-i", out, "-vf", f"crop=2:2:{W // 2}:{H // 2}",
+                                "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+                               capture_output=True, check=True).stdout[:3]
+        self.assertGreater(pixel[0], 200, pixel)
+        self.assertLess(max(pixel[1], pixel[2]), 60, pixel)
+
+    def test_abort_kills_and_reaps_ffmpeg_and_keeps_files(self):
+        out, port, token = self.start()
+        s = self.send_frames(port, token, 3)
+        self.assertTrue(wait_for(out))
+        a = self.studio.call("ffmpeg_abort_stream_session", {"sessionId": "fen_stream_1"})
+        self.assertEqual(a, {"id": a["id"], "ok": True, "value": None})
+        deadline = time.time() + 10
+        while ffmpeg_children(self.studio.proc.pid) and time.time() < deadline:
+            time.sleep(0.05)
+        self.assertEqual(ffmpeg_children(self.studio.proc.pid), [], "killed FFmpeg is neither running nor a zombie")
+        self.assertEqual(sorted(os.listdir(self.work)), sorted([os.path.basename(out), os.path.basename(out)[:-4] +
+                                                                ".ffmpeg.log"]))
+        s.close()
+        for cmd, expected in (("ffmpeg_abort_stream_session", None),
+                              ("ffmpeg_write_stream_bytes", 0)):
+            self.assertEqual(self.studio.call(cmd, {"sessionId": "fen_stream_1"})["value"], expected)
+        self.assertEqual(self.studio.call("ffmpeg_write_stream_chunk", {"sessionId": "x", "base64Data": "AAAA"})
+                         ["value"], 0)
+        self.assertIn("missing required key base64Data",
+                      self.studio.call("ffmpeg_write_stream_chunk", {"sessionId": "x"})["error"])
+        self.assertEqual(self.studio.call("ffmpeg_finish_stream_session", {"sessionId": "nope"})["error"],
+                         "Session nope không tìm thấy.")
+
+    def test_wrong_size_and_cut_frames_fail_the_session(self):
+        out, port, token = self.start()
+        s = self.send_frames(port, token, 2)
+        s.sendall(request(token, body=FRAME[:-4]))
+        self.assertEqual(reply(s), BAD_FRAME)
+        self.assertTrue(closed(s))
+        a = self.studio.call("ffmpeg_finish_stream_session", {"sessionId": "fen_stream_1"})
+        self.assertEqual(a["error"], "FFmpeg stream render thất bại: khung hình sai kích thước "
+                                     f"({len(FRAME) - 4} byte, cần {len(FRAME)} byte)")
+        self.assertIn(os.path.basename(out)[:-4] + ".ffmpeg.log", os.listdir(self.work))
+
+        out, port, token = self.start("cut")
+        s = self.send_frames(port, token, 2)
+        s.sendall(request(token)[:-100])
+        s.close()
+        time.sleep(0.2)
+        a = self.studio.call("ffmpeg_finish_stream_session", {"sessionId": "cut"})
+        self.assertEqual(a["error"], f"FFmpeg stream render thất bại: khung hình bị cắt ngắn "
+                                     f"(nhận {len(FRAME) - 100}/{len(FRAME)} byte)")
+
+    def test_token_header_bounds_and_idle_strangers(self):
+        out, port, token = self.start()
+        for bad in (request(None), request("0" * len(token)), request(token[:-1])):
+            s = connect(port)
+            s.sendall(bad[:200])  # the body is never read
+            self.assertEqual(reply(s), FORBIDDEN)
+            self.assertTrue(closed(s))
+            s.close()
+        for junk in (b"POST /frame HTTP/1.1\r\nX-Long: " + b"a" * 9000 + b"\r\n\r\n",
+                     b"POST /frame HTTP/1.1\r\n" + b"X-Many: 1\r\n" * 200 + b"\r\n",
+                     b"POST /frame HTTP/1.1\r\nX-Bad: \xff\xfe\r\n\r\n"):
+            s = connect(port)
+            s.sendall(junk)
+            self.assertEqual(reply(s), b"", "closed without a reply")
+            s.close()
+        # A stranger that connects and says nothing cannot hold the server.
+        stranger = connect(port)
+        self.send_frames(port, token, 4).close()
+        stranger.close()
+        a = self.studio.call("ffmpeg_finish_stream_session", {"sessionId": "fen_stream_1"})
+        self.assertEqual(a["value"], out)
+        self.assertEqual(count_frames(out), 4)
+
+    def test_start_refusals(self):
+        a = self.studio.call("ffmpeg_start_stream_session", {"sessionId": "../x", "outputFile": self.work + "/o.mp4",
+                                                             "width": W, "height": H, "fps": 25})
+        self.assertEqual(a["error"], "Session id không hợp lệ: ../x")
+        a = self.studio.call("ffmpeg_start_stream_session", {"sessionId": "s", "outputFile": "o.mp4",
+                                                             "width": W, "height": H, "fps": 25})
+        self.assertEqual(a["error"], "Đường dẫn đầu ra phải là đường dẫn tuyệt đối: o.mp4")
+        self.start("s", sourceVideo="   ", audioFile=self.work + "/none.wav")
+        self.assertNotIn("Pass-Through", self.studio.stderr())
+        a = self.studio.call("ffmpeg_start_stream_session", {"sessionId": "s", "outputFile": self.work + "/o.mp4",
+                                                             "width": W, "height": H, "fps": 25})
+        self.assertEqual(a["error"], "Session s đang chạy.")
+        self.assertIsNone(self.studio.call("ffmpeg_abort_stream_session", {"sessionId": "s"})["value"])
+
+    def test_audio_that_vanished_or_does_not_mux(self):
+        wav = make_wav(os.path.join(self.work, "a.wav"), seconds=1)
+        out, port, token = self.start(audioFile=wav)
+        self.send_frames(port, token, 2).close()
+        os.remove(wav)
+        a = self.studio.call("ffmpeg_finish_stream_session", {"sessionId": "fen_stream_1"})
+        self.assertEqual(a["error"], "Lỗi ghép audio: không tìm thấy file audio " + wav)
+        self.assertFalse(os.path.exists(out))
+        self.assertEqual(len(glob.glob(self.work + "/.fen_temp_stream_opt_1.temp_raw_*_fen_stream_1.mp4")), 1)
+
+        not_audio = os.path.join(self.work, "b.wav")
+        with open(not_audio, "w") as f:
+            f.write("not audio")
+        out, port, token = self.start("s2", audioFile=not_audio)
+        self.send_frames(port, token, 2).close()
+        a = self.studio.call("ffmpeg_finish_stream_session", {"sessionId": "s2"})
+        self.assertRegex(a["error"], r"^Lỗi ghép audio vào video \(exit Some\(\d+\)\)$")
+        self.assertTrue(os.path.exists(not_audio))
+
+
+class FailingFfmpegTest(unittest.TestCase):
+    def test_failure_status_and_log_text(self):
+        with tempfile.TemporaryDirectory(prefix="fennick-stream-fail-") as cwd:
+            sidecar = os.path.join(cwd, "binaries", sidecar_name())
+            for body, code in (("echo 'boom: no such encoder' >&2\nexit 3", "Some(3)"),
+                               ("echo 'half way' >&2\nkill -9 $$", "None")):
+                write_script(sidecar, body)
+                studio = Studio(cwd=cwd)
+                try:
+                    out = os.path.join(cwd, "out", "o.mp4")
+                    a = studio.call("ffmpeg_start_stream_session", {"sessionId": "f", "outputFile": out,
+                                                                    "width": W, "height": H, "fps": 25})
+                    self.assertTrue(a["ok"], a)
+                    time.sleep(0.2)
+                    a = studio.call("ffmpeg_finish_stream_session", {"sessionId": "f"})
+                    log = os.path.join(cwd, "out", "o.ffmpeg.log")
+                    with open(log) as f:
+                        text = f.read()
+                    self.assertEqual(a["error"], f"FFmpeg stream render thất bại (exit {code}): " + text)
+                    self.assertTrue(text.strip())
+                finally:
+                    studio.close()
+
+
+def ffmpeg_children(pid):
+    found = []
+    for stat in glob.glob("/proc/[0-9]*/stat"):
+        try:
+            with open(stat) as f:
+                data = f.read()
+        except OSError:
+            continue
+        comm = data[data.index("(") + 1:data.rindex(")")]
+        fields = data[data.rindex(")") + 2:].split()
+        if int(fields[1]) == pid and comm.startswith("ffmpeg"):
+            found.append((comm, fields[0]))
+    return found
+
+
+if __name__ == "__main__":
+    unittest.main(warnings="ignore")

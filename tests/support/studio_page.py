@@ -1,0 +1,172 @@
+"""Page tests against the real studio window (build/fennick) under Xvfb.
+
+How results get out of the page: the test runs a small HTTP server on
+127.0.0.1 and hands the studio a script file through the explicit setting
+FENNICK_WEBVIEW_TEST_SCRIPT. The shell adds that script to the page at
+document start (main frame, after its own bridge), so it sees the page from
+its first byte. The script calls `report(name, value)`, which POSTs JSON to
+the server (the page's policy allows http: connections), and `done()` when
+finished. `run_studio` collects the reports and stops the studio.
+
+    with StudioPage('report("title", document.title); done();') as page:
+        results = page.run()
+        assert results["title"] == "Fennick AI Studio"
+
+The body runs at document start: wait for 'load' (see `on_load`) before
+touching the page's own DOM. Run the test under `xvfb-run -a` (or with
+DISPLAY set).
+"""
+import http.server
+import json
+import os
+import subprocess
+import tempfile
+import threading
+import time
+
+from fennick_test import BUILD_DIR
+
+STUDIO = os.path.join(BUILD_DIR, "fennick")
+
+# Settings that make WebKitGTK behave under Xvfb as root.
+XVFB_ENV = {"WEBKIT_DISABLE_DMABUF_RENDERER": "1", "LIBGL_ALWAYS_SOFTWARE": "1", "NO_AT_BRIDGE": "1"}
+
+PRELUDE = r"""
+(function () {
+  if (window.top !== window) return;
+  var base = %(base)s;
+  function send(path, body) {
+    return fetch(base + path, { method: 'POST', body: body, mode: 'cors' }).catch(function () {});
+  }
+  // done() waits for every report sent before it, so none arrives late.
+  var pending = [];
+  function report(name, value) {
+    var p = send('/report', JSON.stringify({ name: name, value: value }));
+    pending.push(p);
+    return p;
+  }
+  function done() { return Promise.all(pending).then(function () { return send('/done', '{}'); }); }
+  function on_load(fn) {
+    window.addEventListener('load', function () {
+      Promise.resolve().then(fn).catch(function (e) { report('__error__', String(e && e.stack || e)); done(); });
+    });
+  }
+  %(body)s
+})();
+"""
+
+
+class _Collector(http.server.BaseHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+    def _cors(self):
+        self.send_header("Access-Control-Allow-Origin", "*")
+        self.send_header("Access-Control-Allow-Headers", "*")
+
+    def do_OPTIONS(self):
+        self.send_response(204)
+        self._cors()
+        self.end_headers()
+
+    def do_GET(self):
+        # A page of another origin, for checking what the shell gives it.
+        if self.path != "/foreign":
+            self.send_response(404)
+            self.end_headers()
+            return
+        body = (b"<!doctype html><script>fetch('/report', {method: 'POST', body: JSON.stringify("
+                b"{name: 'foreign', value: {internals: typeof window.__VANTREL_INTERNALS__,"
+                b" api: typeof window.__VANTREL__, boot: typeof window.__FENNICK_BOOT__}})})"
+                b".then(function () { return fetch('/done', {method: 'POST', body: '{}'}); });</script>")
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_POST(self):
+        n = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(n)
+        page = self.server.page
+        if self.path == "/report":
+            msg = json.loads(body)
+            with page.lock:
+                page.results[msg["name"]] = msg.get("value")
+        elif self.path == "/done":
+            page.finished.set()
+        self.send_response(204)
+        self._cors()
+        self.end_headers()
+
+
+class StudioPage:
+    def __init__(self, body):
+        self.body = body
+        self.results = {}
+        self.lock = threading.Lock()
+        self.finished = threading.Event()
+        self.proc = None
+        self.stdout = ""
+
+    def __enter__(self):
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), _Collector)
+        self.server.page = self
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self._dir = tempfile.TemporaryDirectory(prefix="fennick-page-")
+        self.script = os.path.join(self._dir.name, "page-test.js")
+        base = "http://127.0.0.1:%d" % self.server.server_address[1]
+        with open(self.script, "w") as f:
+            f.write(PRELUDE % {"base": json.dumps(base), "body": self.body})
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        self.server.shutdown()
+        self.server.server_close()
+        self._dir.cleanup()
+
+    def start(self, env=None):
+        full = dict(os.environ)
+        full.update(XVFB_ENV)
+        full["FENNICK_WEBVIEW_TEST_SCRIPT"] = self.script
+        if env:
+            full.update(env)
+        self.proc = subprocess.Popen([STUDIO], env=full, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+        return self.proc
+
+    def _read(self):
+        chunks = []
+        for line in self.proc.stdout:
+            chunks.append(line.decode(errors="replace"))
+            self.stdout = "".join(chunks)
+
+    def wait(self, timeout=60):
+        """Waits for done() (or the studio ending); returns the reports."""
+        deadline = time.time() + timeout
+        while time.time() < deadline and not self.finished.is_set():
+            if self.proc.poll() is not None:
+                break
+            self.finished.wait(0.1)
+        if not self.finished.is_set():
+            raise AssertionError("the page did not finish; studio output:\n" + self.stdout)
+        with self.lock:
+            return dict(self.results)
+
+    def run(self, env=None, timeout=60):
+        self.start(env)
+        try:
+            return self.wait(timeout)
+        finally:
+            self.stop()
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()

@@ -1,6 +1,8 @@
-// The harness page's script: page modules without React (desktop bridge, notification store), reachable from tests.
+// The harness page's script: page modules without React (desktop bridge, notification store, project storage), reachable from tests.
 import * as desktop from '@/desktop';
 import { StudioNotificationStore } from '@/notifications/notification-store';
+import * as project from '@/project';
 
 (window as unknown as { fennick: typeof desktop }).fennick = desktop;
 (window as unknown as { fennickFrame: unknown }).fennickFrame = { StudioNotificationStore };
+(window as unknown as { fennickProject: typeof project }).fennickProject = project;

@@ -1,8 +1,10 @@
 // What the harness page offers to `page.evaluate` callbacks.
 import type * as desktop from '@/desktop';
 import type { StudioNotificationStore } from '@/notifications/notification-store';
+import type * as project from '@/project';
 
 export type PageWindow = Window & {
   fennick: typeof desktop;
   fennickFrame: { StudioNotificationStore: typeof StudioNotificationStore };
 };
+export type ProjectPageWindow = Window & { fennickProject: typeof project };

@@ -40,7 +40,7 @@ constexpr SV kAssetScope[] = {"**",           "$HOME/**",    "$AUDIO/**",       
 // opening with the system and the update set.
 constexpr SV kAllowed[] = {
     // core:app:default
-    "plugin:app|version", "plugin:app|name", "plugin:app|tauri_version", "plugin:app|identifier",
+    "plugin:app|version", "plugin:app|name", "plugin:app|vantrel_version", "plugin:app|identifier",
     "plugin:app|bundle_type", "plugin:app|register_listener", "plugin:app|remove_listener",
     "plugin:app|default_window_icon", "plugin:app|set_app_theme", "plugin:app|fetch_data_store_identifiers",
     "plugin:app|remove_data_store",

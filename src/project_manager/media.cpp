@@ -33,7 +33,8 @@ Status write_new_file(const fs::path& path, std::span<const std::uint8_t> bytes)
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return Err("Failed to create media file: " + text::last_os_error());
     int e = detail::write_all(fd, bytes.data(), bytes.size());
-    ::close(fd);
+    // Some file systems report a failed write-back only at close.
+    if (::close(fd) != 0 && !e) e = errno;
     if (e) return Err("Failed to write media file bytes: " + text::os_error(e));
     return {};
 }
@@ -143,7 +144,7 @@ Result<std::string> write_media_chunk(std::string_view project_id, const std::st
         if (fd < 0) return Err("Failed to open media file for append: " + text::last_os_error());
     }
     int e = detail::write_all(fd, bytes.data(), bytes.size());
-    ::close(fd);
+    if (::close(fd) != 0 && !e) e = errno;
     if (e) return Err("Failed to write media chunk: " + text::os_error(e));
     return path_text(path);
 }

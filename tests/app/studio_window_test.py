@@ -4,6 +4,7 @@ import json
 import os
 import subprocess
 import tempfile
+import time
 import unittest
 
 from fennick_test import TempHome
@@ -167,6 +168,38 @@ class StudioWindowTest(unittest.TestCase):
                 self.assertEqual(f.read().strip(), "-i -m -s -w %d" % proc.pid)
             # Storage lives in the application-data folder.
             self.assertTrue(os.path.isdir(os.path.join(home.env["XDG_DATA_HOME"], "com.orlune.fennick", "webview")))
+
+    def test_raw_bodies_are_freed_after_the_call(self):
+        # Ten 16 MiB raw calls: the studio must not keep their bodies.
+        body = r"""
+on_load(async function () {
+  var I = window.__VANTREL_INTERNALS__, bytes = new Uint8Array(16 << 20);
+  await I.invoke('x', bytes).catch(function () {});
+  await report('warm', 1);
+  await new Promise(function (r) { setTimeout(r, 1000); });
+  for (var i = 0; i < 10; i++) await I.invoke('x', bytes).catch(function () {});
+  await new Promise(function (r) { setTimeout(r, 1000); });
+  done();
+});
+"""
+
+        def rss_mib(pid):
+            with open("/proc/%d/status" % pid) as f:
+                return next(int(l.split()[1]) // 1024 for l in f if l.startswith("VmRSS"))
+
+        with TempHome() as home, StudioPage(body) as page:
+            proc = page.start(home.env)
+            for _ in range(600):
+                if "warm" in page.results or proc.poll() is not None:
+                    break
+                time.sleep(0.1)
+            self.assertIn("warm", page.results, page.stdout)
+            time.sleep(0.5)
+            before = rss_mib(proc.pid)
+            page.wait(120)
+            grown = rss_mib(proc.pid) - before
+            page.stop()
+            self.assertLess(grown, 80, "resident memory grew by %d MiB" % grown)
 
     def test_window_opens_without_caffeinate(self):
         path = ":".join(p for p in os.environ.get("PATH", "").split(":")

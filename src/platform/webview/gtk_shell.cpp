@@ -446,8 +446,8 @@ void GtkShell::raw_command(WebKitURISchemeRequest* req, const std::string& path)
         if (r->in) g_object_unref(r->in);
         delete r;
     };
+    // The body stream is handed over to us (transfer full); `done` drops it.
     if (!in) return done(r);
-    g_object_ref(in);
     struct Step {
         static void read(Reading* r, void (*done)(Reading*)) {
             auto* ctx = new std::pair<Reading*, void (*)(Reading*)>(r, done);

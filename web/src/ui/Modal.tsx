@@ -19,20 +19,24 @@ interface ModalProps {
 /** A centred dialog over a dimmed, blurred page. */
 export function Modal({ isOpen, onClose, labelledBy, className = '', dismissible = true, children }: ModalProps) {
   const boxRef = useRef<HTMLDivElement>(null);
+  // Callers pass a fresh onClose on every render; the focus handling below
+  // must run only when the dialog opens or closes, not on each parent render.
+  const onCloseRef = useRef(onClose);
+  onCloseRef.current = onClose;
 
   useEffect(() => {
     if (!isOpen) return;
     const previous = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     boxRef.current?.focus();
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape' && dismissible) onClose();
+      if (event.key === 'Escape' && dismissible) onCloseRef.current();
     };
     window.addEventListener('keydown', onKey);
     return () => {
       window.removeEventListener('keydown', onKey);
       previous?.focus();
     };
-  }, [isOpen, dismissible, onClose]);
+  }, [isOpen, dismissible]);
 
   if (!isOpen || typeof document === 'undefined') return null;
   return createPortal(

@@ -202,6 +202,18 @@ describe('notifications panel', () => {
     await dialog.getByRole('button', { name: 'Delete', exact: true }).click();
     await dialog.getByText('No notifications yet').waitFor();
   });
+
+  it('keeps the focus on an entry when the frame behind the panel redraws', async () => {
+    const { page } = await openStudio({ locale: 'en-US' });
+    const dialog = page.getByRole('dialog');
+    // the hero's bell: its frame redraws when the unread count changes
+    await page.getByRole('button', { name: 'Fennick Notifications' }).click();
+    const entry = dialog.locator('[data-notification-id=welcome_studio] [role=button]');
+    await entry.focus();
+    await page.keyboard.press('Enter');
+    await dialog.getByTestId('notifications-unread-badge').waitFor({ state: 'detached' });
+    expect(await entry.evaluate((el) => el === document.activeElement)).toBe(true);
+  });
 });
 
 describe('drop guard', () => {

@@ -89,11 +89,10 @@ GInputStream* memory_stream(std::string bytes) {
     return s;
 }
 
-void finish(WebKitURISchemeRequest* req, int status, const char* reason, std::string body, const char* mime,
-            const std::vector<std::pair<std::string, std::string>>& headers) {
-    gint64 len = static_cast<gint64>(body.size());
-    GInputStream* stream = memory_stream(std::move(body));
-    WebKitURISchemeResponse* resp = webkit_uri_scheme_response_new(stream, len);
+// Answers a scheme request with `stream` (consumed) of `length` bytes.
+void respond(WebKitURISchemeRequest* req, GInputStream* stream, gint64 length, int status, const char* reason,
+             const char* mime, const std::vector<std::pair<std::string, std::string>>& headers) {
+    WebKitURISchemeResponse* resp = webkit_uri_scheme_response_new(stream, length);
     webkit_uri_scheme_response_set_status(resp, status, reason);
     webkit_uri_scheme_response_set_content_type(resp, mime);
     SoupMessageHeaders* h = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -102,6 +101,12 @@ void finish(WebKitURISchemeRequest* req, int status, const char* reason, std::st
     webkit_uri_scheme_request_finish_with_response(req, resp);
     g_object_unref(resp);
     g_object_unref(stream);
+}
+
+void finish(WebKitURISchemeRequest* req, int status, const char* reason, std::string body, const char* mime,
+            const std::vector<std::pair<std::string, std::string>>& headers) {
+    gint64 len = static_cast<gint64>(body.size());
+    respond(req, memory_stream(std::move(body)), len, status, reason, mime, headers);
 }
 
 std::optional<std::string> header_of(WebKitURISchemeRequest* req, const char* name) {
@@ -735,16 +740,9 @@ void GtkShell::on_asset_scheme(WebKitURISchemeRequest* req, gpointer p) {
         stream = g_unix_input_stream_new(fd, TRUE);
     }
     if (range.kind == RangeAnswer::Partial) headers.emplace_back("Content-Range", range.content_range);
-    WebKitURISchemeResponse* resp = webkit_uri_scheme_response_new(stream, static_cast<gint64>(range.length));
-    if (range.kind == RangeAnswer::Partial) webkit_uri_scheme_response_set_status(resp, 206, "Partial Content");
-    else webkit_uri_scheme_response_set_status(resp, 200, "OK");
-    webkit_uri_scheme_response_set_content_type(resp, mime.c_str());
-    SoupMessageHeaders* h = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    for (auto& [k, v] : headers) soup_message_headers_append(h, k.c_str(), v.c_str());
-    webkit_uri_scheme_response_set_http_headers(resp, h);
-    webkit_uri_scheme_request_finish_with_response(req, resp);
-    g_object_unref(resp);
-    g_object_unref(stream);
+    const bool partial = range.kind == RangeAnswer::Partial;
+    respond(req, stream, static_cast<gint64>(range.length), partial ? 206 : 200, partial ? "Partial Content" : "OK",
+            mime.c_str(), headers);
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ private:
 // "No such file or directory (os error 2)".
 Result<Child> spawn(const Spec& spec);
 
-// Starts and waits; output inherited (or as the spec says, pipes not allowed).
+// Starts and waits; output inherited or as `Spec` sets it (a pipe becomes /dev/null).
 Result<ExitStatus> run(const Spec& spec);
 
 // Starts with standard output and error captured (standard input from

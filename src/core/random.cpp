@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace fennick::random {
 
@@ -49,6 +50,27 @@ std::string uuid(bool hyphens) {
     return s;
 }
 }  // namespace
+
+std::string hex_token(std::size_t n) {
+    std::vector<std::uint8_t> b(n);
+    fill(b.data(), n);
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string s;
+    s.reserve(n * 2);
+    for (auto v : b) {
+        s.push_back(hex[v >> 4]);
+        s.push_back(hex[v & 15]);
+    }
+    return s;
+}
+
+bool same_secret(std::string_view presented, std::string_view expected) {
+    if (presented.size() != expected.size()) return false;
+    unsigned char diff = 0;
+    for (std::size_t i = 0; i < presented.size(); ++i)
+        diff |= static_cast<unsigned char>(presented[i] ^ expected[i]);
+    return diff == 0;
+}
 
 std::string uuid_text() { return uuid(true); }
 std::string uuid_compact() { return uuid(false); }

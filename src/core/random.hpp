@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/result.hpp"
 
@@ -18,5 +19,12 @@ std::uint32_t u32();
 std::string uuid_text();
 // The same 32 hex digits without hyphens.
 std::string uuid_compact();
+
+// `n` random bytes as lower-case hex (per-launch keys, nonces, secrets).
+std::string hex_token(std::size_t n = 16);
+
+// Compares a presented secret with the expected one in time that does not
+// depend on where they differ.
+bool same_secret(std::string_view presented, std::string_view expected);
 
 }  // namespace fennick::random

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/random.hpp"
 #include "core/text.hpp"
 
 namespace fennick::ffmpeg_export {
@@ -238,13 +239,6 @@ std::string_view header_value(std::string_view line) {
     return text::trim(line.substr(colon + 1));
 }
 
-bool same_token(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    unsigned char diff = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
-}
-
 // Serves one connection until it is closed or given up.
 void serve(Connection& c, IngestShared& shared, FfmpegInput& out) {
     while (shared.running.load()) {
@@ -273,7 +267,7 @@ void serve(Connection& c, IngestShared& shared, FfmpegInput& out) {
             continue;
         }
         // Before any body is read: only the session's own page may post.
-        if (!token || !same_token(*token, shared.token)) {
+        if (!token || !random::same_secret(*token, shared.token)) {
             c.refuse(kForbiddenReply);
             return;
         }

@@ -94,12 +94,7 @@ webview::ShellConfig shell_config(const AppContext& ctx) {
         if (!bytes) return std::nullopt;
         webview::PageFile out{std::move(*bytes), std::string(f->mime), {}};
         if (f->path.size() > 5 && f->path.substr(f->path.size() - 5) == ".html") {
-            std::uint8_t n[16];
-            random::fill(n, sizeof n);
-            static const char* hex = "0123456789abcdef";
-            std::string nonce;
-            for (auto b : n) (nonce += hex[b >> 4]) += hex[b & 15];
-            out.csp = csp_header(ctx, *f, nonce);
+            out.csp = csp_header(ctx, *f, random::hex_token());
         }
         return out;
     };

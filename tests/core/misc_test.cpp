@@ -24,6 +24,17 @@ TEST(Random, UuidTextsAreVersion4AndDistinct) {
     EXPECT_EQ(seen.size(), 100u);
 }
 
+TEST(Random, HexTokensAndSecretComparison) {
+    auto a = random::hex_token(), b = random::hex_token();
+    EXPECT_TRUE(std::regex_match(a, std::regex("^[0-9a-f]{32}$"))) << a;
+    EXPECT_NE(a, b);
+    EXPECT_EQ(random::hex_token(3).size(), 6u);
+    EXPECT_TRUE(random::same_secret(a, a));
+    EXPECT_FALSE(random::same_secret(a, b));
+    EXPECT_FALSE(random::same_secret(a.substr(0, 31), a));  // a prefix is not the secret
+    EXPECT_FALSE(random::same_secret("", a));
+}
+
 TEST(Json, DynamicKeysSortedRecordsKeepOrderBadUtf8Replaced) {
     Json j = {{"b", 1}, {"a", {{"z", 1}, {"y", 2}}}};
     EXPECT_EQ(to_json_text(j), R"({"a":{"y":2,"z":1},"b":1})");

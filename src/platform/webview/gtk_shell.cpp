@@ -53,22 +53,6 @@ std::string answer_text(const lib::Answer& a) {
     return "{\"ok\":false,\"error\":" + json_quote(a.payload) + "}";
 }
 
-std::string hex(const std::uint8_t* b, std::size_t n) {
-    static const char* digits = "0123456789abcdef";
-    std::string s;
-    for (std::size_t i = 0; i < n; ++i) {
-        s += digits[b[i] >> 4];
-        s += digits[b[i] & 15];
-    }
-    return s;
-}
-
-bool same_key(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    unsigned char d = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) d |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return d == 0;
-}
 
 // "scheme://host[:port]" of a URI.
 std::string origin_of(std::string_view uri) {
@@ -150,7 +134,7 @@ struct PressInfo {
 class GtkShell final : public Shell, public outlet::Outlet, public std::enable_shared_from_this<GtkShell> {
 public:
     GtkShell(ShellConfig cfg, Builder::Parts parts) : cfg_(std::move(cfg)), parts_(std::move(parts)) {
-        key_ = hex(parts_.key.data(), parts_.key.size());
+        key_ = parts_.key;
     }
 
     Status init();
@@ -363,7 +347,7 @@ gboolean GtkShell::on_script_message(WebKitUserContentManager*, JSCValue* value,
         return refuse("invalid command message");
     std::string name = msg["cmd"].get<std::string>();
     const char* uri = sh->view_ ? webkit_web_view_get_uri(sh->view_) : nullptr;
-    if (!msg.contains("key") || !msg["key"].is_string() || !same_key(msg["key"].get<std::string>(), sh->key_) ||
+    if (!msg.contains("key") || !msg["key"].is_string() || !random::same_secret(msg["key"].get<std::string>(), sh->key_) ||
         !uri || !sh->origin_allowed(origin_of(uri)))
         return refuse("Command " + name + " refused: the call did not come from the studio page");
 
@@ -412,7 +396,7 @@ void GtkShell::raw_command(WebKitURISchemeRequest* req, const std::string& path)
     auto key = header_of(req, "x-fennick-key");
     WebKitWebView* view = webkit_uri_scheme_request_get_web_view(req);
     const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
-    if (!method || std::strcmp(method, "POST") != 0 || !key || !same_key(*key, key_) || view != view_ || !uri ||
+    if (!method || std::strcmp(method, "POST") != 0 || !key || !random::same_secret(*key, key_) || view != view_ || !uri ||
         !origin_allowed(origin_of(uri)) || (origin && !origin_allowed(*origin)))
         return reply({false, "Command " + name + " refused: the call did not come from the studio page"});
 
@@ -752,7 +736,7 @@ bool shell_open_allowed(const std::string& target) {
     return std::regex_search(target, re);
 }
 
-Builder::Builder() { random::fill(parts_.key.data(), parts_.key.size()); }
+Builder::Builder() { parts_.key = random::hex_token(16); }
 
 Builder& Builder::plugin(Plugin p) {
     if (p == Plugin::Dialog) parts_.dialogs = true;

@@ -34,13 +34,6 @@ bool send_all(int fd, const char* data, std::size_t n) {
     return true;
 }
 
-bool same_secret(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    unsigned char diff = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
-}
-
 struct Request {
     std::string method, target;
     std::map<std::string, std::string> headers;  // lower-case names
@@ -127,7 +120,7 @@ private:
         // "/<secret>/<percent-encoded path>"
         std::string_view target = req->target;
         std::string prefix = "/" + secret_ + "/";
-        if (target.size() <= prefix.size() || !same_secret(target.substr(0, prefix.size()), prefix))
+        if (target.size() <= prefix.size() || !random::same_secret(target.substr(0, prefix.size()), prefix))
             return respond(c, 404, "Not Found", cors);
         if (req->method == "OPTIONS")
             return respond(c, 204, "No Content",
@@ -197,13 +190,7 @@ Result<std::shared_ptr<MediaServer>> start_media_server(std::vector<std::string>
         ::close(fd);
         return Err("Failed to bind the media server: " + text::os_error(e));
     }
-    auto key = random::bytes16();
-    static const char* hex = "0123456789abcdef";
-    std::string secret;
-    for (auto b : key) {
-        secret += hex[b >> 4];
-        secret += hex[b & 15];
-    }
+    std::string secret = random::hex_token();
     // Lives for the rest of the process, like its accept thread.
     auto* server = new Server(fd, ntohs(addr.sin_port), std::move(secret), std::move(allowed_origins));
     std::thread([server] { server->accept_loop(); }).detach();

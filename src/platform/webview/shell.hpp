@@ -74,7 +74,7 @@ public:
     Result<std::unique_ptr<Shell>> build(ShellConfig config);
 
     struct Parts {
-        std::array<std::uint8_t, 16> key{};
+        std::string key;  // 16 random bytes as hex, drawn when the builder is made
         bool dialogs = false;
         bool shell_open = false;
         std::function<void()> setup;

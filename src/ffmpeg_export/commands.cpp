@@ -7,8 +7,8 @@
 
 namespace fennick::ffmpeg_export {
 
-std::span<const lib::CommandBinding> ffmpeg_export_commands() {
-    static const std::array<lib::CommandBinding, 16> bindings = {{
+std::span<const command::CommandBinding> ffmpeg_export_commands() {
+    static const std::array<command::CommandBinding, 16> bindings = {{
         {"check_ffmpeg_status", &check_ffmpeg_status},
         {"run_ffmpeg_command", &run_ffmpeg_command},
         {"ffmpeg_transcode_quality", &transcode_quality},

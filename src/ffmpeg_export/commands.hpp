@@ -3,10 +3,10 @@
 // streaming render session.
 #include <span>
 
-#include "lib/dispatcher.hpp"
+#include "command/command.hpp"
 
 namespace fennick::ffmpeg_export {
 
-std::span<const lib::CommandBinding> ffmpeg_export_commands();
+std::span<const command::CommandBinding> ffmpeg_export_commands();
 
 }  // namespace fennick::ffmpeg_export

@@ -12,8 +12,8 @@
 namespace fennick::ffmpeg_export {
 
 namespace fs = std::filesystem;
-using lib::Args;
-using lib::CommandRequest;
+using command::Args;
+using command::CommandRequest;
 
 namespace {
 

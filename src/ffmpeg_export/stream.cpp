@@ -98,8 +98,8 @@ void stop_ingest(StreamSession& s) {
 
 }  // namespace
 
-void start_stream_session(lib::CommandRequest& req) {
-    lib::Args args(req);
+void start_stream_session(command::CommandRequest& req) {
+    command::Args args(req);
     FENNICK_ARG(id, std::string, args, req, "sessionId");
     FENNICK_ARG(output, std::string, args, req, "outputFile");
     FENNICK_ARG(width, std::uint32_t, args, req, "width");
@@ -193,8 +193,8 @@ void start_stream_session(lib::CommandRequest& req) {
     req.answer.ok(result);
 }
 
-void finish_stream_session(lib::CommandRequest& req) {
-    lib::Args args(req);
+void finish_stream_session(command::CommandRequest& req) {
+    command::Args args(req);
     FENNICK_ARG(id, std::string, args, req, "sessionId");
     auto s = take(id);
     if (!s) return req.answer.fail("Session " + id + " không tìm thấy.");
@@ -224,8 +224,8 @@ void finish_stream_session(lib::CommandRequest& req) {
     req.answer.ok(Json(s->output_file));
 }
 
-void abort_stream_session(lib::CommandRequest& req) {
-    lib::Args args(req);
+void abort_stream_session(command::CommandRequest& req) {
+    command::Args args(req);
     FENNICK_ARG(id, std::string, args, req, "sessionId");
     if (auto s = take(id)) {
         stop_ingest(*s);
@@ -235,8 +235,8 @@ void abort_stream_session(lib::CommandRequest& req) {
     req.answer.ok_null();
 }
 
-void write_stream_chunk(lib::CommandRequest& req) {
-    lib::Args args(req);
+void write_stream_chunk(command::CommandRequest& req) {
+    command::Args args(req);
     FENNICK_ARG(id, std::string, args, req, "sessionId");
     FENNICK_ARG(data, std::string, args, req, "base64Data");
     (void)id;
@@ -244,6 +244,6 @@ void write_stream_chunk(lib::CommandRequest& req) {
     req.answer.ok(Json(0));
 }
 
-void write_stream_bytes(lib::CommandRequest& req) { req.answer.ok(Json(0)); }
+void write_stream_bytes(command::CommandRequest& req) { req.answer.ok(Json(0)); }
 
 }  // namespace fennick::ffmpeg_export

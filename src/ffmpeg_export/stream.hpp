@@ -1,13 +1,13 @@
 #pragma once
 // The streaming render session commands.
-#include "lib/command.hpp"
+#include "command/command.hpp"
 
 namespace fennick::ffmpeg_export {
 
-void start_stream_session(lib::CommandRequest& req);
-void finish_stream_session(lib::CommandRequest& req);
-void abort_stream_session(lib::CommandRequest& req);
-void write_stream_chunk(lib::CommandRequest& req);
-void write_stream_bytes(lib::CommandRequest& req);
+void start_stream_session(command::CommandRequest& req);
+void finish_stream_session(command::CommandRequest& req);
+void abort_stream_session(command::CommandRequest& req);
+void write_stream_chunk(command::CommandRequest& req);
+void write_stream_bytes(command::CommandRequest& req);
 
 }  // namespace fennick::ffmpeg_export

@@ -3,13 +3,19 @@
 #include <span>
 #include <string_view>
 
-#include "lib/command.hpp"
+#include "command/command.hpp"
 
 namespace fennick::lib {
 
 enum class CommandKind { Inline, Task };
 
-using CommandHandler = void (*)(CommandRequest& req);
+using command::Answer;
+using command::AnswerChannel;
+using command::Args;
+using command::CommandBinding;
+using command::CommandHandler;
+using command::CommandRequest;
+using command::RawBody;
 
 struct CommandEntry {
     std::string_view name;
@@ -23,11 +29,5 @@ std::span<const CommandEntry> command_table();
 // (inline) or later by its task. False otherwise: the request is left as it
 // was, and the shell rejects it with "Command <name> not found".
 bool dispatch_command(CommandRequest&& req);
-
-// A handler bound to a command name, offered by a feature module.
-struct CommandBinding {
-    std::string_view name;
-    CommandHandler handler;
-};
 
 }  // namespace fennick::lib

@@ -14,25 +14,25 @@
 #include "core/text.hpp"
 
 namespace fennick::lib {
-
 namespace {
-
-namespace fs = std::filesystem;
-
 // A text argument read in place: base64 payloads are large, so no copy.
 struct TextView {
     const std::string* text = nullptr;
 };
-
 }  // namespace
+}  // namespace fennick::lib
 
 template <>
-struct ArgCodec<TextView> {
-    static Result<TextView> read(const Json& v) {
+struct fennick::command::ArgCodec<fennick::lib::TextView> {
+    static Result<fennick::lib::TextView> read(const Json& v) {
         if (!v.is_string()) return Err(detail::invalid_type(v, "a string"));
-        return TextView{&v.get_ref<const std::string&>()};
+        return fennick::lib::TextView{&v.get_ref<const std::string&>()};
     }
 };
+
+namespace fennick::lib {
+
+namespace fs = std::filesystem;
 
 namespace {
 

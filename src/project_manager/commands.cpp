@@ -8,8 +8,8 @@ namespace fennick::project_manager {
 
 namespace {
 
-using lib::Args;
-using lib::CommandRequest;
+using command::Args;
+using command::CommandRequest;
 
 void answer_text(CommandRequest& req, const Result<std::string>& r) {
     if (r) req.answer.ok(Json(*r));
@@ -75,7 +75,7 @@ void save_project_media_base64_cmd(CommandRequest& req) {
 }
 
 // Header values must be visible ASCII (tab allowed) to count as present.
-std::optional<std::string> text_header(const lib::RawBody& raw, const std::string& name) {
+std::optional<std::string> text_header(const command::RawBody& raw, const std::string& name) {
     auto v = raw.header(name);
     if (!v) return std::nullopt;
     for (unsigned char c : *v)
@@ -144,7 +144,7 @@ void fetch_url_as_base64_cmd(CommandRequest& req) {
     answer_data_url(req, fetch_url_as_data_url(url));
 }
 
-constexpr std::array<lib::CommandBinding, 14> kBindings = {{
+constexpr std::array<command::CommandBinding, 14> kBindings = {{
     {"get_project_dir", &get_project_dir_cmd},
     {"get_project_media_dir", &get_project_media_dir_cmd},
     {"save_project_json_file", &save_project_json_file_cmd},
@@ -163,6 +163,6 @@ constexpr std::array<lib::CommandBinding, 14> kBindings = {{
 
 }  // namespace
 
-std::span<const lib::CommandBinding> project_manager_commands() { return kBindings; }
+std::span<const command::CommandBinding> project_manager_commands() { return kBindings; }
 
 }  // namespace fennick::project_manager

@@ -2,10 +2,10 @@
 // The project store's commands for the dispatcher.
 #include <span>
 
-#include "lib/dispatcher.hpp"
+#include "command/command.hpp"
 
 namespace fennick::project_manager {
 
-std::span<const lib::CommandBinding> project_manager_commands();
+std::span<const command::CommandBinding> project_manager_commands();
 
 }  // namespace fennick::project_manager

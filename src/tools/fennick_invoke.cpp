@@ -41,7 +41,7 @@ void print_line(const std::string& line) {
     std::fflush(protocol_out);
 }
 
-void answer_line(const std::string& id_json, const lib::Answer& a) {
+void answer_line(const std::string& id_json, const command::Answer& a) {
     if (a.ok) print_line("{\"id\":" + id_json + ",\"ok\":true,\"value\":" + a.payload + "}");
     else print_line("{\"id\":" + id_json + ",\"ok\":false,\"error\":" + json_quote(a.payload) + "}");
 }
@@ -68,7 +68,7 @@ void handle_line(const std::string& line) {
         answer_line(id_json, {false, "invalid request line: \"cmd\" must be a text"});
         return;
     }
-    lib::CommandRequest cr;
+    command::CommandRequest cr;
     cr.name = req["cmd"].get<std::string>();
     if (req.contains("raw")) {
         if (!req["raw"].is_string()) {
@@ -80,7 +80,7 @@ void handle_line(const std::string& line) {
             answer_line(id_json, {false, "invalid request line: raw: " + bytes.error()});
             return;
         }
-        lib::RawBody raw;
+        command::RawBody raw;
         raw.bytes = std::move(*bytes);
         if (req.contains("headers") && req["headers"].is_object())
             for (auto& [k, v] : req["headers"].items())
@@ -94,7 +94,7 @@ void handle_line(const std::string& line) {
         ++pending;
     }
     std::string name = cr.name;
-    cr.answer = lib::AnswerChannel(name, [id_json](lib::Answer a) {
+    cr.answer = command::AnswerChannel(name, [id_json](command::Answer a) {
         answer_line(id_json, a);
         std::lock_guard g(pending_mutex);
         --pending;

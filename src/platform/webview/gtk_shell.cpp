@@ -48,7 +48,7 @@ void on_main(std::function<void()> fn) {
         p, [](gpointer d) { delete static_cast<std::function<void()>*>(d); });
 }
 
-std::string answer_text(const lib::Answer& a) {
+std::string answer_text(const command::Answer& a) {
     if (a.ok) return "{\"ok\":true,\"value\":" + a.payload + "}";
     return "{\"ok\":false,\"error\":" + json_quote(a.payload) + "}";
 }
@@ -163,12 +163,12 @@ private:
     std::string boot_script() const;
     void open_window();
     bool origin_allowed(const std::string& origin) const;
-    void handle(std::string name, std::variant<Json, lib::RawBody> body, lib::AnswerChannel::Sink sink);
-    void shell_command(const std::string& name, const Json& args, const lib::AnswerChannel& answer);
+    void handle(std::string name, std::variant<Json, command::RawBody> body, command::AnswerChannel::Sink sink);
+    void shell_command(const std::string& name, const Json& args, const command::AnswerChannel& answer);
 
     // plugins
-    void dialog_file(const std::string& name, const Json& args, const lib::AnswerChannel& answer);
-    void dialog_message(const std::string& name, const Json& args, const lib::AnswerChannel& answer);
+    void dialog_file(const std::string& name, const Json& args, const command::AnswerChannel& answer);
+    void dialog_message(const std::string& name, const Json& args, const command::AnswerChannel& answer);
 
     static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                       gpointer self);
@@ -317,8 +317,8 @@ void GtkShell::run() {
 
 // ---- commands -------------------------------------------------------------------
 
-void GtkShell::handle(std::string name, std::variant<Json, lib::RawBody> body, lib::AnswerChannel::Sink sink) {
-    lib::AnswerChannel answer(name, std::move(sink));
+void GtkShell::handle(std::string name, std::variant<Json, command::RawBody> body, command::AnswerChannel::Sink sink) {
+    command::AnswerChannel answer(name, std::move(sink));
     if (name.rfind("plugin:", 0) == 0) {
         if (!cfg_.shell_command_allowed || !cfg_.shell_command_allowed(name))
             return answer.fail("Command " + name + " not allowed by ACL");
@@ -326,7 +326,7 @@ void GtkShell::handle(std::string name, std::variant<Json, lib::RawBody> body, l
         const Json& args = body.index() == 0 ? std::get<0>(body) : kEmpty;
         return shell_command(name, args, answer);
     }
-    lib::CommandRequest req{name, std::move(body), answer};
+    command::CommandRequest req{name, std::move(body), answer};
     if (!parts_.handler || !parts_.handler(std::move(req))) req.answer.fail("Command " + name + " not found");
 }
 
@@ -360,7 +360,7 @@ gboolean GtkShell::on_script_message(WebKitUserContentManager*, JSCValue* value,
     };
     auto pending = std::make_shared<Pending>(Pending{ctx, reply});
     Json args = msg.contains("args") ? std::move(msg["args"]) : Json::object();
-    sh->handle(name, std::move(args), [pending](lib::Answer a) {
+    sh->handle(name, std::move(args), [pending](command::Answer a) {
         std::string text = answer_text(a);
         on_main([pending, text] {
             JSCValue* v = jsc_value_new_string(pending->ctx, text.c_str());
@@ -390,7 +390,7 @@ void GtkShell::raw_command(WebKitURISchemeRequest* req, const std::string& path)
         headers.emplace_back("Access-Control-Allow-Headers", "*");
         return finish(req, 204, "No Content", "", "text/plain", headers);
     }
-    auto reply = [req, &headers](const lib::Answer& a) {
+    auto reply = [req, &headers](const command::Answer& a) {
         finish(req, 200, "OK", answer_text(a), "application/json", headers);
     };
     auto key = header_of(req, "x-fennick-key");
@@ -400,7 +400,7 @@ void GtkShell::raw_command(WebKitURISchemeRequest* req, const std::string& path)
         !origin_allowed(origin_of(uri)) || (origin && !origin_allowed(*origin)))
         return reply({false, "Command " + name + " refused: the call did not come from the studio page"});
 
-    lib::RawBody body;
+    command::RawBody body;
     if (SoupMessageHeaders* h = webkit_uri_scheme_request_get_http_headers(req)) {
         SoupMessageHeadersIter it;
         soup_message_headers_iter_init(&it, h);
@@ -419,14 +419,14 @@ void GtkShell::raw_command(WebKitURISchemeRequest* req, const std::string& path)
         WebKitURISchemeRequest* req;
         GInputStream* in;
         std::string name;
-        lib::RawBody body;
+        command::RawBody body;
         std::vector<std::pair<std::string, std::string>> headers;
     };
     g_object_ref(req);
     auto* r = new Reading{this, req, in, name, std::move(body), headers};
     auto done = [](Reading* r) {
         WebKitURISchemeRequest* req = r->req;
-        r->shell->handle(r->name, std::move(r->body), [req, headers = r->headers](lib::Answer a) {
+        r->shell->handle(r->name, std::move(r->body), [req, headers = r->headers](command::Answer a) {
             on_main([req, a, headers] {
                 finish(req, 200, "OK", answer_text(a), "application/json", headers);
                 g_object_unref(req);
@@ -480,14 +480,14 @@ std::string text_of(const Json& j, const char* k) {
     return j.is_object() && j.contains(k) && j[k].is_string() ? j[k].get<std::string>() : std::string();
 }
 
-void GtkShell::shell_command(const std::string& name, const Json& args, const lib::AnswerChannel& answer) {
+void GtkShell::shell_command(const std::string& name, const Json& args, const command::AnswerChannel& answer) {
     if (parts_.dialogs && (name == "plugin:dialog|open" || name == "plugin:dialog|save"))
         return dialog_file(name, args, answer);
     if (parts_.dialogs && (name == "plugin:dialog|message" || name == "plugin:dialog|confirm"))
         return dialog_message(name, args, answer);
     if (parts_.shell_open && name == "plugin:shell|open") {
-        lib::CommandRequest tmp{name, args, {}};
-        auto path = lib::Args(tmp).get<std::string>("path");
+        command::CommandRequest tmp{name, args, {}};
+        auto path = command::Args(tmp).get<std::string>("path");
         if (!path) return answer.fail(path.error());
         if (!shell_open_allowed(*path)) return answer.fail("Not allowed to open path " + *path);
         process::Spec spec;
@@ -506,8 +506,8 @@ void GtkShell::shell_command(const std::string& name, const Json& args, const li
         return answer.ok_null();
     }
     if (name == "plugin:event|emit" || name == "plugin:event|emit_to") {
-        lib::CommandRequest tmp{name.substr(name.find('|') + 1), args, {}};
-        auto event = lib::Args(tmp).get<std::string>("event");
+        command::CommandRequest tmp{name.substr(name.find('|') + 1), args, {}};
+        auto event = command::Args(tmp).get<std::string>("event");
         if (!event) return answer.fail(event.error());
         Json payload = args.is_object() && args.contains("payload") ? args["payload"] : Json(nullptr);
         emit(*event, to_json_text(payload));
@@ -521,7 +521,7 @@ void GtkShell::shell_command(const std::string& name, const Json& args, const li
 }
 
 void on_file_response(GtkNativeDialog* dlg, gint response, gpointer) {
-                         auto* ans = static_cast<lib::AnswerChannel*>(g_object_get_data(G_OBJECT(dlg), "fennick-answer"));
+                         auto* ans = static_cast<command::AnswerChannel*>(g_object_get_data(G_OBJECT(dlg), "fennick-answer"));
                          GtkFileChooser* fc = GTK_FILE_CHOOSER(dlg);
                          if (response != GTK_RESPONSE_ACCEPT) {
                              ans->ok_null();
@@ -543,7 +543,7 @@ void on_file_response(GtkNativeDialog* dlg, gint response, gpointer) {
                          g_object_unref(dlg);
                      }
 
-void GtkShell::dialog_file(const std::string& name, const Json& args, const lib::AnswerChannel& answer) {
+void GtkShell::dialog_file(const std::string& name, const Json& args, const command::AnswerChannel& answer) {
     const Json& o = args.contains("options") && args["options"].is_object() ? args["options"] : args;
     bool save = name == "plugin:dialog|save";
     bool directory = !save && is_true(o, "directory");
@@ -599,16 +599,16 @@ void GtkShell::dialog_file(const std::string& name, const Json& args, const lib:
             else if (std::filesystem::exists(p, ec)) gtk_file_chooser_set_filename(fc, def.c_str());
         }
     }
-    auto* keep = new lib::AnswerChannel(answer);
+    auto* keep = new command::AnswerChannel(answer);
     g_object_set_data_full(G_OBJECT(d), "fennick-answer", keep,
-                           [](gpointer p) { delete static_cast<lib::AnswerChannel*>(p); });
+                           [](gpointer p) { delete static_cast<command::AnswerChannel*>(p); });
     g_signal_connect(d, "response", G_CALLBACK(&on_file_response), nullptr);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(d), TRUE);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(d));
 }
 
 void on_message_response(GtkDialog* dlg, gint response, gpointer) {
-                         auto* k = static_cast<std::pair<lib::AnswerChannel, bool>*>(
+                         auto* k = static_cast<std::pair<command::AnswerChannel, bool>*>(
                              g_object_get_data(G_OBJECT(dlg), "fennick-answer"));
                          if (k->second) k->first.ok(Json(response == GTK_RESPONSE_OK));
                          else k->first.ok_null();
@@ -627,14 +627,14 @@ GtkWidget* message_box(GtkWindow* parent, const std::string& title, const std::s
     return d;
 }
 
-void GtkShell::dialog_message(const std::string& name, const Json& args, const lib::AnswerChannel& answer) {
+void GtkShell::dialog_message(const std::string& name, const Json& args, const command::AnswerChannel& answer) {
     bool confirm = name == "plugin:dialog|confirm";
     std::string title = text_of(args, "title");
     GtkWidget* d = message_box(GTK_WINDOW(window_), title.empty() ? cfg_.product_name : title, text_of(args, "message"),
                                text_of(args, "kind"), confirm);
-    auto* keep = new std::pair<lib::AnswerChannel, bool>(answer, confirm);
+    auto* keep = new std::pair<command::AnswerChannel, bool>(answer, confirm);
     g_object_set_data_full(G_OBJECT(d), "fennick-answer", keep,
-                           [](gpointer p) { delete static_cast<std::pair<lib::AnswerChannel, bool>*>(p); });
+                           [](gpointer p) { delete static_cast<std::pair<command::AnswerChannel, bool>*>(p); });
     g_signal_connect(d, "response", G_CALLBACK(&on_message_response), nullptr);
     gtk_widget_show_all(d);
 }

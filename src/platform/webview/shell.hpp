@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/result.hpp"
-#include "lib/command.hpp"
+#include "command/command.hpp"
 
 namespace fennick::webview {
 
@@ -53,7 +53,7 @@ enum class Plugin { Dialog, ShellOpen };
 
 // The page's named commands: true when taken (answered now or later), false
 // when unknown (the request is left for the shell to refuse).
-using CommandHandler = std::function<bool(lib::CommandRequest&&)>;
+using CommandHandler = std::function<bool(command::CommandRequest&&)>;
 
 class Shell {
 public:

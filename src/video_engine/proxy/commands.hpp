@@ -2,10 +2,10 @@
 // Playback proxies: a light H.264 copy of a source video for the preview.
 #include <span>
 
-#include "lib/dispatcher.hpp"
+#include "command/command.hpp"
 
 namespace fennick::video_engine {
 
-std::span<const lib::CommandBinding> proxy_commands();
+std::span<const command::CommandBinding> proxy_commands();
 
 }  // namespace fennick::video_engine

@@ -42,8 +42,8 @@ std::string proxy_work_path(const std::string& out, const std::string& unique) {
 
 namespace {
 
-void generate_playback_proxy(lib::CommandRequest& req) {
-    lib::Args args(req);
+void generate_playback_proxy(command::CommandRequest& req) {
+    command::Args args(req);
     FENNICK_ARG(in_arg, std::string, args, req, "inputPath");
     FENNICK_ARG(out_arg, std::string, args, req, "outputProxyPath");
     auto ff = ffmpeg_export::locate_ffmpeg();
@@ -85,8 +85,8 @@ void generate_playback_proxy(lib::CommandRequest& req) {
 
 }  // namespace
 
-std::span<const lib::CommandBinding> proxy_commands() {
-    static const lib::CommandBinding bindings[] = {{"generate_playback_proxy", &generate_playback_proxy}};
+std::span<const command::CommandBinding> proxy_commands() {
+    static const command::CommandBinding bindings[] = {{"generate_playback_proxy", &generate_playback_proxy}};
     return bindings;
 }
 

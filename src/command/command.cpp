@@ -1,10 +1,10 @@
-#include "lib/command.hpp"
+#include "command/command.hpp"
 
 #include <atomic>
 #include <cmath>
 #include <sstream>
 
-namespace fennick::lib {
+namespace fennick::command {
 
 struct AnswerChannel::State {
     std::string command;
@@ -121,4 +121,4 @@ std::string Args::wrap(const char* key, const std::string& reason) const {
     return "invalid args `" + std::string(key) + "` for command `" + req_.name + "`: " + reason;
 }
 
-}  // namespace fennick::lib
+}  // namespace fennick::command

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "lib/command.hpp"
+#include "command/command.hpp"
 
 using namespace fennick;
-using namespace fennick::lib;
+using namespace fennick::command;
 
 namespace {
 CommandRequest req(Json body) {

@@ -1,12 +1,14 @@
 #pragma once
-// A command request as the shell hands it over, its answer channel and the
-// argument readers every command body uses.
+// The command protocol below the feature modules: a request as the shell
+// hands it over, its answer channel, the argument readers every command body
+// uses, and the binding record a module offers its commands with.
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -15,7 +17,7 @@
 #include "core/json.hpp"
 #include "core/result.hpp"
 
-namespace fennick::lib {
+namespace fennick::command {
 
 // One answer: JSON text on success, the failure text otherwise.
 struct Answer {
@@ -241,4 +243,12 @@ private:
     }                                                   \
     std::optional<type> var = std::move(*var##_r)
 
-}  // namespace fennick::lib
+// A handler bound to a command name, offered by a feature module.
+using CommandHandler = void (*)(CommandRequest& req);
+
+struct CommandBinding {
+    std::string_view name;
+    CommandHandler handler;
+};
+
+}  // namespace fennick::command

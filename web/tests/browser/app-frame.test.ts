@@ -267,7 +267,7 @@ describe('screenshot', () => {
 });
 
 describe('before the page scripts run', () => {
-  it.each([
+  it.each<{ stored: Record<string, string>; locale: string; dark: boolean; lang: string; pending: boolean }>([
     { stored: { fennick_theme: 'light' }, locale: 'vi-VN', dark: false, lang: 'vi', pending: false },
     { stored: {}, locale: 'vi-VN', dark: true, lang: 'vi', pending: false },
     { stored: { fennick_lang: 'en' }, locale: 'vi-VN', dark: true, lang: 'en', pending: true },

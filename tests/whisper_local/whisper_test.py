@@ -73,6 +73,7 @@ class Driver:
     def close(self):
         self.proc.stdin.close()
         self.proc.wait(timeout=60)
+        self.proc.stdout.close()
 
 
 class Case(unittest.TestCase):
@@ -127,12 +128,14 @@ class Transcription(Case):
         self.assertTrue(first["ok"], first)
         self.assertEqual(first["value"]["language"], "auto")
         self.check_segments(first["value"], 11.0)
-        self.assertTrue(first["value"]["segments"], "the tiny model produced no segment")
+        # the tiny model says " Hello" once per 30 s window
+        self.assertEqual([s["text"] for s in first["value"]["segments"]], ["Hello"])
+        self.assertEqual([w["word"] for w in first["value"]["segments"][0]["words"]], ["Hello"])
 
         # The context stays loaded: a broken file in its place is not read again.
         with open(os.path.join(self.models, "ggml-base.bin"), "wb") as f:
             f.write(b"not a model")
-        for lang, echo in [("en", "en"), ("", ""), (None, "auto"), ("auto", "auto")]:
+        for lang, echo in [("en", "en"), ("", ""), ("auto", "auto")]:
             args = {"pcm": self.jfk, "modelType": "BASE"}
             if lang is not None:
                 args["language"] = lang
@@ -144,7 +147,7 @@ class Transcription(Case):
         self.assertEqual(same["value"], first["value"])  # deterministic
 
         # Deleting empties the slot and removes the file; the broken file then fails to load.
-        self.assertEqual(d.call("delete_whisper_model", {"modelType": "base"}), {"id": 7, "ok": True, "value": None})
+        self.assertEqual(d.call("delete_whisper_model", {"modelType": "base"}), {"id": 6, "ok": True, "value": None})
         self.assertFalse(os.path.exists(os.path.join(self.models, "ggml-base.bin")))
         gone = d.call("transcribe_whisper_local", {"pcm": self.jfk})
         self.assertEqual(gone["error"], "Model BASE" + MISSING)
@@ -306,13 +309,14 @@ class Downloads(Case):
         self.assertTrue(t["ok"], t)
 
     def test_no_length_uses_the_assumed_size(self):
-        self.route("hub", "ggml-small.bin", body(self.model_bytes, length=False))
-        r, events = self.download("small")
-        self.assertEqual(r["value"], os.path.join(self.models, "ggml-small.bin"))
+        self.route("hub", "ggml-base.bin", body(self.model_bytes, length=False))
+        r, events = self.download("base")
+        self.assertEqual(r["value"], os.path.join(self.models, "ggml-base.bin"))
         self.assertTrue(events)
         for e in events:
-            self.assertEqual((e["model"], e["total_bytes"]), ("small", 465_000_000))
-            self.assertEqual(e["percentage"], e["downloaded_bytes"] * 100 // 465_000_000)
+            self.assertEqual((e["model"], e["total_bytes"]), ("base", 142_000_000))
+            self.assertEqual(e["percentage"], e["downloaded_bytes"] * 100 // 142_000_000)
+        self.assertEqual([e["percentage"] for e in events], list(range(1, len(self.model_bytes) * 100 // 142_000_000 + 1)))
 
     def test_failures(self):
         both_503 = "Download failed from all mirrors: Server returned status 503 Service Unavailable"

@@ -6,3 +6,7 @@ import * as project from '@/project';
 (window as unknown as { fennick: typeof desktop }).fennick = desktop;
 (window as unknown as { fennickFrame: unknown }).fennickFrame = { StudioNotificationStore };
 (window as unknown as { fennickProject: typeof project }).fennickProject = project;
+
+// Local transcription (model checks and download, 16 kHz decoding, segment cleaning).
+import * as transcription from '@/transcription';
+(window as unknown as { fennickTranscription: typeof transcription }).fennickTranscription = transcription;

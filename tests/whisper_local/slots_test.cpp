@@ -39,23 +39,18 @@ protected:
     static inline fs::path root_;
 };
 
-TEST_F(Slots, OneLoadServesLaterRuns) {
+TEST_F(Slots, SameModelWaitsOtherModelRunsOneLoadServesBoth) {
     auto pcm = noise();
-    ASSERT_TRUE(transcribe(pcm, std::nullopt, "base")) << transcribe(pcm, std::nullopt, "base").error();
-    whisper_context* first = slot(ModelKey::Base).context;
-    ASSERT_NE(first, nullptr);
-    auto again = transcribe(pcm, "en", "base");
-    ASSERT_TRUE(again);
-    EXPECT_EQ(slot(ModelKey::Base).context, first);
-}
+    auto first = transcribe(pcm, std::nullopt, "base");
+    ASSERT_TRUE(first) << first.error();
+    whisper_context* loaded = slot(ModelKey::Base).context;
+    ASSERT_NE(loaded, nullptr);
 
-TEST_F(Slots, SameModelWaitsOtherModelRuns) {
-    auto pcm = noise();
     std::atomic<bool> done{false};
     std::optional<bool> ok;
     std::unique_lock held(slot(ModelKey::Base).lock);  // as a running transcription holds it
     std::thread waiting([&] {
-        ok = static_cast<bool>(transcribe(pcm, std::nullopt, "base"));
+        ok = static_cast<bool>(transcribe(pcm, "en", "base"));
         done = true;
     });
     auto other = transcribe(pcm, std::nullopt, "small");  // finishes while base is held
@@ -64,11 +59,12 @@ TEST_F(Slots, SameModelWaitsOtherModelRuns) {
     held.unlock();
     waiting.join();
     EXPECT_TRUE(ok.value_or(false));
+    EXPECT_EQ(slot(ModelKey::Base).context, loaded);  // loaded once, used twice
 }
 
 TEST_F(Slots, DeletionWaitsForTheSlot) {
     auto pcm = noise();
-    ASSERT_TRUE(transcribe(pcm, std::nullopt, "small"));
+    if (!slot(ModelKey::Small).context) ASSERT_TRUE(transcribe(pcm, std::nullopt, "small"));
     ASSERT_NE(slot(ModelKey::Small).context, nullptr);
     std::atomic<bool> done{false};
     std::unique_lock held(slot(ModelKey::Small).lock);

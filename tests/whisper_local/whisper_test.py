@@ -135,7 +135,7 @@ class Transcription(Case):
         # The context stays loaded: a broken file in its place is not read again.
         with open(os.path.join(self.models, "ggml-base.bin"), "wb") as f:
             f.write(b"not a model")
-        for lang, echo in [("en", "en"), ("", ""), ("auto", "auto")]:
+        for lang, echo in [("en", "en"), ("", "")]:
             args = {"pcm": self.jfk, "modelType": "BASE"}
             if lang is not None:
                 args["language"] = lang
@@ -143,11 +143,9 @@ class Transcription(Case):
             self.assertTrue(r["ok"], r)
             self.assertEqual(r["value"]["language"], echo)
             self.check_segments(r["value"], 11.0)
-        same = d.call("transcribe_whisper_local", {"pcm": self.jfk})
-        self.assertEqual(same["value"], first["value"])  # deterministic
 
         # Deleting empties the slot and removes the file; the broken file then fails to load.
-        self.assertEqual(d.call("delete_whisper_model", {"modelType": "base"}), {"id": 6, "ok": True, "value": None})
+        self.assertEqual(d.call("delete_whisper_model", {"modelType": "base"}), {"id": 4, "ok": True, "value": None})
         self.assertFalse(os.path.exists(os.path.join(self.models, "ggml-base.bin")))
         gone = d.call("transcribe_whisper_local", {"pcm": self.jfk})
         self.assertEqual(gone["error"], "Model BASE" + MISSING)

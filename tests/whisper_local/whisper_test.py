@@ -240,8 +240,10 @@ def status(code):
     return fn
 
 
-def body(data, length=True, cut_after=None, stall=0):
+def body(data, length=True, cut_after=None, stall=0, gate=None):
     def fn(h):
+        if gate is not None:
+            gate.wait(60)
         h.send_response(200)
         if length:
             h.send_header("Content-Length", str(len(data)))
@@ -315,6 +317,26 @@ class Downloads(Case):
             self.assertEqual((e["model"], e["total_bytes"]), ("base", 142_000_000))
             self.assertEqual(e["percentage"], e["downloaded_bytes"] * 100 // 142_000_000)
         self.assertEqual([e["percentage"] for e in events], list(range(1, len(self.model_bytes) * 100 // 142_000_000 + 1)))
+
+    def test_one_download_per_model_at_a_time(self):
+        gate = threading.Event()
+        self.route("hub", "ggml-small.bin", body(self.model_bytes, gate=gate))
+        d = self.driver(**self.env)
+        for rid in (1, 2):
+            d.proc.stdin.write((json.dumps(request(rid, "download_whisper_model", {"modelType": "small"})) + "\n").encode())
+        d.proc.stdin.flush()
+
+        def answer():
+            while True:
+                obj = json.loads(d.proc.stdout.readline())
+                if "id" in obj:
+                    return obj
+        refused = answer()  # the other one waits at the gate
+        self.assertEqual(refused["error"], "Model SMALL is already being downloaded")
+        gate.set()
+        done = answer()
+        self.assertEqual(done["value"], os.path.join(self.models, "ggml-small.bin"))
+        self.assertEqual({refused["id"], done["id"]}, {1, 2})
 
     def test_failures(self):
         both_503 = "Download failed from all mirrors: Server returned status 503 Service Unavailable"

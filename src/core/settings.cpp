@@ -1,6 +1,7 @@
 #include "core/settings.hpp"
 
 #include <cstdlib>
+#include <string>
 
 #include "core/text.hpp"
 
@@ -52,6 +53,19 @@ int google_auth_wait_seconds() {
     } catch (...) {
         return 120;
     }
+
+std::string whisper_hub_base() { return env("FENNICK_WHISPER_HUB_BASE").value_or("https://huggingface.co"); }
+std::string whisper_mirror_base() { return env("FENNICK_WHISPER_MIRROR_BASE").value_or("https://hf-mirror.com"); }
+std::string whisper_model_account() { return env("FENNICK_WHISPER_MODEL_ACCOUNT").value_or("ggerganov"); }
+long whisper_download_stall_seconds() {
+    if (auto v = env("FENNICK_WHISPER_STALL_SECONDS")) {
+        try {
+            long n = std::stol(*v);
+            if (n > 0) return n;
+        } catch (...) {
+        }
+    }
+    return 60;
 }
 
 }  // namespace fennick::settings

@@ -42,4 +42,17 @@ std::string google_userinfo_base();
 // browser's redirect (120 unless set; tests shorten it).
 int google_auth_wait_seconds();
 
+// Speech-recognition model downloads. Each model's address is
+// <base>/<account>/whisper.cpp/resolve/main/<file>, tried on the hub first,
+// then on its mirror.
+// "FENNICK_WHISPER_HUB_BASE" (default "https://huggingface.co"),
+// "FENNICK_WHISPER_MIRROR_BASE" (default "https://hf-mirror.com"),
+// "FENNICK_WHISPER_MODEL_ACCOUNT" (default "ggerganov"),
+// "FENNICK_WHISPER_STALL_SECONDS": a transfer that moves no byte for this
+// long is given up (default 60).
+std::string whisper_hub_base();
+std::string whisper_mirror_base();
+std::string whisper_model_account();
+long whisper_download_stall_seconds();
+
 }  // namespace fennick::settings

@@ -9,3 +9,7 @@ import * as project from '@/project';
 // Component tests: mounts a registered component inside the page's providers.
 import { fennickMount } from './component-mount';
 (window as unknown as { fennickMount: typeof fennickMount }).fennickMount = fennickMount;
+
+// Local transcription (model checks and download, 16 kHz decoding, segment cleaning).
+import * as transcription from '@/transcription';
+(window as unknown as { fennickTranscription: typeof transcription }).fennickTranscription = transcription;

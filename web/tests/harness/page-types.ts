@@ -8,3 +8,4 @@ export type PageWindow = Window & {
   fennickFrame: { StudioNotificationStore: typeof StudioNotificationStore };
 };
 export type ProjectPageWindow = Window & { fennickProject: typeof project };
+export type TranscriptionPageWindow = Window & { fennickTranscription: typeof import('@/transcription') };

@@ -18,4 +18,9 @@ std::optional<std::string> webview_test_script() { return env("FENNICK_WEBVIEW_T
 
 std::optional<std::string> ffmpeg_system_paths() { return env("FENNICK_FFMPEG_SYSTEM_PATHS"); }
 
+std::string matting_model_url() {
+    return env("FENNICK_MATTING_MODEL_URL")
+        .value_or("https://github.com/danielgatis/rembg/releases/download/v0.0.0/u2netp.onnx");
+}
+
 }  // namespace fennick::settings

@@ -25,4 +25,8 @@ std::optional<std::string> webview_test_script();
 // system locations the FFmpeg locator tries.
 std::optional<std::string> ffmpeg_system_paths();
 
+// "FENNICK_MATTING_MODEL_URL": where the background-removal model
+// (u2netp.onnx) is downloaded from.
+std::string matting_model_url();
+
 }  // namespace fennick::settings

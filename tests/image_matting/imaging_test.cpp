@@ -46,13 +46,13 @@ TEST(Decode, SixteenBitAndLimits) {
     auto rgb = resized_rgb8(p, 2, 1);
     EXPECT_EQ(rgb, (std::vector<std::uint8_t>{255, 128, 0, 1, 0, 255}));
 
-    // A PNG header that claims 20000 x 20000 pixels is refused before any
+    // A PNG header that claims 12000 x 12000 pixels is refused before any
     // pixel memory is taken.
     std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                     0, 0, 0x4e, 0x20, 0, 0, 0x4e, 0x20, 8, 6, 0, 0, 0, 0, 0, 0, 0};
+                                     0, 0, 0x2e, 0xe0, 0, 0, 0x2e, 0xe0, 8, 6, 0, 0, 0, 0, 0, 0, 0};
     auto r = decode_picture(png);
     ASSERT_FALSE(r);
-    EXPECT_NE(r.error().find("image too large (20000x20000"), std::string::npos) << r.error();
+    EXPECT_NE(r.error().find("image too large (12000x12000"), std::string::npos) << r.error();
     auto bad = decode_picture(std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'});
     ASSERT_FALSE(bad);
 }

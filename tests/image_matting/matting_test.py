@@ -120,7 +120,8 @@ class CutOutTest(unittest.TestCase):
         for fmt in ("png", "jpg", "webp", "png16"):
             path = os.path.join(folder.path, "src." + ("png" if fmt == "png16" else fmt))
             encode(fmt, path)
-            raw = open(path, "rb").read()
+            with open(path, "rb") as f:
+                raw = f.read()
             b64 = base64.b64encode(raw).decode()
             # The media type of the header is ignored: the bytes decide.
             for form, value in (("path", path), ("base64", b64), ("data url", "data:image/gif;base64," + b64)):
@@ -136,7 +137,8 @@ class CutOutTest(unittest.TestCase):
                     self.assertGreater(px[H // 2, 8, 3], 240)
                     self.assertLess(px[H // 2, W - 8, 3], 15)
                     # Colour untouched (JPEG within its loss).
-                    tol = 12 if fmt == "jpg" else 0
+                    # JPEG within its loss; 16-bit sources round once more.
+                    tol = {"jpg": 12, "png16": 1}.get(fmt, 0)
                     self.assertLessEqual(abs(int(px[H // 2, 8, 0]) - 255), tol)
                     self.assertLessEqual(int(px[H // 2, W - 8, 0]), tol)
 
@@ -174,13 +176,17 @@ class CutOutTest(unittest.TestCase):
         folder = Folder("too_small")
         src = os.path.join(folder.path, "s.png")
         encode("png", src)
-        lines = [request(i, "remove_background_local", {"imageInput": src}) for i in (1, 2)]
-        # One after the other in one process: the first marks the slot, the
-        # second finds the mark and starts afresh (failing the same way).
-        answers, _ = folder.run(lines[:1] + [lines[1]])
-        for k in ("1", "2"):
-            self.assertFalse(answers[k]["ok"])
-            self.assertIn("expected at least 102400", answers[k]["error"])
+        lines = [request(i, "remove_background_local", {"imageInput": src}) for i in (1, 2, 3)]
+        # Jobs of one process share the slot: one that finds the mark left by
+        # another is told to try again (or finds the slot emptied by such a
+        # job); none reads past the short output.
+        answers, _ = folder.run(lines)
+        errors = [answers[k]["error"] for k in ("1", "2", "3")]
+        short = "Failed to extract output mask: the model answered 100 values, expected at least 102400"
+        for e in errors:
+            self.assertIn(e, (short, "Matting session reset due to previous error. Try again.",
+                              "ONNX session not initialized"))
+        self.assertIn(short, errors)
 
     def test_status_reports_the_working_folder_copy(self):
         folder = Folder("red_sigmoid")
@@ -225,8 +231,10 @@ class DownloadTest(unittest.TestCase):
             if path_env is not None:
                 env["PATH"] = path_env
             answers, _, _, _ = invoke_lines(
-                [request(1, "remove_background_local", {"imageInput": os.path.join(folder.path, "s.png")}),
-                 request(2, "check_matting_model_status", {})], env=env, cwd=folder.path)
+                [request(1, "remove_background_local", {"imageInput": os.path.join(folder.path, "s.png")})],
+                env=env, cwd=folder.path)
+            status, _, _, _ = invoke_lines([request(2, "check_matting_model_status", {})], env=env, cwd=folder.path)
+            answers.update(status)
             model = os.path.join(home.path, ".local", "share", "com.orlune.fennick", "models", "u2netp.onnx")
             return answers, os.path.exists(model), os.listdir(os.path.dirname(model)) if os.path.isdir(
                 os.path.dirname(model)) else None

@@ -66,6 +66,10 @@ long whisper_download_stall_seconds() {
         }
     }
     return 60;
+
+std::string matting_model_url() {
+    return env("FENNICK_MATTING_MODEL_URL")
+        .value_or("https://github.com/danielgatis/rembg/releases/download/v0.0.0/u2netp.onnx");
 }
 
 }  // namespace fennick::settings

@@ -55,4 +55,8 @@ std::string whisper_mirror_base();
 std::string whisper_model_account();
 long whisper_download_stall_seconds();
 
+// "FENNICK_MATTING_MODEL_URL": where the background-removal model
+// (u2netp.onnx) is downloaded from.
+std::string matting_model_url();
+
 }  // namespace fennick::settings

@@ -6,3 +6,9 @@ import * as project from '@/project';
 (window as unknown as { fennick: typeof desktop }).fennick = desktop;
 (window as unknown as { fennickFrame: unknown }).fennickFrame = { StudioNotificationStore };
 (window as unknown as { fennickProject: typeof project }).fennickProject = project;
+
+// Playback engine, with React to mount providers in tests.
+import * as playback from '@/playback';
+import { createElement } from 'react';
+import { createRoot } from 'react-dom/client';
+(window as unknown as { fennickPlayback: unknown }).fennickPlayback = { ...playback, createElement, createRoot };

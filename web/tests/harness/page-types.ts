@@ -8,3 +8,9 @@ export type PageWindow = Window & {
   fennickFrame: { StudioNotificationStore: typeof StudioNotificationStore };
 };
 export type ProjectPageWindow = Window & { fennickProject: typeof project };
+export type PlaybackPageWindow = Window & {
+  fennickPlayback: typeof import('@/playback') & {
+    createElement: typeof import('react').createElement;
+    createRoot: typeof import('react-dom/client').createRoot;
+  };
+};

@@ -9,6 +9,6 @@ import * as project from '@/project';
 
 // Playback engine, with React to mount providers in tests.
 import * as playback from '@/playback';
-import { createElement } from 'react';
+import { Profiler, createElement } from 'react';
 import { createRoot } from 'react-dom/client';
-(window as unknown as { fennickPlayback: unknown }).fennickPlayback = { ...playback, createElement, createRoot };
+(window as unknown as { fennickPlayback: unknown }).fennickPlayback = { ...playback, createElement, createRoot, Profiler };

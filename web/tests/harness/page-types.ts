@@ -12,5 +12,6 @@ export type PlaybackPageWindow = Window & {
   fennickPlayback: typeof import('@/playback') & {
     createElement: typeof import('react').createElement;
     createRoot: typeof import('react-dom/client').createRoot;
+    Profiler: typeof import('react').Profiler;
   };
 };

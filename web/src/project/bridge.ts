@@ -2,8 +2,6 @@
 // through the page's desktop bridge; the storage never touches the shell
 // object itself.
 
-import { assetUrlToPath, isLocalDiskPath } from '@/desktop';
-
 export {
   assetUrlToPath,
   cacheSceneImages,
@@ -12,40 +10,8 @@ export {
   isDesktopApp,
   isLocalDiskPath,
   replaceUrlsDeep,
+  toAssetUrl,
 } from '@/desktop';
 
-/** The asset URL of a disk path (the shell's conversion); the path itself outside the shell. */
-export function toAssetUrl(path: string): string {
-  const shell = typeof window === 'undefined' ? undefined : window.__VANTREL_INTERNALS__;
-  const convert = shell?.convertFileSrc ?? window.__VANTREL__?.core.convertFileSrc;
-  if (!convert) return path;
-  try {
-    return convert(path);
-  } catch {
-    return path;
-  }
-}
-
-/** Normalises a media URL the way the player reads it. */
-export function resolveMediaSrc(url: unknown): string {
-  if (typeof url !== 'string') return '';
-  const u = url.trim();
-  if (!u || ['null', 'undefined', '/', '#'].includes(u) || u.startsWith('about:')) return '';
-  if (u.includes('?tab=') || u.includes('&projectId=')) return '';
-  if (u.startsWith('blob:') || u.startsWith('data:')) return u;
-  if (/^(asset:|https?:\/\/asset\.localhost|file:)/i.test(u)) {
-    if (isLocalDiskPath(assetUrlToPath(u))) return u;
-    const rest = u.replace(/^(asset:\/\/(localhost\/)?|https?:\/\/asset\.localhost\/?|file:\/\/)/i, '');
-    let decoded = rest;
-    try {
-      decoded = decodeURIComponent(rest);
-    } catch {
-      /* keep the raw rest */
-    }
-    return decoded.startsWith('/') ? decoded : '/' + decoded;
-  }
-  if (/^https?:/i.test(u)) return u;
-  const plain = u.replace(/^file:\/\//, '');
-  if (isLocalDiskPath(plain)) return toAssetUrl(plain);
-  return plain.startsWith('/') ? plain : '/' + plain;
-}
+// The page's one media address normaliser lives with the playback engine.
+export { resolveMediaSrc } from '@/playback/media-src';

@@ -292,4 +292,51 @@ describe('RemotionPlayerProvider', () => {
     await page.evaluate(() => (window as unknown as EngineWindow).engine.seekTo(500));
     await page.waitForFunction(() => (window as unknown as EngineWindow).engine.frame === 90);
   });
+
+  it('of two scene videos in sequences, the one on screen holds the video slot', async () => {
+    const { page, errors } = await h.open();
+    const [a, b] = [h.fixtureUrl('tone.mp4'), h.fixtureUrl('silent.mp4')];
+    await page.evaluate(([srcA, srcB]) => {
+      const { fennickPlayback: P } = window as unknown as PlaybackPageWindow;
+      const el = P.createElement;
+      function Probe() {
+        (window as unknown as { engine: unknown }).engine = P.useRemotion();
+        return null;
+      }
+      const root = document.createElement('div');
+      root.style.cssText = 'position:relative;width:100px;height:100px';
+      document.body.appendChild(root);
+      P.createRoot(root).render(
+        el(
+          P.RemotionPlayerProvider,
+          { fps: 30, durationInFrames: 120 },
+          el(Probe),
+          el(P.Sequence, { from: 0, durationInFrames: 60 }, el(P.SyncedSceneVideo, { src: srcA })),
+          el(P.Sequence, { from: 60, durationInFrames: 60 }, el(P.SyncedSceneVideo, { src: srcB, startOffsetSec: 0.25 })),
+        ),
+      );
+    }, [a, b] as const);
+    await page.waitForFunction(() => 'engine' in window);
+    const holders = (frame: number) =>
+      page.evaluate(
+        async ([f, srcA, srcB]) => {
+          const e = () => (window as unknown as EngineWindow).engine;
+          e().seekTo(f);
+          for (let i = 0; i < 100 && e().frame !== f; i++) await new Promise((res) => setTimeout(res, 10));
+          await new Promise((res) => setTimeout(res, 50));
+          const m = e().audioMixerEngine;
+          const track = m.getTrack('scene_video_' + srcB);
+          return {
+            a: !!m.getTrack('scene_video_' + srcA),
+            b: !!track,
+            window: track ? [track.startSec, track.durationSec, track.offsetSec] : null,
+          };
+        },
+        [frame, a, b] as const,
+      );
+    expect(await holders(10)).toEqual({ a: true, b: false, window: null });
+    expect(await holders(70)).toEqual({ a: false, b: true, window: [2, 2, 0.25] });
+    expect(await holders(20)).toEqual({ a: true, b: false, window: null });
+    expect(errors).toEqual([]);
+  });
 });

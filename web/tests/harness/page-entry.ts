@@ -13,3 +13,8 @@ import { fennickMount } from './component-mount';
 // Local transcription (model checks and download, 16 kHz decoding, segment cleaning).
 import * as transcription from '@/transcription';
 (window as unknown as { fennickTranscription: typeof transcription }).fennickTranscription = transcription;
+// Playback engine, with React to mount providers in tests.
+import * as playback from '@/playback';
+import { Profiler, createElement } from 'react';
+import { createRoot } from 'react-dom/client';
+(window as unknown as { fennickPlayback: unknown }).fennickPlayback = { ...playback, createElement, createRoot, Profiler };

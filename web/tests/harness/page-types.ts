@@ -9,3 +9,10 @@ export type PageWindow = Window & {
 };
 export type ProjectPageWindow = Window & { fennickProject: typeof project };
 export type TranscriptionPageWindow = Window & { fennickTranscription: typeof import('@/transcription') };
+export type PlaybackPageWindow = Window & {
+  fennickPlayback: typeof import('@/playback') & {
+    createElement: typeof import('react').createElement;
+    createRoot: typeof import('react-dom/client').createRoot;
+    Profiler: typeof import('react').Profiler;
+  };
+};

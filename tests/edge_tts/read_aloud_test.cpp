@@ -13,6 +13,7 @@
 #include "core/base64.hpp"
 #include "core/process.hpp"
 #include "edge_tts/say.hpp"
+#include "platform/system/macos_tools.hpp"
 #include "ws_test_server.hpp"
 
 namespace fennick {
@@ -351,6 +352,24 @@ TEST_F(ReadAloudService, MacosVoiceFirstMakesARealM4a) {
         EXPECT_NE(probe.find("mp4"), std::string::npos) << probe;
     }
     EXPECT_FALSE(fs::exists("/tmp/fennick-should-not-exist"));
+}
+
+TEST_F(ReadAloudService, LinuxSayStandInKnowsTheMacosVoices) {
+    for (const char* v : {"Samantha", "Tom", "Kate", "Daniel", "Karen", "Tingting", "Kyoko", "Yuna", "Monica", "Linh"})
+        EXPECT_TRUE(platform::system::say_voice_language(v).has_value()) << v;
+    const std::string aiff = dir_ + "/out.aiff";
+    // An unknown voice fails as an uninstalled one does; a dash text is text.
+    auto unknown = platform::system::run_and_wait({"say", {"-v", "Nobody", "-r", "175", "hi", "-o", aiff}});
+    ASSERT_TRUE(unknown.ok()) << unknown.error();
+    EXPECT_FALSE(unknown->success());
+    EXPECT_FALSE(fs::exists(aiff));
+    auto dash = platform::system::run_and_wait({"say", {"-r", "175", "--help", "-o", aiff}});
+    ASSERT_TRUE(dash.ok()) << dash.error();
+    EXPECT_TRUE(dash->success());
+    auto probe = process::run_capture({"ffprobe", {"-v", "error", "-show_entries", "format=format_name", "-of",
+                                                   "default=nw=1", aiff}});
+    ASSERT_TRUE(probe.ok());
+    EXPECT_EQ(probe->out, "format_name=aiff\n");
 }
 
 class FakeTools : public ReadAloudService {

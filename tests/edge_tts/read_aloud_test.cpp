@@ -290,32 +290,6 @@ TEST_F(ReadAloudService, AStreamThatEndsEarlyKeepsItsAudio) {
     EXPECT_EQ(server.connections(), 1);
 }
 
-// Every way an attempt fails leads to a second attempt 800 ms later, then to
-// the macOS voice (its Linux stand-in here).
-TEST_F(ReadAloudService, FailedAttemptsFallBackToTheMacosVoice) {
-    enum Mode { Refuse, NoAudio, Untrusted };
-    for (Mode mode : {Refuse, NoAudio, Untrusted}) {
-        SCOPED_TRACE(mode);
-        Seen seen;
-        WsTestServer server(*cert_, [&](WsTestServer::Conn& c) {
-            if (!greet(c, seen, mode != Refuse)) return;
-            c.send_text("X-RequestId:x\r\nPath:turn.end\r\n\r\n{}");
-            c.read();
-        });
-        point_at(server);
-        if (mode == Untrusted) ::unsetenv("FENNICK_READ_ALOUD_CA_FILE");
-        auto r = synthesize_read_aloud("Xin chào", std::string("vi-VN-HoaiMyNeural"), 1.0f, false);
-        ASSERT_TRUE(r.ok()) << r.error();
-        std::string probe = probe_m4a(*r, dir_);
-        EXPECT_NE(probe.find("codec_name=aac"), std::string::npos) << probe;
-        std::lock_guard g(seen.m);
-        ASSERT_EQ(seen.connected.size(), 2u);
-        EXPECT_GE(seen.connected[1] - seen.connected[0], 800ms);
-        EXPECT_EQ(seen.targets.size(), mode == Untrusted ? 0u : 2u);  // our client ends the handshake
-        ::setenv("FENNICK_READ_ALOUD_CA_FILE", cert_->cert.c_str(), 1);
-    }
-}
-
 TEST_F(ReadAloudService, AttemptTimeLimits) {
     Seen seen;
     WsTestServer silent(*cert_, [&](WsTestServer::Conn& c) {
@@ -344,14 +318,11 @@ TEST_F(ReadAloudService, AttemptTimeLimits) {
 // ---- The macOS voice with the Linux stand-ins, and with failing tools ------
 
 TEST_F(ReadAloudService, MacosVoiceFirstMakesARealM4a) {
-    for (const char* text : {"Xin chào, đây là giọng đọc.", "-o /tmp/fennick-should-not-exist"}) {
-        auto r = synthesize_read_aloud(text, std::string("vi-VN-NamMinhNeural"), 1.5f, true);
-        ASSERT_TRUE(r.ok()) << r.error();
-        std::string probe = probe_m4a(*r, dir_);
-        EXPECT_NE(probe.find("codec_name=aac"), std::string::npos) << probe;
-        EXPECT_NE(probe.find("mp4"), std::string::npos) << probe;
-    }
-    EXPECT_FALSE(fs::exists("/tmp/fennick-should-not-exist"));
+    auto r = synthesize_read_aloud("Xin chào, đây là giọng đọc.", std::string("vi-VN-NamMinhNeural"), 1.5f, true);
+    ASSERT_TRUE(r.ok()) << r.error();
+    std::string probe = probe_m4a(*r, dir_);
+    EXPECT_NE(probe.find("codec_name=aac"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("mp4"), std::string::npos) << probe;
 }
 
 TEST_F(ReadAloudService, LinuxSayStandInKnowsTheMacosVoices) {
@@ -372,6 +343,16 @@ TEST_F(ReadAloudService, LinuxSayStandInKnowsTheMacosVoices) {
     EXPECT_EQ(probe->out, "format_name=aiff\n");
 }
 
+// `say` writing a few bytes, logging its arguments; -v fails like an
+// uninstalled voice when asked to.
+std::string say_script(const std::string& dir, bool voice_fails) {
+    return "#!/bin/sh\necho \"say $*\" >> " + dir + "/calls.log\n" +
+           (voice_fails ? "[ \"$1\" = -v ] && exit 1\n" : "") +
+           "for last; do :; done\n"
+           "printf FORM > \"$last\"\n";
+}
+const std::string kCopyingAfconvert = "#!/bin/sh\ncat \"$5\" > \"$6\"\n";
+
 class FakeTools : public ReadAloudService {
 protected:
     void SetUp() override {
@@ -389,6 +370,10 @@ protected:
         std::ofstream(path) << body;
         ::chmod(path.c_str(), 0755);
     }
+    void quick_tools() {
+        tool("say", say_script(dir_, false));
+        tool("afconvert", kCopyingAfconvert);
+    }
     std::string log() {
         std::ifstream in(dir_ + "/calls.log");
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -396,20 +381,39 @@ protected:
     std::string old_path_;
 };
 
-// `say` writing a real AIFF, logging its arguments; -v fails like an
-// uninstalled voice when asked to.
-std::string say_script(const std::string& dir, bool voice_fails) {
-    return "#!/bin/sh\necho \"say $*\" >> " + dir + "/calls.log\n" +
-           (voice_fails ? "[ \"$1\" = -v ] && exit 1\n" : "") +
-           "for last; do :; done\n"
-           "ffmpeg -v error -y -f lavfi -i sine=d=0.3 -f aiff \"file:$last\" </dev/null\n";
+// Every way an attempt fails leads to a second attempt 800 ms later, then to
+// the macOS voice (quick fake tools here; the real stand-ins are tried by
+// the command's test with the service unreachable).
+TEST_F(FakeTools, FailedAttemptsFallBackToTheMacosVoice) {
+    quick_tools();
+    enum Mode { Refuse, NoAudio, Untrusted };
+    for (Mode mode : {Refuse, NoAudio, Untrusted}) {
+        SCOPED_TRACE(mode);
+        Seen seen;
+        WsTestServer server(*cert_, [&](WsTestServer::Conn& c) {
+            if (!greet(c, seen, mode != Refuse)) return;
+            c.send_text("X-RequestId:x\r\nPath:turn.end\r\n\r\n{}");
+            c.read();
+        });
+        point_at(server);
+        if (mode == Untrusted) ::unsetenv("FENNICK_READ_ALOUD_CA_FILE");
+        auto r = synthesize_read_aloud("Xin chào", std::string("vi-VN-HoaiMyNeural"), 1.0f, false);
+        ASSERT_TRUE(r.ok()) << r.error();
+        EXPECT_EQ(*r, "m4a:" + base64::encode(std::string_view("FORM")));
+        std::lock_guard g(seen.m);
+        ASSERT_EQ(seen.connected.size(), 2u);
+        EXPECT_GE(seen.connected[1] - seen.connected[0], 800ms);
+        EXPECT_EQ(seen.targets.size(), mode == Untrusted ? 0u : 2u);  // our client ends the handshake
+        ::setenv("FENNICK_READ_ALOUD_CA_FILE", cert_->cert.c_str(), 1);
+    }
 }
 
 TEST_F(FakeTools, SecondSayRunUsesTheDefaultVoice) {
     tool("say", say_script(dir_, true));
+    tool("afconvert", kCopyingAfconvert);
     auto r = synthesize_with_say("hello", "ja-JP-NanamiNeural", 1.0f);
     ASSERT_TRUE(r.ok()) << r.error();
-    EXPECT_NE(probe_m4a(*r, dir_).find("codec_name=aac"), std::string::npos);
+    EXPECT_EQ(*r, "m4a:" + base64::encode(std::string_view("FORM")));
     std::regex calls("^say -v Kyoko -r 175 hello -o (/tmp/fen_tts_[0-9]+)\\.aiff\nsay -r 175 hello -o \\1\\.aiff\n$");
     EXPECT_TRUE(std::regex_match(log(), calls)) << log();
 }
@@ -453,7 +457,7 @@ TEST_F(FakeTools, FailureTable) {
 }
 
 TEST_F(FakeTools, ATextStartingWithADashStaysText) {
-    tool("say", say_script(dir_, false));
+    quick_tools();
     auto r = synthesize_with_say("-v Evil", "vi-VN-HoaiMyNeural", 1.0f);
     ASSERT_TRUE(r.ok()) << r.error();
     std::smatch m;

@@ -59,4 +59,17 @@ long whisper_download_stall_seconds();
 // (u2netp.onnx) is downloaded from.
 std::string matting_model_url();
 
+// ---- Read-aloud speech service (online voice) ----
+// "FENNICK_READ_ALOUD_HOST": host (optionally ":port") of the service.
+std::string read_aloud_host();
+// "FENNICK_READ_ALOUD_TOKEN": the client token sent in the address.
+std::string read_aloud_token();
+// "FENNICK_READ_ALOUD_ORIGIN" and "FENNICK_READ_ALOUD_USER_AGENT": the two
+// extra upgrade headers.
+std::string read_aloud_origin();
+std::string read_aloud_user_agent();
+// "FENNICK_READ_ALOUD_CA_FILE": extra trust anchors (PEM) for the service's
+// certificate, besides the system's (tests use their own).
+std::optional<std::string> read_aloud_ca_file();
+
 }  // namespace fennick::settings

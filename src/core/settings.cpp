@@ -19,3 +19,13 @@ std::optional<std::string> webview_test_script() { return env("FENNICK_WEBVIEW_T
 std::optional<std::string> ffmpeg_system_paths() { return env("FENNICK_FFMPEG_SYSTEM_PATHS"); }
 
 }  // namespace fennick::settings
+
+namespace fennick::settings {
+
+std::string model_server_url() {
+    std::string base = env("FENNICK_MODEL_SERVER_URL").value_or("https://fennick.orlune.com/models");
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base;
+}
+
+}  // namespace fennick::settings

@@ -26,3 +26,12 @@ std::optional<std::string> webview_test_script();
 std::optional<std::string> ffmpeg_system_paths();
 
 }  // namespace fennick::settings
+
+namespace fennick::settings {
+
+// "FENNICK_MODEL_SERVER_URL": base address of the maker's model server; a
+// model file is fetched from the base + "/" + its file name. Default
+// "https://fennick.orlune.com/models"; trailing slashes are dropped.
+std::string model_server_url();
+
+}  // namespace fennick::settings

@@ -6,3 +6,7 @@ import * as project from '@/project';
 (window as unknown as { fennick: typeof desktop }).fennick = desktop;
 (window as unknown as { fennickFrame: unknown }).fennickFrame = { StudioNotificationStore };
 (window as unknown as { fennickProject: typeof project }).fennickProject = project;
+
+// The Kokoro text front end.
+import * as kokoro from '@/speech/kokoro';
+(window as unknown as { fennickKokoro: typeof kokoro }).fennickKokoro = kokoro;

@@ -8,3 +8,4 @@ export type PageWindow = Window & {
   fennickFrame: { StudioNotificationStore: typeof StudioNotificationStore };
 };
 export type ProjectPageWindow = Window & { fennickProject: typeof project };
+export type KokoroPageWindow = Window & { fennickKokoro: typeof import('@/speech/kokoro') };

@@ -89,8 +89,9 @@ template <class F>
 void answer_blocking(CommandRequest& req, const std::string& panic_prefix, F job) {
     auto r = join_blocking<std::string>(std::move(job));
     if (!r) return req.answer.fail(panic_prefix + r.error());
-    if (*r) req.answer.ok(Json(**r));
-    else req.answer.fail(r->error());
+    if (!*r) return req.answer.fail(r->error());
+    // "wav:" + base64 and phoneme texts: quoted once, without a JSON tree.
+    req.answer.ok_json_text(json_quote(**r));
 }
 
 void speak(CommandRequest& req) {

@@ -1,6 +1,7 @@
 #include "kokoro_tts/synthesis.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -158,17 +159,16 @@ std::string float_text(float v) {
 namespace {
 
 Result<std::vector<float>> read_style_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return Err("Read voice file: " + text::last_os_error());
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return Err("Read voice file: " + text::last_os_error());
-    std::vector<float> floats(bytes.size() / 4);
-    for (std::size_t i = 0; i < floats.size(); ++i) {
-        std::uint32_t u = static_cast<std::uint8_t>(bytes[4 * i]) | static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[4 * i + 1])) << 8 |
-                          static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[4 * i + 2])) << 16 |
-                          static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[4 * i + 3])) << 24;
-        std::memcpy(&floats[i], &u, 4);
-    }
+    const std::streamoff size = in.tellg();
+    if (size < 0) return Err("Read voice file: " + text::last_os_error());
+    std::vector<float> floats(static_cast<std::size_t>(size) / 4);
+    in.seekg(0);
+    // Little-endian floats, as this machine stores them.
+    static_assert(std::endian::native == std::endian::little);
+    if (!in.read(reinterpret_cast<char*>(floats.data()), static_cast<std::streamsize>(floats.size() * 4)))
+        return Err("Read voice file: " + text::last_os_error());
     return floats;
 }
 

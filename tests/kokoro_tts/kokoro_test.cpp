@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 
 #include "core/base64.hpp"
@@ -80,10 +81,22 @@ protected:
         kokoro_slot().take().clear();
         fs::remove_all(dir);
     }
-    fs::path model(const std::string& spec, const std::string& name = "model") {
-        auto p = fennick::testing::make_stand_in_model(dir / (name + ".onnx"), spec);
+    // Generated once per spec for the whole suite (the generator is slow).
+    fs::path model(const std::string& spec, const std::string& = "") {
+        static std::map<std::string, fs::path> made;
+        auto it = made.find(spec);
+        if (it != made.end()) return it->second;
+        static const fs::path models =
+            fs::temp_directory_path() / ("fennick-kokoro-models-" + std::to_string(::getpid()));
+        fs::create_directories(models);
+        fs::path out = models / ("m" + std::to_string(made.size()) + ".onnx");
+        auto p = fennick::testing::make_stand_in_model(out, spec);
         EXPECT_TRUE(p.ok()) << p.error();
-        return dir / (name + ".onnx");
+        made.emplace(spec, out);
+        return out;
+    }
+    static void TearDownTestSuite() {
+        fs::remove_all(fs::temp_directory_path() / ("fennick-kokoro-models-" + std::to_string(::getpid())));
     }
     fs::path dir, voices;
 };

@@ -90,3 +90,13 @@ std::string read_aloud_user_agent() {
 std::optional<std::string> read_aloud_ca_file() { return env("FENNICK_READ_ALOUD_CA_FILE"); }
 
 }  // namespace fennick::settings
+
+namespace fennick::settings {
+
+std::string model_server_url() {
+    std::string base = env("FENNICK_MODEL_SERVER_URL").value_or("https://fennick.orlune.com/models");
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base;
+}
+
+}  // namespace fennick::settings

@@ -73,3 +73,12 @@ std::string read_aloud_user_agent();
 std::optional<std::string> read_aloud_ca_file();
 
 }  // namespace fennick::settings
+
+namespace fennick::settings {
+
+// "FENNICK_MODEL_SERVER_URL": base address of the maker's model server; a
+// model file is fetched from the base + "/" + its file name. Default
+// "https://fennick.orlune.com/models"; trailing slashes are dropped.
+std::string model_server_url();
+
+}  // namespace fennick::settings

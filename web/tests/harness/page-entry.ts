@@ -18,3 +18,6 @@ import * as playback from '@/playback';
 import { Profiler, createElement } from 'react';
 import { createRoot } from 'react-dom/client';
 (window as unknown as { fennickPlayback: unknown }).fennickPlayback = { ...playback, createElement, createRoot, Profiler };
+// The Kokoro text front end.
+import * as kokoro from '@/speech/kokoro';
+(window as unknown as { fennickKokoro: typeof kokoro }).fennickKokoro = kokoro;

@@ -16,3 +16,4 @@ export type PlaybackPageWindow = Window & {
     Profiler: typeof import('react').Profiler;
   };
 };
+export type KokoroPageWindow = Window & { fennickKokoro: typeof import('@/speech/kokoro') };

@@ -11,6 +11,10 @@ const RECIPES: Record<string, string[]> = {
     '-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=44100:duration=2',
     '-ac', '2', '-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest',
   ],
+  // 2 s of test pattern, 320x240 at 30 fps, H.264 without B-frames reordering surprises
+  'pattern30.mp4': ['-f', 'lavfi', '-i', 'testsrc=size=320x240:rate=30:duration=2', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'],
+  // audio only, in an MP4 container
+  'tone.m4a': ['-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=44100:duration=1', '-c:a', 'aac'],
   // a video without any audio stream
   'silent.mp4': ['-f', 'lavfi', '-i', 'testsrc=size=160x120:rate=10:duration=1', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'],
 };

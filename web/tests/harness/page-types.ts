@@ -8,3 +8,12 @@ export type PageWindow = Window & {
   fennickFrame: { StudioNotificationStore: typeof StudioNotificationStore };
 };
 export type ProjectPageWindow = Window & { fennickProject: typeof project };
+export type LooksPageWindow = Window & {
+  fennickLooks: typeof import('@/looks');
+  fennickVideo: typeof import('@/video');
+  fennickReact?: {
+    mount(el: HTMLElement, props: Record<string, unknown>): void;
+    unmount(): void;
+  };
+};
+export type LooksChecksWindow = Window & { fennickLooksChecks: typeof import('./looks-checks') };

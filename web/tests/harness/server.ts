@@ -40,6 +40,7 @@ export function harnessBundle(): Promise<string> {
     format: 'iife',
     platform: 'browser',
     target: 'es2022',
+    jsx: 'automatic',
     tsconfig: path.join(WEB_DIR, 'tsconfig.json'),
     logLevel: 'silent',
   }).then((r) => r.outputFiles[0]!.text);

@@ -8,6 +8,33 @@ export const FIRST_FRAME_POLLS = 10;
 
 const wait = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
 
+/** How long a codec query may take (some engines never answer one). */
+const QUERY_LIMIT_MS = 3000;
+
+async function supported(config: VideoDecoderConfig): Promise<boolean | null> {
+  if (typeof VideoDecoder.isConfigSupported !== 'function') return null;
+  try {
+    const answer = await Promise.race([
+      VideoDecoder.isConfigSupported(config),
+      wait(QUERY_LIMIT_MS).then(() => null),
+    ]);
+    return answer ? !!answer.supported : null;
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * Hardware decoding when the engine has it; else whatever decoder it has (a
+ * machine without a hardware decoder would otherwise get no frame at all).
+ */
+async function usableConfig(config: VideoDecoderConfig): Promise<VideoDecoderConfig | null> {
+  const hw = await supported(config);
+  if (hw !== false) return config;
+  const any: VideoDecoderConfig = { ...config, hardwareAcceleration: 'no-preference' };
+  return (await supported(any)) === false ? null : any;
+}
+
 export class SequentialFrameReader {
   private demuxer: WebCodecsDemuxer | null = null;
   private info: VideoTrackInfo | null = null;
@@ -45,7 +72,13 @@ export class SequentialFrameReader {
         hardwareAcceleration: 'prefer-hardware',
       };
       if (info.description) config.description = info.description;
-      decoder.configure(config);
+      const usable = await usableConfig(config);
+      if (!usable) {
+        decoder.close();
+        console.warn('[SequentialFrameReader] no decoder for', info.codec);
+        return false;
+      }
+      decoder.configure(usable);
       this.decoder = decoder;
       await this.pump();
       return true;
@@ -70,7 +103,14 @@ export class SequentialFrameReader {
     const decoder = this.decoder;
     if (!decoder || decoder.state !== 'configured') return;
     while (decoder.state === 'configured' && decoder.decodeQueueSize > DECODER_QUEUE_LIMIT) await wait(POLL_MS);
-    while (decoder.state === 'configured' && this.nextSample < this.samples.length && decoder.decodeQueueSize < DECODER_QUEUE_LIMIT) {
+    // Decoded frames waiting count too: a decoder faster than the export would
+    // otherwise fill memory with the whole video.
+    while (
+      decoder.state === 'configured' &&
+      this.nextSample < this.samples.length &&
+      decoder.decodeQueueSize < DECODER_QUEUE_LIMIT &&
+      this.queue.length < DECODER_QUEUE_LIMIT
+    ) {
       const s = this.samples[this.nextSample]!;
       try {
         decoder.decode(

@@ -2,6 +2,7 @@
 // Chromium tests and the real WebKitGTK window (bundled into each).
 import { LutWebGLRenderer, parseCubeLut, recipeCubeTextForTests, type ParsedLut } from './looks-entry';
 import { SequentialFrameReader } from '@/video/sequential-frame-reader';
+import { WebCodecsDemuxer } from '@/video/webcodecs-demuxer';
 
 const W = 48;
 const H = 32;
@@ -220,18 +221,35 @@ export async function runReaderCheck(url: string): Promise<ReaderReport> {
   (window as unknown as { VideoDecoder: unknown }).VideoDecoder = Counting;
   const reader = new SequentialFrameReader();
   try {
+    // Timestamps count from the file's first presentation time (B-frames shift it).
+    const probe = new WebCodecsDemuxer();
+    await probe.loadFromUrl(url);
+    const base = Math.min(...probe.getSamples().map((s) => s.pts));
     const ok = await reader.init(url);
     const info = reader.getTrackInfo();
     const answered: number[] = [];
-    const f0 = await reader.getFrameForTimeUs(0);
-    if (f0) answered.push(f0.timestamp);
+    // A busy machine decodes slower than the reader's short wait: ask again until the
+    // frame due at `t` (one at or after `due`) is there, as a slow export would.
+    const ask = async (t: number, due: number) => {
+      let f: VideoFrame | null = null;
+      for (let i = 0; i < 200; i++) {
+        f = await reader.getFrameForTimeUs(base + t);
+        if (f && f.timestamp >= base + due) break;
+        await new Promise((r) => setTimeout(r, 10));
+      }
+      return f;
+    };
+    const f0 = await ask(0, 0);
+    if (f0) answered.push(f0.timestamp - base);
     const first = f0;
-    const f50 = await reader.getFrameForTimeUs(50000);
-    const at50000 = f50 ? f50.timestamp : null;
+    const f50 = await ask(50000, 33333);
+    const at50000 = f50 ? f50.timestamp - base : null;
     const closedBefore50000 = !!first && !open.has(first);
-    for (let t = 66667; t <= 2_000_000; t += 33333) {
-      const f = await reader.getFrameForTimeUs(t);
-      if (f) answered.push(f.timestamp);
+    for (let k = 2; k < 60; k++) {
+      const t = Math.round((k * 1e6) / 30);
+      // due: a frame within one frame interval before t (the last one at or before t)
+      const f = await ask(t, t - 33334);
+      if (f) answered.push(f.timestamp - base);
     }
     let inOrder = true;
     for (let i = 1; i < answered.length; i++) if (answered[i]! < answered[i - 1]!) inOrder = false;

@@ -21,3 +21,24 @@ import { createRoot } from 'react-dom/client';
 // The Kokoro text front end.
 import * as kokoro from '@/speech/kokoro';
 (window as unknown as { fennickKokoro: typeof kokoro }).fennickKokoro = kokoro;
+
+// Colour looks and video plumbing.
+import * as looks from '@/looks';
+import * as video from '@/video';
+(window as unknown as { fennickLooks: typeof looks }).fennickLooks = looks;
+(window as unknown as { fennickVideo: typeof video }).fennickVideo = video;
+import { createElement } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+let root: Root | null = null;
+(window as unknown as { fennickReact: unknown }).fennickReact = {
+  mount(el: HTMLElement, props: Record<string, unknown>) {
+    root ??= createRoot(el);
+    root.render(createElement(video.LutVideoRenderer, props));
+  },
+  unmount() {
+    root?.unmount();
+    root = null;
+  },
+};
+import * as looksChecks from './looks-checks';
+(window as unknown as { fennickLooksChecks: typeof looksChecks }).fennickLooksChecks = looksChecks;

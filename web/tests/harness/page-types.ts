@@ -17,3 +17,12 @@ export type PlaybackPageWindow = Window & {
   };
 };
 export type KokoroPageWindow = Window & { fennickKokoro: typeof import('@/speech/kokoro') };
+export type LooksPageWindow = Window & {
+  fennickLooks: typeof import('@/looks');
+  fennickVideo: typeof import('@/video');
+  fennickReact?: {
+    mount(el: HTMLElement, props: Record<string, unknown>): void;
+    unmount(): void;
+  };
+};
+export type LooksChecksWindow = Window & { fennickLooksChecks: typeof import('./looks-checks') };

@@ -16,7 +16,7 @@ import * as transcription from '@/transcription';
 // Playback engine, with React to mount providers in tests.
 import * as playback from '@/playback';
 import { Profiler, createElement } from 'react';
-import { createRoot } from 'react-dom/client';
+import { createRoot, type Root } from 'react-dom/client';
 (window as unknown as { fennickPlayback: unknown }).fennickPlayback = { ...playback, createElement, createRoot, Profiler };
 // The Kokoro text front end.
 import * as kokoro from '@/speech/kokoro';
@@ -27,8 +27,6 @@ import * as looks from '@/looks';
 import * as video from '@/video';
 (window as unknown as { fennickLooks: typeof looks }).fennickLooks = looks;
 (window as unknown as { fennickVideo: typeof video }).fennickVideo = video;
-import { createElement } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
 let root: Root | null = null;
 (window as unknown as { fennickReact: unknown }).fennickReact = {
   mount(el: HTMLElement, props: Record<string, unknown>) {

@@ -22,9 +22,7 @@ fs::path kokoro_model_path(const std::optional<fs::path>& app_data_dir) {
 }
 
 fs::path kokoro_model_path() {
-    std::optional<fs::path> data;
-    if (auto d = platform::folders::user_data_dir()) data = *d / kAppIdentifier;
-    return kokoro_model_path(data);
+    return kokoro_model_path(platform::folders::app_data_dir());
 }
 
 fs::path kokoro_voices_dir(const std::optional<fs::path>& resource_dir) {
@@ -32,9 +30,16 @@ fs::path kokoro_voices_dir(const std::optional<fs::path>& resource_dir) {
     return base / "resources" / "kokoro" / "voices";
 }
 
-// The shell of this platform resolves no resource folder, so the voices are
-// looked up under the working directory.
-fs::path kokoro_voices_dir() { return kokoro_voices_dir(std::nullopt); }
+// The packaged voices when the program carries them, else the folder under
+// the working directory.
+fs::path kokoro_voices_dir() {
+    if (auto res = platform::folders::resource_dir()) {
+        fs::path packaged = kokoro_voices_dir(res);
+        std::error_code ec;
+        if (fs::is_directory(packaged, ec)) return packaged;
+    }
+    return kokoro_voices_dir(std::nullopt);
+}
 
 std::string kokoro_model_url() { return settings::model_server_url() + "/" + kModelFileName; }
 

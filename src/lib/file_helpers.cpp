@@ -57,8 +57,7 @@ void save_video_file_base64(CommandRequest& req) {
 void save_video_file_bytes(CommandRequest& req) {
     Args args(req);
     FENNICK_ARG(path, std::string, args, req, "filePath");
-    FENNICK_ARG(bytes, std::vector<std::uint8_t>, args, req, "data");
-    release_arg(req, "data");
+    FENNICK_BYTES_ARG(bytes, req, "data");
     if (auto s = write_whole_file(path, bytes); !s) return req.answer.fail(s.error());
     req.answer.ok(Json(path));
 }
@@ -73,7 +72,7 @@ void read_file_bytes(CommandRequest& req) {
 
 constexpr CommandBinding kBindings[] = {
     {"save_video_file_base64", &save_video_file_base64},
-    {"save_video_file_bytes", &save_video_file_bytes},
+    {"save_video_file_bytes", &save_video_file_bytes, {"data", command::NumberKind::U8}},
     {"read_file_bytes", &read_file_bytes},
 };
 

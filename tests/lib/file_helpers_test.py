@@ -2,10 +2,12 @@
 import base64
 import json
 import os
+import subprocess
+import sys
 import tempfile
 import unittest
 
-from fennick_test import invoke, invoke_lines, request
+from fennick_test import INVOKE, invoke, invoke_lines, request
 
 VIDEO = bytes(range(256)) * 40 + b"\x00\xff tail"
 
@@ -124,6 +126,38 @@ class FileHelpersTest(unittest.TestCase):
         self.assertEqual(b["value"], dst)
         self.assertEqual(self.read(dst), data)
 
+    def test_20_mb_byte_arrays_are_read_without_a_json_tree(self):
+        # 20,000,000 elements: built as a JSON tree they took ~1.5 GB; read
+        # straight into bytes the peak stays near the request text's own size.
+        n = 20_000_000
+        data = (bytes(range(256)) * (n // 256 + 1))[:n]
+        block = ",".join(str(b) for b in range(256))
+        full, rest = divmod(n, 256)
+        array = "[" + ",".join([block] * full) + "".join("," + str(b) for b in range(rest)) + "]"
+        home = tempfile.mkdtemp(dir=self.tmp)
+        env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "share"))
+        media = os.path.join(home, "share", "com.orlune.fennick", "projects", "p", "media", "big.bin")
+        for cmd, args, path in (("save_video_file_bytes", {"filePath": self.p("big.bin")}, self.p("big.bin")),
+                                ("save_project_media_bytes", {"projectId": "p", "fileName": "big.bin"}, media)):
+            with self.subTest(cmd=cmd):
+                line = json.dumps({"id": 1, "cmd": cmd, "args": args})[:-2] + ', "data": ' + array + "}}\n"
+                proc = subprocess.Popen([INVOKE], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, env=env)
+                proc.stdin.write(line.encode())
+                proc.stdin.flush()
+                out = proc.stdout.readline()
+                # Still running (its input is open): the peak of the program itself.
+                with open("/proc/%d/status" % proc.pid) as f:
+                    peak = next(int(l.split()[1]) * 1024 for l in f if l.startswith("VmHWM"))
+                proc.stdin.close()
+                proc.wait(60)
+                proc.stdout.close()
+                self.assertEqual(json.loads(out)["value"], path)
+                self.assertEqual(self.read(path), data)
+                # The line itself is ~72 MB; the file 20 MB.
+                self.assertLess(peak, 12 * n, "peak %.0f MB" % (peak / 1e6))
+                print("%s: peak %.0f MB for a %d-element array (%.0f MB of text)" % (
+                    cmd, peak / 1e6, n, len(line) / 1e6), file=sys.stderr)
 
 if __name__ == "__main__":
     unittest.main()

@@ -252,7 +252,7 @@ Result<std::string> read_project_json(std::string_view project_id) {
     struct stat st {};
     if (::stat(doc.c_str(), &st) != 0) return Err("project.json not found for id: " + std::string(project_id));
     std::string text;
-    if (int e = detail::read_whole_file(doc.c_str(), text)) return Err("Failed to read project.json: " + text::os_error(e));
+    if (int e = detail::read_whole_file(doc.c_str(), text)) return Err("Failed to read project.json: " + detail::read_error_text(e));
     if (!text::is_valid_utf8(text)) return Err("Failed to read project.json: stream did not contain valid UTF-8");
     return text;
 }

@@ -111,7 +111,11 @@ class FileHelpersTest(unittest.TestCase):
             (self.tmp, "File read error: Is a directory (os error 21)"),
             (self.p("missing.mp4"), "File read error: No such file or directory (os error 2)"),
             (big, "File read error: file too large to read whole (268435457 bytes; at most 268435456)"),
+            # A FIFO would block the worker for ever, /dev/zero grow without end.
+            (self.p("pipe"), "File read error: not a regular file"),
+            ("/dev/zero", "File read error: not a regular file"),
         ]
+        os.mkfifo(self.p("pipe"))
         for path, error in cases:
             with self.subTest(path=path):
                 self.assertEqual(invoke("read_file_bytes", {"filePath": path})["error"], error)

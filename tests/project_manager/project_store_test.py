@@ -368,6 +368,12 @@ class ReadFileTest(StoreCase):
                          "File does not exist: " + os.path.join(folder, "gone away.mp4"))
         self.assertEqual(self.err("read_file_as_base64", {"filePath": folder}),
                          "Failed to read file bytes: Is a directory (os error 21)")
+        # A FIFO would block the worker for ever, /dev/zero grow without end.
+        fifo = os.path.join(folder, "pipe.mp4")
+        os.mkfifo(fifo)
+        for path in (fifo, "/dev/zero"):
+            self.assertEqual(self.err("read_file_as_base64", {"filePath": path}),
+                             "Failed to read file bytes: not a regular file")
 
 
 if __name__ == "__main__":

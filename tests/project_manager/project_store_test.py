@@ -6,6 +6,7 @@ import json
 import os
 import stat
 import threading
+import time
 import unittest
 import urllib.parse
 
@@ -79,6 +80,15 @@ class StoreCase(unittest.TestCase):
 
 
 class DocumentsTest(StoreCase):
+    def test_a_save_removes_old_drafts(self):
+        folder = os.path.join(self.projects, "d")
+        old, young = (os.path.join(folder, ".project-%s.json.tmp" % n) for n in ("0" * 8, "1" * 8))
+        for path in (old, young):
+            self.write(path, b"{")
+        os.utime(old, (time.time() - 3600, time.time() - 3600))
+        self.ok("save_project_json_file", {"projectId": "d", "jsonData": "{}"})
+        self.assertEqual(sorted(os.listdir(folder)), sorted(["project.json", os.path.basename(young)]))
+
     def test_save_load_list_delete(self):
         self.assertEqual(self.ok("list_local_project_files"), [])
         docs = {

@@ -118,7 +118,115 @@ Result<const Json*> Args::lookup(const char* key, bool optional) const {
 }
 
 std::string Args::wrap(const char* key, const std::string& reason) const {
-    return "invalid args `" + std::string(key) + "` for command `" + req_.name + "`: " + reason;
+    return invalid_args(req_.name, key, reason);
+}
+
+std::string invalid_args(std::string_view command, std::string_view key, std::string_view reason) {
+    return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(reason);
+}
+
+namespace {
+
+// Takes the elements of a declared array, checking each as the codecs do.
+class NumberSink : public JsonArraySink {
+public:
+    explicit NumberSink(NumberArray& a) : a_(a) {}
+    void on_unsigned(std::uint64_t v) override {
+        if (a_.error) return;
+        if (a_.kind == NumberKind::F32) return a_.floats.push_back(static_cast<float>(v));
+        if (v > 255) return bad(detail::invalid_value(Json(v), "u8"));
+        a_.bytes.push_back(static_cast<std::uint8_t>(v));
+    }
+    void on_integer(std::int64_t v) override {
+        if (a_.error) return;
+        if (a_.kind == NumberKind::F32) return a_.floats.push_back(static_cast<float>(v));
+        if (v < 0 || v > 255) return bad(detail::invalid_value(Json(v), "u8"));
+        a_.bytes.push_back(static_cast<std::uint8_t>(v));
+    }
+    void on_float(double v) override {
+        if (a_.error) return;
+        if (a_.kind == NumberKind::F32) return a_.floats.push_back(static_cast<float>(v));
+        bad(detail::invalid_type(Json(v), "u8"));
+    }
+    void on_other(const Json& v) override {
+        if (a_.error) return;
+        bad(detail::invalid_type(v, a_.kind == NumberKind::F32 ? "f32" : "u8"));
+    }
+
+private:
+    void bad(std::string reason) {
+        a_.error = std::move(reason);
+        a_.bytes = {};
+        a_.floats = {};
+    }
+    NumberArray& a_;
+};
+
+template <class T>
+Result<std::vector<T>> take_array(CommandRequest& req, const char* key, NumberKind kind) {
+    auto it = req.arrays.find(key);
+    if (it == req.arrays.end()) {
+        // Not read from text (or declared under another kind): the JSON way.
+        auto r = Args(req).get<std::vector<T>>(key);
+        if (r && !req.is_raw()) {
+            auto& body = std::get<0>(req.body);
+            if (auto m = body.find(key); m != body.end()) *m = nullptr;  // drop the tree's copy
+        }
+        return r;
+    }
+    NumberArray a = std::move(it->second);
+    req.arrays.erase(it);
+    if (a.error) return Err(invalid_args(req.name, key, *a.error));
+    if (a.kind != kind) return Err(invalid_args(req.name, key, "array read as another number kind"));
+    if constexpr (std::is_same_v<T, float>) return std::move(a.floats);
+    else return std::move(a.bytes);
+}
+
+}  // namespace
+
+Result<std::vector<std::uint8_t>> take_bytes(CommandRequest& req, const char* key) {
+    return take_array<std::uint8_t>(req, key, NumberKind::U8);
+}
+
+Result<std::vector<float>> take_floats(CommandRequest& req, const char* key) {
+    return take_array<float>(req, key, NumberKind::F32);
+}
+
+namespace {
+
+template <class Input>
+Result<ParsedRequestText> parse_request(Input&& input, const ArrayKeyLookup& lookup, std::string_view cmd_member,
+                                        std::string_view args_member) {
+    ParsedRequestText out;
+    std::optional<NumberSink> sink;
+    JsonReadOptions opts;
+    opts.capture = [&](const std::vector<std::string>& path, const Json& top) -> JsonArraySink* {
+        if (sink || !lookup || path.size() != 2 || path[0] != args_member || !top.is_object()) return nullptr;
+        auto cmd = top.find(std::string(cmd_member));
+        if (cmd == top.end() || !cmd->is_string()) return nullptr;
+        ArrayKey k = lookup(cmd->get_ref<const std::string&>());
+        if (k.key.empty() || k.key != path[1]) return nullptr;
+        NumberArray& a = out.arrays[path[1]];
+        a.kind = k.kind;
+        sink.emplace(a);
+        return &*sink;
+    };
+    auto j = read_json(input, opts);
+    if (!j) return j.take_error();
+    out.envelope = std::move(*j);
+    return out;
+}
+
+}  // namespace
+
+Result<ParsedRequestText> parse_request_text(std::string_view text, const ArrayKeyLookup& lookup,
+                                             std::string_view cmd_member, std::string_view args_member) {
+    return parse_request(text, lookup, cmd_member, args_member);
+}
+
+Result<ParsedRequestText> parse_request_text(std::istream& in, const ArrayKeyLookup& lookup,
+                                             std::string_view cmd_member, std::string_view args_member) {
+    return parse_request(in, lookup, cmd_member, args_member);
 }
 
 }  // namespace fennick::command

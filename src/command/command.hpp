@@ -65,10 +65,37 @@ struct RawBody {
     std::optional<std::string> header(const std::string& name) const;
 };
 
+// ---- Number arrays read straight from the request text ---------------------
+// A command may declare one argument that is a long array of numbers (file
+// bytes, audio samples). Where the request arrives as text (the shell's
+// command bridge, the driver), parse_request_text reads that array in the same
+// pass straight into a typed buffer, so it never becomes a JSON tree; the
+// command takes it with take_bytes / take_floats, which fall back to the JSON
+// argument object when the request came another way.
+
+enum class NumberKind { U8, F32 };
+
+struct ArrayKey {
+    std::string_view key;  // empty: the command declares none
+    NumberKind kind = NumberKind::U8;
+};
+
+struct NumberArray {
+    NumberKind kind = NumberKind::U8;
+    std::vector<std::uint8_t> bytes;  // U8: each element checked to be 0..255
+    std::vector<float> floats;        // F32
+    // The first bad element's reason, worded as the JSON reader's
+    // ("invalid value: integer `256`, expected u8"); the buffer is then empty.
+    std::optional<std::string> error;
+};
+
 struct CommandRequest {
     std::string name;
     std::variant<Json, RawBody> body = Json::object();
     AnswerChannel answer;
+    // Declared array arguments already read from the request text, by key;
+    // such a key is absent from the JSON body.
+    std::map<std::string, NumberArray, std::less<>> arrays;
 
     bool is_raw() const { return body.index() == 1; }
     const RawBody& raw() const { return std::get<1>(body); }
@@ -226,6 +253,34 @@ private:
     const CommandRequest& req_;
 };
 
+// "invalid args `key` for command `name`: reason"
+std::string invalid_args(std::string_view command, std::string_view key, std::string_view reason);
+
+// The declared array argument `key` (required): moved out of the request.
+Result<std::vector<std::uint8_t>> take_bytes(CommandRequest& req, const char* key);
+Result<std::vector<float>> take_floats(CommandRequest& req, const char* key);
+
+// Which array argument a command declares (by command name).
+using ArrayKeyLookup = std::function<ArrayKey(std::string_view command)>;
+
+struct ParsedRequestText {
+    Json envelope;  // every member of the text, the arguments without the array
+    std::map<std::string, NumberArray, std::less<>> arrays;
+};
+
+// Reads a request envelope, a JSON object such as
+//   {"cmd": "save_video_file_bytes", "args": {"filePath": "...", "data": [1, 2]}}
+// in one pass: when `cmd_member` names a command that declares an array key
+// and comes before `args_member`, that member of the arguments is read into
+// `arrays` instead of the tree. Nesting is bounded (kMaxJsonDepth).
+Result<ParsedRequestText> parse_request_text(std::string_view text, const ArrayKeyLookup& lookup,
+                                             std::string_view cmd_member = "cmd",
+                                             std::string_view args_member = "args");
+// The same from a stream read to its end (the driver's input lines).
+Result<ParsedRequestText> parse_request_text(std::istream& in, const ArrayKeyLookup& lookup,
+                                             std::string_view cmd_member = "cmd",
+                                             std::string_view args_member = "args");
+
 // Reads one argument or answers the failure and returns from the handler.
 #define FENNICK_ARG(var, type, args, req, key)          \
     auto var##_r = (args).template get<type>(key);     \
@@ -249,6 +304,23 @@ using CommandHandler = void (*)(CommandRequest& req);
 struct CommandBinding {
     std::string_view name;
     CommandHandler handler;
+    ArrayKey array{};  // its long number array argument, if any
 };
+
+#define FENNICK_BYTES_ARG(var, req, key)                      \
+    auto var##_r = ::fennick::command::take_bytes((req), key); \
+    if (!var##_r) {                                           \
+        (req).answer.fail(var##_r.error());                   \
+        return;                                               \
+    }                                                         \
+    std::vector<std::uint8_t> var = std::move(*var##_r)
+
+#define FENNICK_FLOATS_ARG(var, req, key)                      \
+    auto var##_r = ::fennick::command::take_floats((req), key); \
+    if (!var##_r) {                                            \
+        (req).answer.fail(var##_r.error());                    \
+        return;                                                \
+    }                                                          \
+    std::vector<float> var = std::move(*var##_r)
 
 }  // namespace fennick::command

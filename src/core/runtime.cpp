@@ -76,15 +76,16 @@ void spawn_blocking(std::function<void()> job) {
 
 unsigned worker_count() { return static_cast<unsigned>(instance().workers.size()); }
 
+unsigned cores_or_fallback(int affinity_count, unsigned hardware_count) {
+    if (affinity_count > 0) return static_cast<unsigned>(affinity_count);
+    return hardware_count ? hardware_count : 4;
+}
+
 unsigned available_cores() {
     cpu_set_t set;
     CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        int n = CPU_COUNT(&set);
-        if (n > 0) return static_cast<unsigned>(n);
-    }
-    unsigned n = std::thread::hardware_concurrency();
-    return n ? n : 1;
+    int n = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+    return cores_or_fallback(n, std::thread::hardware_concurrency());
 }
 
 }  // namespace fennick::runtime

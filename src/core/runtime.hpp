@@ -50,5 +50,8 @@ unsigned worker_count();
 
 // Cores this process may run on (its CPU affinity), at least 1.
 unsigned available_cores();
+// The count from the affinity mask (0: unknown), else the hardware's (0:
+// unknown), else 4.
+unsigned cores_or_fallback(int affinity_count, unsigned hardware_count);
 
 }  // namespace fennick::runtime

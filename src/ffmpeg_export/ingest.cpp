@@ -7,11 +7,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <deque>
+#include <fstream>
+#include <list>
 #include <memory>
+#include <vector>
 
 #include "core/random.hpp"
 #include "core/text.hpp"
@@ -32,20 +37,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kWriteBuffer = 16 * 1024 * 1024;
 constexpr std::size_t kReadBuffer = 8192;
-constexpr int kPipeSize = 1 << 20;
-// Within a body, bytes go on to FFmpeg once this many are buffered, so the
-// socket and FFmpeg work on one frame at the same time.
-constexpr std::size_t kPassOn = 1 << 20;
+// Bytes moved from a socket to FFmpeg in one step.
+constexpr std::size_t kStep = 1 << 20;
 constexpr std::size_t kMaxLine = 8192;
 constexpr int kMaxHeaderLines = 100;
-// How often a waiting read looks at the running flag.
+// Open connections at most; beyond it the longest-idle one makes room.
+constexpr std::size_t kMaxConnections = 64;
+// Longest wait between looks at the running flag.
 constexpr int kPollMs = 50;
 // A connection must show the token within this time of being accepted.
 constexpr auto kUnprovenLimit = std::chrono::seconds(2);
-// After a stop, a request that stalls this long is given up.
+// After a stop, a frame body that stalls this long is given up.
 constexpr auto kStoppedStallLimit = std::chrono::seconds(2);
+// A refused connection is drained this long (and this much) before closing.
+constexpr auto kRefuseDrain = std::chrono::milliseconds(200);
+constexpr std::size_t kRefuseDrainBytes = 1 << 20;
 
 constexpr std::string_view kPreflightReply =
     "HTTP/1.1 204 No Content\r\nAccess-Control-Allow-Origin: *\r\nAccess-Control-Allow-Methods: POST, "
@@ -60,264 +67,476 @@ constexpr std::string_view kBadFrameReply =
 static_assert(kPreflightReply.size() == 180);
 static_assert(kFrameReply.size() == 94);
 
-// FFmpeg's standard input behind the 16 MiB write buffer.
-class FfmpegInput {
-public:
-    explicit FfmpegInput(int fd) : fd_(fd), buf_(new char[kWriteBuffer]) {
-#ifdef F_SETPIPE_SZ
-        // A roomier pipe lets the reply go out while FFmpeg still reads the
-        // frame's tail, so the next frame is already on its way.
-        (void)::fcntl(fd_, F_SETPIPE_SZ, kPipeSize);
-#endif
-    }
-    char* space() { return buf_.get() + used_; }
-    std::size_t free() const { return kWriteBuffer - used_; }
-    std::size_t used() const { return used_; }
-    void commit(std::size_t n) { used_ += n; }
-    void discard() { used_ = 0; }
-    bool append(const char* p, std::size_t n) {
-        while (n > 0) {
-            if (free() == 0 && !flush()) return false;
-            std::size_t k = std::min(n, free());
-            std::memcpy(space(), p, k);
-            commit(k);
-            p += k;
-            n -= k;
-        }
-        return true;
-    }
-    bool flush() {
-        std::size_t done = 0;
-        while (done < used_) {
-            ssize_t w = ::write(fd_, buf_.get() + done, used_ - done);
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                used_ = 0;
-                return false;
-            }
-            done += static_cast<std::size_t>(w);
-        }
-        used_ = 0;
-        return true;
-    }
-    void close() {
-        (void)flush();
-        ::close(fd_);
-    }
+void set_nonblocking(int fd) {
+    int fl = ::fcntl(fd, F_GETFL);
+    if (fl >= 0) (void)::fcntl(fd, F_SETFL, fl | O_NONBLOCK);
+}
 
-private:
-    int fd_;
-    std::unique_ptr<char[]> buf_;
-    std::size_t used_ = 0;
-};
-
-enum class Phase { BetweenRequests, InRequest };
-
-class Connection {
-public:
-    Connection(int fd, IngestShared& shared) : fd_(fd), shared_(shared), accepted_(Clock::now()) {}
-    ~Connection() { ::close(fd_); }
-
-    bool proven = false;  // has shown the session token
-
-    // Waits until bytes can be read. False: give the connection up (stopped
-    // while idle, stalled after a stop, or no token in time).
-    bool wait_readable(Phase phase) {
-        std::optional<Clock::time_point> stopped_at;
-        while (true) {
-            if (!proven && Clock::now() - accepted_ > kUnprovenLimit) return false;
-            pollfd p{fd_, POLLIN, 0};
-            int r = ::poll(&p, 1, kPollMs);
-            if (r > 0) return true;
-            if (r < 0 && errno != EINTR) return false;
-            auto now = Clock::now();
-            if (!shared_.running.load()) {
-                if (phase == Phase::BetweenRequests) return false;
-                if (!stopped_at) stopped_at = now;
-                else if (now - *stopped_at > kStoppedStallLimit) return false;
-            }
-        }
-    }
-
-    // Reads more bytes into the read buffer; false on end of stream or error.
-    bool fill(Phase phase) {
-        if (!wait_readable(phase)) return false;
-        while (true) {
-            ssize_t n = ::recv(fd_, rbuf_, sizeof rbuf_, 0);
-            if (n > 0) {
-                rpos_ = 0;
-                rlen_ = static_cast<std::size_t>(n);
-                return true;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            return false;
-        }
-    }
-
-    // One line with its line feed; nullopt closes the connection.
-    std::optional<std::string> read_line(Phase phase) {
-        std::string line;
-        while (true) {
-            if (rpos_ == rlen_ && !fill(line.empty() ? phase : Phase::InRequest)) return std::nullopt;
-            const char* start = rbuf_ + rpos_;
-            const void* nl = std::memchr(start, '\n', rlen_ - rpos_);
-            std::size_t take = nl ? static_cast<const char*>(nl) - start + 1 : rlen_ - rpos_;
-            if (line.size() + take > kMaxLine) return std::nullopt;
-            line.append(start, take);
-            rpos_ += take;
-            if (nl) return line;
-        }
-    }
-
-    // Copies `length` body bytes into FFmpeg's input. Answers how many came.
-    enum class Body { Complete, Short, WriteFailed };
-    Body copy_body(std::uint64_t length, FfmpegInput& out, std::uint64_t& got) {
-        got = 0;
-        while (got < length) {
-            if (rpos_ < rlen_) {
-                std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(rlen_ - rpos_, length - got));
-                if (!out.append(rbuf_ + rpos_, k)) return Body::WriteFailed;
-                rpos_ += k;
-                got += k;
-                continue;
-            }
-            if (out.free() < kReadBuffer || out.used() >= kPassOn) {
-                if (!out.flush()) return Body::WriteFailed;
-            }
-            // Straight into the write buffer's free space.
-            if (!wait_readable(Phase::InRequest)) return Body::Short;
-            std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(out.free(), length - got));
-            ssize_t n = ::recv(fd_, out.space(), want, 0);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return Body::Short;
-            out.commit(static_cast<std::size_t>(n));
-            got += static_cast<std::uint64_t>(n);
-        }
-        return Body::Complete;
-    }
-
-    // Sends a refusal and lets the client read it: a close with unread bytes
-    // would reset the connection and could drop the reply. What the client
-    // still sends is discarded, within bounds.
-    void refuse(std::string_view reply) {
-        if (!send_all(reply)) return;
-        ::shutdown(fd_, SHUT_WR);
-        auto until = Clock::now() + std::chrono::milliseconds(200);
-        std::size_t drained = 0;
-        char sink[8192];
-        while (drained < (1u << 20) && Clock::now() < until) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0) continue;
-            ssize_t n = ::recv(fd_, sink, sizeof sink, 0);
-            if (n <= 0) break;
-            drained += static_cast<std::size_t>(n);
-        }
-    }
-
-    bool send_all(std::string_view s) {
-        while (!s.empty()) {
-            ssize_t n = ::send(fd_, s.data(), s.size(), MSG_NOSIGNAL);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return false;
-            }
-            s.remove_prefix(static_cast<std::size_t>(n));
-        }
-        return true;
-    }
-
-private:
-    int fd_;
-    IngestShared& shared_;
-    Clock::time_point accepted_;
-    char rbuf_[kReadBuffer];
-    std::size_t rpos_ = 0, rlen_ = 0;
-};
+// FFmpeg reads a pipe in lockstep with its writer: a pipe that holds a whole
+// frame lets the reply go out while FFmpeg still reads it, so the next frame
+// is already on its way. Bounded by the system's limit for pipes.
+std::size_t pipe_size_for(std::uint64_t frame_bytes) {
+    std::size_t limit = 1 << 20;
+    std::ifstream f("/proc/sys/fs/pipe-max-size");
+    std::size_t v = 0;
+    if (f >> v && v > 0) limit = v;
+    std::uint64_t want = std::max<std::uint64_t>(frame_bytes, 64 * 1024);
+    return static_cast<std::size_t>(std::min<std::uint64_t>(want, limit));
+}
 
 std::string_view header_value(std::string_view line) {
     auto colon = line.find(':');
     return text::trim(line.substr(colon + 1));
 }
 
-// Serves one connection until it is closed or given up.
-void serve(Connection& c, IngestShared& shared, FfmpegInput& out) {
-    while (shared.running.load()) {
-        std::uint64_t length = 0;
-        bool preflight = false;
-        std::optional<std::string> token;
-        int lines = 0;
+bool would_block() { return errno == EAGAIN || errno == EWOULDBLOCK; }
+
+enum class State {
+    Headers,  // reading a request's header block (or idle between requests)
+    Queued,   // a frame's headers are in; waits for its turn to stream the body
+    Body,     // the one connection whose body streams into FFmpeg now
+    Closing,  // a refusal is on its way out; then drained and closed
+};
+
+struct Connection {
+    int fd = -1;
+    State state = State::Headers;
+    Clock::time_point accepted;
+    Clock::time_point active;  // last time bytes came or went
+    bool proven = false;        // has shown the session token
+
+    std::string in;   // read but not parsed yet (headers; a body's first bytes)
+    std::string out;  // reply bytes not yet sent
+
+    // The request being read.
+    int lines = 0;
+    bool preflight = false;
+    std::uint64_t length = 0;
+    std::optional<std::string> token;
+
+    // Body streaming.
+    std::uint64_t body_left = 0;
+    std::uint64_t body_got = 0;
+
+    // Closing.
+    Clock::time_point drain_until;
+    std::size_t drained = 0;
+
+    void reset_request() {
+        lines = 0;
+        preflight = false;
+        length = 0;
+        token.reset();
+    }
+    bool idle() const { return state == State::Headers && in.empty() && out.empty() && lines == 0; }
+};
+
+class Server {
+public:
+    Server(int listen_fd, int ffmpeg_stdin, std::shared_ptr<IngestShared> shared)
+        : listen_fd_(listen_fd), pipe_fd_(ffmpeg_stdin), shared_(std::move(shared)) {
+        set_nonblocking(listen_fd_);
+        set_nonblocking(pipe_fd_);
+#ifdef F_SETPIPE_SZ
+        (void)::fcntl(pipe_fd_, F_SETPIPE_SZ, static_cast<int>(pipe_size_for(shared_->frame_bytes)));
+#endif
+    }
+
+    ~Server() {
+        for (auto& c : conns_) ::close(c.fd);
+        ::close(listen_fd_);
+        ::close(pipe_fd_);  // what lets FFmpeg finish
+    }
+
+    void run() {
         while (true) {
-            auto line = c.read_line(lines == 0 ? Phase::BetweenRequests : Phase::InRequest);
-            if (!line || !text::is_valid_utf8(*line) || ++lines > kMaxHeaderLines) return;
-            if (*line == "\r\n" || *line == "\n") break;
-            std::string lower = text::to_lower_ascii(*line);
-            if (line->starts_with("OPTIONS")) {
-                preflight = true;
+            auto now = Clock::now();
+            if (!shared_->running.load()) {
+                if (!stopped_at_) stopped_at_ = now;
+                // Nothing more is taken; only a body already streaming may end.
+                close_all_but_body();
+                if (!body_ || now - *stopped_at_ > kStoppedStallLimit) {
+                    if (body_) cut_short(**body_);
+                    return;
+                }
+            }
+            expire(now);
+            wait_and_serve();
+        }
+    }
+
+private:
+    using Iter = std::list<Connection>::iterator;
+
+    void wait_and_serve() {
+        std::vector<pollfd> fds;
+        std::vector<Iter> owners;
+        const bool taking = shared_->running.load();
+        if (taking) fds.push_back({listen_fd_, POLLIN, 0});
+        const std::size_t first_conn = fds.size();
+        bool body_waits_pipe = false;
+        for (auto it = conns_.begin(); it != conns_.end(); ++it) {
+            short ev = 0;
+            switch (it->state) {
+                case State::Headers: ev = POLLIN; break;
+                case State::Queued: break;
+                case State::Body:
+                    if (pipe_blocked_) body_waits_pipe = true;
+                    else ev = POLLIN;
+                    break;
+                case State::Closing: ev = it->out.empty() ? POLLIN : 0; break;
+            }
+            if (!it->out.empty()) ev |= POLLOUT;
+            if (ev == 0) continue;
+            fds.push_back({it->fd, ev, 0});
+            owners.push_back(it);
+        }
+        const std::size_t pipe_index = fds.size();
+        if (body_waits_pipe) fds.push_back({pipe_fd_, POLLOUT, 0});
+
+        int r = ::poll(fds.data(), fds.size(), kPollMs);
+        if (r > 0) {
+            if (body_waits_pipe && fds[pipe_index].revents) pipe_blocked_ = false;
+            for (std::size_t i = first_conn; i < pipe_index; ++i) {
+                if (!fds[i].revents) continue;
+                Iter it = owners[i - first_conn];
+                if (!serve(*it, fds[i].revents)) drop(it);
+            }
+        }
+        // A body whose bytes are already in hand, or whose pipe has room again,
+        // moves on without waiting for its socket.
+        if (body_ && !pipe_blocked_) {
+            Iter b = *body_;
+            if (!pump(*b)) drop(b);
+        }
+        // Requests that came in behind a body on the same connection.
+        for (auto it = conns_.begin(); it != conns_.end();) {
+            auto next = std::next(it);
+            if (it->state == State::Headers && it->in.find('\n') != std::string::npos && !parse(*it)) drop(it);
+            it = next;
+        }
+        // Last, so that making room never closes a connection served above.
+        if (r > 0 && taking && (fds[0].revents & POLLIN)) accept_new();
+    }
+
+    void accept_new() {
+        while (true) {
+            int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd < 0) {
+                if (errno == EINTR) continue;
+                return;  // no more waiting (or a transient failure: try at the next wake-up)
+            }
+            if (conns_.size() >= kMaxConnections && !make_room()) {
+                ::close(fd);
+                continue;
+            }
+            int one = 1;
+            (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            Connection c;
+            c.fd = fd;
+            c.accepted = c.active = Clock::now();
+            conns_.push_back(std::move(c));
+        }
+    }
+
+    // Closes the connection that has been idle longest; false when every
+    // connection is in the middle of something.
+    bool make_room() {
+        std::optional<Iter> oldest;
+        for (auto it = conns_.begin(); it != conns_.end(); ++it)
+            if ((it->idle() || it->state == State::Closing) && (!oldest || it->active < (*oldest)->active)) oldest = it;
+        if (!oldest) return false;
+        drop(*oldest);
+        return true;
+    }
+
+    void expire(Clock::time_point now) {
+        for (auto it = conns_.begin(); it != conns_.end();) {
+            auto next = std::next(it);
+            bool gone = false;
+            if (!it->proven && it->state == State::Headers && now - it->accepted > kUnprovenLimit) gone = true;
+            if (it->state == State::Closing && now > it->drain_until) gone = true;
+            if (gone) drop(it);
+            it = next;
+        }
+    }
+
+    void close_all_but_body() {
+        // Frames whose requests were taken but never reached FFmpeg.
+        if (!queue_.empty()) shared_->fail("có khung hình chưa được ghi khi phiên kết thúc");
+        for (auto it = conns_.begin(); it != conns_.end();) {
+            auto next = std::next(it);
+            if (it->state != State::Body) drop(it);
+            it = next;
+        }
+        queue_.clear();
+    }
+
+    void drop(Iter it) {
+        if (body_ && *body_ == it) {
+            if (it->body_left > 0) cut_short(*it);
+            body_.reset();
+            pipe_blocked_ = false;
+        }
+        queue_.erase(std::remove(queue_.begin(), queue_.end(), it), queue_.end());
+        ::close(it->fd);
+        conns_.erase(it);
+        next_body();
+    }
+
+    void cut_short(Connection& c) {
+        shared_->fail("khung hình bị cắt ngắn (nhận " + std::to_string(c.body_got) + "/" +
+                      std::to_string(c.body_got + c.body_left) + " byte)");
+        c.body_left = 0;
+    }
+
+    // One connection's readiness. False: close it.
+    bool serve(Connection& c, short revents) {
+        if (revents & POLLNVAL) return false;
+        if (!c.out.empty() && (revents & (POLLOUT | POLLERR | POLLHUP))) {
+            if (!send_out(c)) return false;
+        }
+        switch (c.state) {
+            case State::Headers:
+                if (revents & (POLLIN | POLLERR | POLLHUP)) {
+                    if (!read_more(c)) return false;
+                    return parse(c);
+                }
+                return true;
+            case State::Body: return (revents & (POLLIN | POLLERR | POLLHUP)) ? pump(c) : true;
+            case State::Closing: return (revents & (POLLIN | POLLERR | POLLHUP)) ? drain(c) : true;
+            case State::Queued: return true;
+        }
+        return true;
+    }
+
+    bool read_more(Connection& c) {
+        char buf[kReadBuffer];
+        while (true) {
+            ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
+            if (n > 0) {
+                c.in.append(buf, static_cast<std::size_t>(n));
+                c.active = Clock::now();
+                return true;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && would_block()) return true;
+            return false;  // end of stream or error
+        }
+    }
+
+    // Parses whatever complete lines are in; acts on a complete header block.
+    bool parse(Connection& c) {
+        while (c.state == State::Headers) {
+            auto nl = c.in.find('\n');
+            if (nl == std::string::npos) return c.in.size() <= kMaxLine;
+            if (nl + 1 > kMaxLine) return false;
+            std::string line = c.in.substr(0, nl + 1);
+            c.in.erase(0, nl + 1);
+            if (!text::is_valid_utf8(line) || ++c.lines > kMaxHeaderLines) return false;
+            if (line == "\r\n" || line == "\n") {
+                if (!request_complete(c)) return false;
+                continue;
+            }
+            std::string lower = text::to_lower_ascii(line);
+            if (line.starts_with("OPTIONS")) {
+                c.preflight = true;
             } else if (lower.starts_with("content-length:")) {
-                std::string_view v = header_value(*line);
+                std::string_view v = header_value(line);
                 std::uint64_t n = 0;
                 auto r = std::from_chars(v.data(), v.data() + v.size(), n);
-                length = (r.ec == std::errc() && r.ptr == v.data() + v.size() && !v.empty()) ? n : 0;
+                c.length = (r.ec == std::errc() && r.ptr == v.data() + v.size() && !v.empty()) ? n : 0;
             } else if (lower.starts_with(std::string(kTokenHeader) + ":")) {
-                token = std::string(header_value(*line));
+                c.token = std::string(header_value(line));
             }
         }
-        if (preflight) {
-            if (!c.send_all(kPreflightReply)) return;
-            continue;
+        return true;
+    }
+
+    bool request_complete(Connection& c) {
+        if (c.preflight) {
+            c.reset_request();
+            return reply(c, kPreflightReply);
         }
         // Before any body is read: only the session's own page may post.
-        if (!token || !random::same_secret(*token, shared.token)) {
-            c.refuse(kForbiddenReply);
-            return;
-        }
+        if (!c.token || !random::same_secret(*c.token, shared_->token)) return refuse(c, kForbiddenReply);
         c.proven = true;
-        if (length > 0) {
-            if (length != shared.frame_bytes) {
-                shared.fail("khung hình sai kích thước (" + std::to_string(length) + " byte, cần " +
-                            std::to_string(shared.frame_bytes) + " byte)");
-                c.refuse(kBadFrameReply);
-                return;
-            }
-            std::uint64_t got = 0;
-            auto body = c.copy_body(length, out, got);
-            if (body == Connection::Body::Short) {
-                // What is still buffered stays out of FFmpeg; the session is
-                // failed either way, so finish never answers this output.
-                out.discard();
-                shared.fail("khung hình bị cắt ngắn (nhận " + std::to_string(got) + "/" + std::to_string(length) +
-                            " byte)");
-                return;
-            }
-            if (body == Connection::Body::WriteFailed) return;
-            (void)out.flush();
+        if (c.length == 0) {
+            c.reset_request();
+            return reply(c, kFrameReply);
         }
-        if (!c.send_all(kFrameReply)) return;
+        if (c.length != shared_->frame_bytes) {
+            shared_->fail("khung hình sai kích thước (" + std::to_string(c.length) + " byte, cần " +
+                          std::to_string(shared_->frame_bytes) + " byte)");
+            return refuse(c, kBadFrameReply);
+        }
+        c.body_left = c.length;
+        c.body_got = 0;
+        c.reset_request();
+        c.state = State::Queued;
+        // Frames go to FFmpeg whole and in the order their requests came in.
+        for (auto it = conns_.begin(); it != conns_.end(); ++it)
+            if (&*it == &c) queue_.push_back(it);
+        next_body();
+        return true;
     }
-}
+
+    void next_body() {
+        if (body_ || queue_.empty() || !shared_->running.load()) return;
+        body_ = queue_.front();
+        queue_.pop_front();
+        (*body_)->state = State::Body;
+        pipe_blocked_ = false;
+        // Its first bytes may already be in hand; the pump runs in the loop.
+    }
+
+    // Moves body bytes into FFmpeg's pipe until one side would wait.
+    bool pump(Connection& c) {
+        while (c.body_left > 0) {
+            if (!c.in.empty()) {
+                std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(c.in.size(), c.body_left));
+                ssize_t w = ::write(pipe_fd_, c.in.data(), k);
+                if (w < 0) {
+                    if (errno == EINTR) continue;
+                    if (would_block()) {
+                        pipe_blocked_ = true;
+                        return true;
+                    }
+                    return ffmpeg_gone(c);
+                }
+                c.in.erase(0, static_cast<std::size_t>(w));
+                moved(c, static_cast<std::size_t>(w));
+                continue;
+            }
+            std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(c.body_left, kStep));
+#ifdef __linux__
+            if (splice_ok_) {
+                // Straight from the socket into the pipe: no copy through our memory.
+                ssize_t n = ::splice(c.fd, nullptr, pipe_fd_, nullptr, want, SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+                if (n > 0) {
+                    moved(c, static_cast<std::size_t>(n));
+                    continue;
+                }
+                if (n == 0) return short_body(c);
+                if (errno == EINTR) continue;
+                if (would_block()) {
+                    // Which side is waiting decides what the loop polls for.
+                    pollfd p{c.fd, POLLIN, 0};
+                    if (::poll(&p, 1, 0) > 0 && !(p.revents & (POLLERR | POLLHUP)) && (p.revents & POLLIN))
+                        pipe_blocked_ = true;
+                    else if (p.revents & (POLLERR | POLLHUP))
+                        continue;  // the next splice reports the end or the error
+                    return true;
+                }
+                if (errno == EINVAL || errno == ENOSYS) {
+                    splice_ok_ = false;
+                    continue;
+                }
+                if (errno == EPIPE) return ffmpeg_gone(c);
+                return short_body(c);
+            }
+#endif
+            char buf[64 * 1024];
+            ssize_t n = ::recv(c.fd, buf, std::min(want, sizeof buf), 0);
+            if (n > 0) {
+                c.in.append(buf, static_cast<std::size_t>(n));
+                c.active = Clock::now();
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && would_block()) return true;
+            return short_body(c);
+        }
+        return true;
+    }
+
+    void moved(Connection& c, std::size_t n) {
+        c.body_left -= n;
+        c.body_got += n;
+        c.active = Clock::now();
+        if (c.body_left > 0) return;
+        // The whole frame is in FFmpeg's pipe: answer, and let the next one in.
+        shared_->frames_delivered.fetch_add(1);
+        body_.reset();
+        pipe_blocked_ = false;
+        c.state = State::Headers;
+        c.out.append(kFrameReply);
+        (void)send_out(c);
+        next_body();
+    }
+
+    bool short_body(Connection& c) {
+        cut_short(c);
+        return false;
+    }
+
+    // FFmpeg ended early: the page's request fails, finish reports FFmpeg's status.
+    bool ffmpeg_gone(Connection&) { return false; }
+
+    bool reply(Connection& c, std::string_view text) {
+        c.out.append(text);
+        if (!send_out(c)) return false;
+        return true;
+    }
+
+    // Sends a refusal and lets the client read it: a close with unread bytes
+    // would reset the connection and could drop the reply. What the client
+    // still sends is discarded, within bounds.
+    bool refuse(Connection& c, std::string_view text) {
+        c.state = State::Closing;
+        c.drain_until = Clock::now() + kRefuseDrain;
+        c.drained = 0;
+        c.out.append(text);
+        if (!send_out(c)) return false;
+        return true;
+    }
+
+    bool drain(Connection& c) {
+        char sink[8192];
+        while (c.drained < kRefuseDrainBytes) {
+            ssize_t n = ::recv(c.fd, sink, sizeof sink, 0);
+            if (n > 0) {
+                c.drained += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && would_block()) return true;
+            return false;
+        }
+        return false;
+    }
+
+    bool send_out(Connection& c) {
+        while (!c.out.empty()) {
+            ssize_t n = ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                if (would_block()) return true;
+                return false;
+            }
+            c.out.erase(0, static_cast<std::size_t>(n));
+            c.active = Clock::now();
+        }
+        if (c.state == State::Closing) ::shutdown(c.fd, SHUT_WR);
+        return true;
+    }
+
+    int listen_fd_;
+    int pipe_fd_;
+    std::shared_ptr<IngestShared> shared_;
+    std::list<Connection> conns_;
+    std::deque<Iter> queue_;
+    std::optional<Iter> body_;
+    bool pipe_blocked_ = false;
+    bool splice_ok_ = true;
+    std::optional<Clock::time_point> stopped_at_;
+};
 
 }  // namespace
 
 void run_ingest(int listen_fd, int ffmpeg_stdin, std::shared_ptr<IngestShared> shared) {
-    FfmpegInput out(ffmpeg_stdin);
-    while (shared->running.load()) {
-        // The stopping side also opens a wake-up connection; the timeout only
-        // covers one that never arrives.
-        pollfd p{listen_fd, POLLIN, 0};
-        int ready = ::poll(&p, 1, 200);
-        if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
-        int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        int one = 1;
-        (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        Connection c(fd, *shared);
-        serve(c, *shared, out);
-    }
-    ::close(listen_fd);
-    out.close();
+    Server server(listen_fd, ffmpeg_stdin, std::move(shared));
+    server.run();
 }
 
 }  // namespace fennick::ffmpeg_export

@@ -15,6 +15,7 @@ struct IngestShared {
     std::atomic<bool> running{true};
     std::string token;             // every frame request carries it
     std::uint64_t frame_bytes = 0;  // width × height × 4
+    std::atomic<std::uint64_t> frames_delivered{0};  // whole frames handed to FFmpeg
 
     // The first reason the output can no longer be trusted, if any.
     void fail(std::string reason);
@@ -28,8 +29,12 @@ private:
 // Header name of the session token (lower-case).
 inline constexpr const char* kTokenHeader = "x-fennick-token";
 
-// Serves until the running flag is found cleared between requests or accept
-// fails; then closes the listener and FFmpeg's input (both owned here).
+// Serves every connection side by side on one thread (an idle keep-alive
+// connection, or one that has not shown its token yet, never holds up one that
+// has a request); frame bodies reach FFmpeg whole, one after the other, in the
+// order their requests came in. Ends when the running flag is cleared (a body
+// already streaming may finish); then closes the listener and FFmpeg's input
+// (both owned here).
 void run_ingest(int listen_fd, int ffmpeg_stdin, std::shared_ptr<IngestShared> shared);
 
 }  // namespace fennick::ffmpeg_export

@@ -117,6 +117,11 @@ void start_stream_session(command::CommandRequest& req) {
     if (!ff) return req.answer.fail(ff.error());
     if (!valid_session_id(id)) return req.answer.fail("Session id không hợp lệ: " + id);
     if (!usable_output_path(output)) return req.answer.fail("Đường dẫn đầu ra phải là đường dẫn tuyệt đối: " + output);
+    // width × height × 4 must not overflow, and the 4:2:0 encoder needs even sides.
+    auto side_ok = [](std::uint32_t v) { return v >= 2 && v <= 16384 && v % 2 == 0; };
+    if (!side_ok(width) || !side_ok(height))
+        return req.answer.fail("Kích thước khung hình không hợp lệ: " + std::to_string(width) + "x" +
+                               std::to_string(height) + " (cần số chẵn từ 2 đến 16384)");
     // One record per id: an earlier session must never be left running unreachable.
     if (registered(id)) return req.answer.fail("Session " + id + " đang chạy.");
     create_parent_dir(output);
@@ -206,6 +211,9 @@ void finish_stream_session(command::CommandRequest& req) {
         return req.answer.fail("FFmpeg stream render thất bại (exit " + st->rendered() + "): " + read_text(log_file));
     // A refused or cut frame would have shifted every later one.
     if (auto why = s->shared->failure()) return req.answer.fail("FFmpeg stream render thất bại: " + *why);
+    // A file without a single frame is no video, whatever FFmpeg's status.
+    if (s->shared->frames_delivered.load() == 0)
+        return req.answer.fail("FFmpeg stream render thất bại: không nhận được khung hình nào");
 
     if (s->audio_file) {
         // Without the audio there is nothing to mux, and the output was never

@@ -111,6 +111,13 @@ void run_guarded(CommandHandler handler, CommandRequest& req) {
 
 std::span<const CommandEntry> command_table() { return kTable; }
 
+command::ArrayKey declared_array(std::string_view name) {
+    for (auto bindings : module_bindings())
+        for (const auto& b : bindings)
+            if (b.name == name) return b.array;
+    return {};
+}
+
 bool dispatch_command(CommandRequest&& req) {
     const std::string_view name = req.name;
     for (std::size_t i = 0; i < kTable.size(); ++i) {

@@ -25,6 +25,10 @@ struct CommandEntry {
 // The 62 names in matching order with their kinds.
 std::span<const CommandEntry> command_table();
 
+// The long number array argument a command declares (empty key: none), for
+// reading request texts with command::parse_request_text.
+command::ArrayKey declared_array(std::string_view name);
+
 // True when the name is one of the table's: the request is then answered now
 // (inline) or later by its task. False otherwise: the request is left as it
 // was, and the shell rejects it with "Command <name> not found".

@@ -57,8 +57,7 @@ void save_video_file_base64(CommandRequest& req) {
 void save_video_file_bytes(CommandRequest& req) {
     Args args(req);
     FENNICK_ARG(path, std::string, args, req, "filePath");
-    FENNICK_ARG(bytes, std::vector<std::uint8_t>, args, req, "data");
-    release_arg(req, "data");
+    FENNICK_BYTES_ARG(bytes, req, "data");
     if (auto s = write_whole_file(path, bytes); !s) return req.answer.fail(s.error());
     req.answer.ok(Json(path));
 }
@@ -73,7 +72,7 @@ void read_file_bytes(CommandRequest& req) {
 
 constexpr CommandBinding kBindings[] = {
     {"save_video_file_base64", &save_video_file_base64},
-    {"save_video_file_bytes", &save_video_file_bytes},
+    {"save_video_file_bytes", &save_video_file_bytes, {"data", command::NumberKind::U8}},
     {"read_file_bytes", &read_file_bytes},
 };
 
@@ -109,10 +108,17 @@ Result<std::string> read_file_as_json_array(const std::string& path, std::uint64
         return Err("File read error: file too large to read whole (" + size + " bytes; at most " +
                    std::to_string(max_bytes) + ")");
     };
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking open and a type check after it: a FIFO must not hold the
+    // worker, a device must not be read without end.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return Err("File read error: " + text::last_os_error());
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > max_bytes) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        bool dir = S_ISDIR(st.st_mode);
+        ::close(fd);
+        return Err(std::string("File read error: ") + (dir ? text::os_error(EISDIR) : "not a regular file"));
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > max_bytes) {
         ::close(fd);
         return too_large(std::to_string(st.st_size));
     }

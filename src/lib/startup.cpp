@@ -116,6 +116,7 @@ void run_app() {
     builder.setup(&on_app_setup).invoke_handler([](CommandRequest&& req) {     // 4
         return dispatch_command(std::move(req));
     });
+    builder.array_keys(&declared_array);
     AppContext ctx = context_on_own_thread();                      // 5
     auto app = builder.build(shell_config(ctx));                   // 6
     if (!app) stop("error while running vantrel application: " + app.error());

@@ -63,8 +63,17 @@ void log_to_file(CommandRequest& req) {
     auto home = paths::home_dir();
     if (!home) return req.answer.ok_null();
     // Owner-only: the page mirrors every console line here.
-    int fd = ::open((*home / kDebugLogName).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    // A link planted at the path is not followed, and an older file that
+    // others could read becomes the owner's only.
+    int fd = ::open((*home / kDebugLogName).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                    0600);
     if (fd < 0) return req.answer.ok_null();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return req.answer.ok_null();
+    }
+    if ((st.st_mode & 077) != 0) (void)::fchmod(fd, st.st_mode & 0700);
     std::string line = "[" + time_text::local_millis() + "] " + message + "\n";
     // One write per line keeps concurrent appenders' lines whole; failures are silent.
     std::size_t done = 0;

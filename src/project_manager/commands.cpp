@@ -62,7 +62,7 @@ void save_project_media_bytes_cmd(CommandRequest& req) {
     Args args(req);
     FENNICK_ARG(project_id, std::string, args, req, "projectId");
     FENNICK_ARG(file_name, std::string, args, req, "fileName");
-    FENNICK_ARG(data, std::vector<std::uint8_t>, args, req, "data");
+    FENNICK_BYTES_ARG(data, req, "data");
     answer_text(req, save_media_bytes(project_id, file_name, data));
 }
 
@@ -151,7 +151,7 @@ constexpr std::array<command::CommandBinding, 14> kBindings = {{
     {"load_project_json_file", &load_project_json_file_cmd},
     {"list_local_project_files", &list_local_project_files_cmd},
     {"delete_project_dir", &delete_project_dir_cmd},
-    {"save_project_media_bytes", &save_project_media_bytes_cmd},
+    {"save_project_media_bytes", &save_project_media_bytes_cmd, {"data", command::NumberKind::U8}},
     {"save_project_media_base64", &save_project_media_base64_cmd},
     {"write_project_media_chunk", &write_project_media_chunk_cmd},
     {"copy_file_to_project_media", &copy_file_to_project_media_cmd},

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -215,6 +216,25 @@ std::optional<ProjectSummary> summarize_project_json(std::string_view text, cons
     return s;
 }
 
+namespace {
+
+// Drafts left by saves that failed or were killed. Only those older than a
+// minute go: a younger one may belong to a save of another studio process.
+void remove_stale_drafts(const fs::path& dir) {
+    const auto limit = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(".project-") || !name.ends_with(".json.tmp")) continue;
+        std::error_code e2;
+        if (!it->is_regular_file(e2) || it->is_symlink(e2)) continue;
+        auto t = it->last_write_time(e2);
+        if (!e2 && t < limit) fs::remove(it->path(), e2);
+    }
+}
+
+}  // namespace
+
 Result<std::string> write_project_json(std::string_view project_id, std::string_view text) {
     auto dir = project_dir(project_id);
     if (!dir) return dir.take_error();
@@ -240,6 +260,7 @@ Result<std::string> write_project_json(std::string_view project_id, std::string_
         return Err("Failed to publish project.json: " + text::last_os_error());
     if (int e = flush_folder(*dir)) return Err("Failed to publish project.json: " + text::os_error(e));
 
+    remove_stale_drafts(*dir);
     std::string path = path_text(target);
     detail::log_line("💾 [ProjectManager] Saved project.json (" + std::to_string(text.size()) + " bytes) -> " + path);
     return path;
@@ -252,7 +273,7 @@ Result<std::string> read_project_json(std::string_view project_id) {
     struct stat st {};
     if (::stat(doc.c_str(), &st) != 0) return Err("project.json not found for id: " + std::string(project_id));
     std::string text;
-    if (int e = detail::read_whole_file(doc.c_str(), text)) return Err("Failed to read project.json: " + text::os_error(e));
+    if (int e = detail::read_whole_file(doc.c_str(), text)) return Err("Failed to read project.json: " + detail::read_error_text(e));
     if (!text::is_valid_utf8(text)) return Err("Failed to read project.json: stream did not contain valid UTF-8");
     return text;
 }

@@ -7,6 +7,7 @@
 
 #include "core/json.hpp"
 #include "core/paths.hpp"
+#include "core/text.hpp"
 #include "platform/folders/folders.hpp"
 #include "project_manager/store.hpp"
 #include "project_manager/store_internal.hpp"
@@ -24,10 +25,15 @@ void log_line(const std::string& line) {
 }
 
 int read_whole_file(const char* path, std::string& out) {
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errno;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        int e = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+        ::close(fd);
+        return e;
+    }
+    if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
@@ -42,6 +48,10 @@ int read_whole_file(const char* path, std::string& out) {
     }
     ::close(fd);
     return 0;
+}
+
+std::string read_error_text(int e) {
+    return e == kNotRegularFile ? std::string("not a regular file") : text::os_error(e);
 }
 
 int write_all(int fd, const void* data, std::size_t size) {

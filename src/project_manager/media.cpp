@@ -39,6 +39,13 @@ Status write_new_file(const fs::path& path, std::span<const std::uint8_t> bytes)
     return {};
 }
 
+// A NUL would end the name early at the system's door ("a\0b" writing "a"),
+// so such a name is refused as the system refuses a bad name.
+Status check_no_nul(std::string_view name, const char* step) {
+    if (name.find('\0') != std::string_view::npos) return Err(std::string(step) + text::os_error(EINVAL));
+    return {};
+}
+
 void log_saved(const fs::path& path, std::size_t size) {
     detail::log_line("💾 [ProjectManager] Saved media bytes (" + std::to_string(size) + " bytes) -> " +
                      path_text(path));
@@ -56,6 +63,7 @@ Result<std::string> save_media_bytes(std::string_view project_id, std::string_vi
                                      std::span<const std::uint8_t> bytes) {
     auto dir = ensure_media_dir(project_id);
     if (!dir) return dir.take_error();
+    if (auto st = check_no_nul(file_name, "Failed to create media file: "); !st) return st.take_error();
     fs::path path = *dir / sanitize_media_file_name(file_name);
     if (auto st = write_new_file(path, bytes); !st) return st.take_error();
     log_saved(path, bytes.size());
@@ -94,6 +102,7 @@ Result<std::string> download_remote_media(std::string_view project_id, std::stri
     // partial file under the target name.
     auto dir = ensure_media_dir(project_id);
     if (!dir) return dir.take_error();
+    if (auto st = check_no_nul(file_name, "Failed to create media file: "); !st) return st.take_error();
     fs::path path = *dir / sanitize_media_file_name(file_name);
     fs::path draft = *dir / (".download-" + random::uuid_compact() + ".part");
     if (auto st = write_new_file(draft, body); !st) {
@@ -134,6 +143,10 @@ Result<std::string> write_media_chunk(std::string_view project_id, const std::st
                                       std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     auto dir = ensure_media_dir(project_id);
     if (!dir) return dir.take_error();
+    if (auto st = check_no_nul(file_name, offset == 0 ? "Failed to create media file: "
+                                                      : "Failed to open media file for append: ");
+        !st)
+        return st.take_error();
     fs::path path = *dir / file_name;
     int fd;
     if (offset == 0) {
@@ -157,6 +170,7 @@ Result<std::string> copy_file_to_media(std::string_view project_id, const std::s
     if (::stat(source_path.c_str(), &st) != 0) return Err("Source file does not exist: " + source_path);
     auto dir = ensure_media_dir(project_id);
     if (!dir) return dir.take_error();
+    if (auto c = check_no_nul(target_file_name, "Failed to copy file to project media: "); !c) return c.take_error();
     fs::path target = *dir / sanitize_media_file_name(target_file_name);
     // Same file by identity (links, "..", repeated separators): copying would
     // truncate the source, so the target is already what was asked for.

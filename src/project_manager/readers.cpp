@@ -71,7 +71,7 @@ Result<DataUrl> read_file_as_data_url(std::string_view file_path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return Err("File does not exist: " + mapped);
     std::string bytes;
-    if (int e = detail::read_whole_file(path.c_str(), bytes)) return Err("Failed to read file bytes: " + text::os_error(e));
+    if (int e = detail::read_whole_file(path.c_str(), bytes)) return Err("Failed to read file bytes: " + detail::read_error_text(e));
     return DataUrl{mime_type_for_path(path), base64::encode(bytes)};
 }
 

@@ -15,7 +15,12 @@ void log_line(const std::string& line);
 inline std::string cause(const std::error_code& ec) { return text::os_error(ec.value()); }
 
 // The whole file into `out`; 0 or the errno of the failure.
+// A FIFO, device or socket is refused (kNotRegularFile) after opening, so
+// nothing blocks on a FIFO and /dev/zero cannot grow without end.
 int read_whole_file(const char* path, std::string& out);
+inline constexpr int kNotRegularFile = -1;
+// The system's text for a read_whole_file failure.
+std::string read_error_text(int e);
 // Writes all of `size` bytes to `fd`; 0 or the errno.
 int write_all(int fd, const void* data, std::size_t size);
 

@@ -6,15 +6,21 @@
 //   {"id": <id>, "ok": true, "value": <answer>} / {"id": <id>, "ok": false, "error": "<text>"}
 //   {"event": "<name>", "payload": <json>}      {"eval": "<label>", "script": "<text>"}
 //   {"present": "<label>"} (a window brought forward)
-// At end of input it waits for every outstanding answer, then exits 0.
+// A command's declared number array ("data" of the byte writers, for example)
+// is read from the line straight into bytes or floats; nesting deeper than
+// 512 levels is refused with an answer. At end of input it waits for every outstanding answer, then exits 0.
 // These lines own standard output; what the commands themselves print to
 // standard output (log echoes, informational lines) goes to standard error.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <cstdio>
-#include <iostream>
+#include <istream>
+#include <streambuf>
+#include <vector>
 #include <mutex>
 #include <string>
 
@@ -62,10 +68,76 @@ public:
     }
 };
 
-void handle_line(const std::string& line) {
-    if (text::trim(line).empty()) return;
-    Json req = Json::parse(line, nullptr, false);
-    if (req.is_discarded() || !req.is_object()) {
+// Standard input as one stream per line: the reader takes a line straight
+// from the input buffer, so a long line (a file as a number array) is never
+// held whole.
+class LineInput : public std::streambuf {
+public:
+    // Moves to the next line; false at the end of input.
+    bool next_line() {
+        line_end_ = false;
+        setg(buf_.data(), buf_.data(), buf_.data());
+        return pos_ < len_ || refill();
+    }
+    // Skips what is left of the current line.
+    void finish_line() {
+        while (sbumpc() != traits_type::eof()) {
+        }
+    }
+
+protected:
+    int_type underflow() override {
+        if (line_end_) return traits_type::eof();
+        if (pos_ == len_ && !refill()) {
+            line_end_ = true;
+            return traits_type::eof();
+        }
+        char* b = buf_.data() + pos_;
+        auto* nl = static_cast<char*>(std::memchr(b, '\n', len_ - pos_));
+        std::size_t n = nl ? static_cast<std::size_t>(nl - b) : len_ - pos_;
+        if (n == 0) {
+            ++pos_;  // the line feed
+            line_end_ = true;
+            return traits_type::eof();
+        }
+        setg(b, b, b + n);
+        pos_ += n;
+        return traits_type::to_int_type(*b);
+    }
+
+private:
+    bool refill() {
+        while (true) {
+            ssize_t n = ::read(STDIN_FILENO, buf_.data(), buf_.size());
+            if (n < 0 && errno == EINTR) continue;
+            pos_ = 0;
+            len_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+            return len_ > 0;
+        }
+    }
+    std::vector<char> buf_ = std::vector<char>(1 << 20);
+    std::size_t pos_ = 0, len_ = 0;
+    bool line_end_ = false;
+};
+
+void handle_line(LineInput& input) {
+    // Blank lines are skipped.
+    while (true) {
+        int c = input.sgetc();
+        if (c == std::char_traits<char>::eof()) return;
+        if (c != ' ' && c != '\t' && c != '\r') break;
+        input.sbumpc();
+    }
+    std::istream line(&input);
+    // One pass; a declared number array goes straight into its buffer.
+    auto parsed = command::parse_request_text(line, &lib::declared_array);
+    input.finish_line();
+    if (!parsed) {
+        print_line("{\"id\":null,\"ok\":false,\"error\":" + json_quote("invalid request line: " + parsed.error()) + "}");
+        return;
+    }
+    Json& req = parsed->envelope;
+    if (!req.is_object()) {
         print_line("{\"id\":null,\"ok\":false,\"error\":" + json_quote("invalid request line: not a JSON object") + "}");
         return;
     }
@@ -93,7 +165,8 @@ void handle_line(const std::string& line) {
                 raw.headers[text::to_lower_ascii(k)] = v.is_string() ? v.get<std::string>() : v.dump();
         cr.body = std::move(raw);
     } else {
-        cr.body = req.contains("args") ? req["args"] : Json::object();
+        cr.body = req.contains("args") ? std::move(req["args"]) : Json::object();
+        cr.arrays = std::move(parsed->arrays);
     }
     {
         std::lock_guard g(pending_mutex);
@@ -122,8 +195,8 @@ int main() {
         }
     }
     outlet::install(std::make_shared<RecordingOutlet>());
-    std::string line;
-    while (std::getline(std::cin, line)) handle_line(line);
+    LineInput input;
+    while (input.next_line()) handle_line(input);
     {
         std::unique_lock g(pending_mutex);
         pending_cv.wait(g, [] { return pending <= 0; });

@@ -22,6 +22,12 @@ TEST(Runtime, WorkersMatchCoresAndRunTasksConcurrently) {
     EXPECT_EQ(done2.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
 }
 
+TEST(Runtime, CoreCountFallsBackToFour) {
+    EXPECT_EQ(runtime::cores_or_fallback(6, 8), 6u);
+    EXPECT_EQ(runtime::cores_or_fallback(0, 8), 8u);
+    EXPECT_EQ(runtime::cores_or_fallback(0, 0), 4u);
+}
+
 TEST(Runtime, ThrowingTaskDoesNotStopThePool) {
     runtime::spawn([] { throw std::runtime_error("boom"); });
     std::promise<std::thread::id> p;

@@ -221,6 +221,12 @@ class StreamTest(unittest.TestCase):
         self.assertEqual(self.studio.call("ffmpeg_finish_stream_session", {"sessionId": "nope"})["error"],
                          "Session nope không tìm thấy.")
 
+    def test_finish_without_frames_fails(self):
+        out, port, token = self.start()
+        connect(port).close()
+        a = self.studio.call("ffmpeg_finish_stream_session", {"sessionId": "fen_stream_1"})
+        self.assertEqual(a.get("error"), "FFmpeg stream render thất bại: không nhận được khung hình nào")
+
     def test_wrong_size_and_cut_frames_fail_the_session(self):
         out, port, token = self.start()
         s = self.send_frames(port, token, 2)
@@ -271,6 +277,12 @@ class StreamTest(unittest.TestCase):
         a = self.studio.call("ffmpeg_start_stream_session", {"sessionId": "s", "outputFile": "o.mp4",
                                                              "width": W, "height": H, "fps": 25})
         self.assertEqual(a["error"], "Đường dẫn đầu ra phải là đường dẫn tuyệt đối: o.mp4")
+        # Sizes whose byte count overflows, or that the 4:2:0 encoder cannot take.
+        for w, h in ((4294967295, 48), (64, 0), (1, 48), (16386, 48), (65, 48), (64, 47)):
+            a = self.studio.call("ffmpeg_start_stream_session", {"sessionId": "z", "outputFile": self.work + "/z.mp4",
+                                                                 "width": w, "height": h, "fps": 25})
+            self.assertEqual(a.get("error"), "Kích thước khung hình không hợp lệ: %dx%d (cần số chẵn từ 2 đến 16384)"
+                             % (w, h))
         self.start("s", sourceVideo="   ", audioFile=self.work + "/none.wav")
         self.assertNotIn("Pass-Through", self.studio.stderr())
         a = self.studio.call("ffmpeg_start_stream_session", {"sessionId": "s", "outputFile": self.work + "/o.mp4",

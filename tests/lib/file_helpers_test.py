@@ -2,10 +2,12 @@
 import base64
 import json
 import os
+import subprocess
+import sys
 import tempfile
 import unittest
 
-from fennick_test import invoke, invoke_lines, request
+from fennick_test import INVOKE, invoke, invoke_lines, request
 
 VIDEO = bytes(range(256)) * 40 + b"\x00\xff tail"
 
@@ -109,7 +111,11 @@ class FileHelpersTest(unittest.TestCase):
             (self.tmp, "File read error: Is a directory (os error 21)"),
             (self.p("missing.mp4"), "File read error: No such file or directory (os error 2)"),
             (big, "File read error: file too large to read whole (268435457 bytes; at most 268435456)"),
+            # A FIFO would block the worker for ever, /dev/zero grow without end.
+            (self.p("pipe"), "File read error: not a regular file"),
+            ("/dev/zero", "File read error: not a regular file"),
         ]
+        os.mkfifo(self.p("pipe"))
         for path, error in cases:
             with self.subTest(path=path):
                 self.assertEqual(invoke("read_file_bytes", {"filePath": path})["error"], error)
@@ -124,6 +130,38 @@ class FileHelpersTest(unittest.TestCase):
         self.assertEqual(b["value"], dst)
         self.assertEqual(self.read(dst), data)
 
+    def test_20_mb_byte_arrays_are_read_without_a_json_tree(self):
+        # 20,000,000 elements: built as a JSON tree they took ~1.5 GB; read
+        # straight into bytes the peak stays near the request text's own size.
+        n = 20_000_000
+        data = (bytes(range(256)) * (n // 256 + 1))[:n]
+        block = ",".join(str(b) for b in range(256))
+        full, rest = divmod(n, 256)
+        array = "[" + ",".join([block] * full) + "".join("," + str(b) for b in range(rest)) + "]"
+        home = tempfile.mkdtemp(dir=self.tmp)
+        env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "share"))
+        media = os.path.join(home, "share", "com.orlune.fennick", "projects", "p", "media", "big.bin")
+        for cmd, args, path in (("save_video_file_bytes", {"filePath": self.p("big.bin")}, self.p("big.bin")),
+                                ("save_project_media_bytes", {"projectId": "p", "fileName": "big.bin"}, media)):
+            with self.subTest(cmd=cmd):
+                line = json.dumps({"id": 1, "cmd": cmd, "args": args})[:-2] + ', "data": ' + array + "}}\n"
+                proc = subprocess.Popen([INVOKE], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, env=env)
+                proc.stdin.write(line.encode())
+                proc.stdin.flush()
+                out = proc.stdout.readline()
+                # Still running (its input is open): the peak of the program itself.
+                with open("/proc/%d/status" % proc.pid) as f:
+                    peak = next(int(l.split()[1]) * 1024 for l in f if l.startswith("VmHWM"))
+                proc.stdin.close()
+                proc.wait(60)
+                proc.stdout.close()
+                self.assertEqual(json.loads(out)["value"], path)
+                self.assertEqual(self.read(path), data)
+                # The line itself is ~72 MB; the file 20 MB.
+                self.assertLess(peak, 12 * n, "peak %.0f MB" % (peak / 1e6))
+                print("%s: peak %.0f MB for a %d-element array (%.0f MB of text)" % (
+                    cmd, peak / 1e6, n, len(line) / 1e6), file=sys.stderr)
 
 if __name__ == "__main__":
     unittest.main()

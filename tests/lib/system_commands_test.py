@@ -209,28 +209,50 @@ class ShowInFolderTest(unittest.TestCase):
 
 class LogToFileTest(unittest.TestCase):
     def test_lines_appended_in_order_with_local_time(self):
+        # UTC, and a zone seven hours ahead (a POSIX zone text: no zone files needed).
+        for tz, offset in (("UTC", 0), ("ICT-7", 7)):
+            with self.subTest(tz=tz), TempHome() as home:
+                messages = ["[INFO] export started", "", "[WARN] Tiếng Việt  có dấu ", "[ERROR] x"]
+                env = {"HOME": home.path, "TZ": tz}
+                shift = datetime.timedelta(hours=offset)
+                before = datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None) + shift
+                answers, _, _, proc = invoke_lines([request(i, "log_to_file", {"message": m})
+                                                    for i, m in enumerate(messages)], env)
+                after = datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None) + shift
+                for i in range(len(messages)):
+                    self.assertEqual(answers[str(i)], {"id": i, "ok": True, "value": None})
+                log = os.path.join(home.path, "fennick_debug.log")
+                with open(log, encoding="utf-8") as f:
+                    content = f.read()
+                self.assertTrue(content.endswith("\n"))
+                lines = content.split("\n")[:-1]
+                self.assertEqual([LOG_LINE.match(l).group(2) for l in lines], messages)
+                self.assertEqual(lines[1][-2:], "] ")
+                for l in lines:
+                    t = datetime.datetime.strptime(LOG_LINE.match(l).group(1), "%Y-%m-%d %H:%M:%S.%f")
+                    self.assertTrue(before - datetime.timedelta(seconds=1) <= t <= after, (t, before, after))
+                self.assertEqual(stat.S_IMODE(os.stat(log).st_mode), 0o600)
+                # The message is echoed to standard output (the driver passes it on to standard error).
+                self.assertIn("[ERROR] x\n", proc.stderr.decode())
+
+    def test_existing_log_made_private_and_links_not_followed(self):
         with TempHome() as home:
-            messages = ["[INFO] export started", "", "[WARN] Tiếng Việt  có dấu ", "[ERROR] x"]
-            env = {"HOME": home.path, "TZ": "UTC"}
-            before = datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None)
-            answers, _, _, proc = invoke_lines([request(i, "log_to_file", {"message": m})
-                                                for i, m in enumerate(messages)], env)
-            after = datetime.datetime.now(datetime.timezone.utc).replace(tzinfo=None)
-            for i in range(len(messages)):
-                self.assertEqual(answers[str(i)], {"id": i, "ok": True, "value": None})
             log = os.path.join(home.path, "fennick_debug.log")
-            with open(log, encoding="utf-8") as f:
-                content = f.read()
-            self.assertTrue(content.endswith("\n"))
-            lines = content.split("\n")[:-1]
-            self.assertEqual([LOG_LINE.match(l).group(2) for l in lines], messages)
-            self.assertEqual(lines[1][-2:], "] ")
-            for l in lines:
-                t = datetime.datetime.strptime(LOG_LINE.match(l).group(1), "%Y-%m-%d %H:%M:%S.%f")
-                self.assertTrue(before - datetime.timedelta(seconds=1) <= t <= after, (t, before, after))
+            with open(log, "w") as f:
+                f.write("old\n")
+            os.chmod(log, 0o644)
+            self.assertIsNone(invoke("log_to_file", {"message": "m"}, env={"HOME": home.path})["value"])
             self.assertEqual(stat.S_IMODE(os.stat(log).st_mode), 0o600)
-            # The message is echoed to standard output (the driver passes it on to standard error).
-            self.assertIn("[ERROR] x\n", proc.stderr.decode())
+            with open(log) as f:
+                self.assertTrue(f.read().startswith("old\n["))
+            os.remove(log)
+            target = os.path.join(home.path, "elsewhere")
+            with open(target, "w") as f:
+                f.write("keep")
+            os.symlink(target, log)
+            self.assertIsNone(invoke("log_to_file", {"message": "m"}, env={"HOME": home.path})["value"])
+            with open(target) as f:
+                self.assertEqual(f.read(), "keep")
 
     def test_unwritable_log_is_silent(self):
         with tempfile.NamedTemporaryFile() as not_a_dir:

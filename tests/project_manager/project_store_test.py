@@ -6,6 +6,7 @@ import json
 import os
 import stat
 import threading
+import time
 import unittest
 import urllib.parse
 
@@ -79,6 +80,15 @@ class StoreCase(unittest.TestCase):
 
 
 class DocumentsTest(StoreCase):
+    def test_a_save_removes_old_drafts(self):
+        folder = os.path.join(self.projects, "d")
+        old, young = (os.path.join(folder, ".project-%s.json.tmp" % n) for n in ("0" * 8, "1" * 8))
+        for path in (old, young):
+            self.write(path, b"{")
+        os.utime(old, (time.time() - 3600, time.time() - 3600))
+        self.ok("save_project_json_file", {"projectId": "d", "jsonData": "{}"})
+        self.assertEqual(sorted(os.listdir(folder)), sorted(["project.json", os.path.basename(young)]))
+
     def test_save_load_list_delete(self):
         self.assertEqual(self.ok("list_local_project_files"), [])
         docs = {
@@ -199,7 +209,10 @@ class MediaTest(StoreCase):
                   (dict(good, **{"x-file-name": "caf\u00e9"}), "Missing header: x-file-name"),
                   (dict(good, **{"x-offset": "5", "x-file-name": "nothing.bin"}),
                    "Failed to open media file for append: No such file or directory (os error 2)"),
-                  (dict(good, **{"x-file-name": "%2E%2E"}), "Failed to create media file: Is a directory (os error 21)")]
+                  (dict(good, **{"x-file-name": "%2E%2E"}), "Failed to create media file: Is a directory (os error 21)"),
+                  # A NUL would cut the name short and overwrite another file.
+                  (dict(good, **{"x-file-name": "f.bin%00x"}),
+                   "Failed to create media file: Invalid argument (os error 22)")]
         reqs = [request(i, "write_project_media_chunk", raw=b"x", headers=h) for i, (h, _) in enumerate(cases)]
         reqs.append(request("json", "write_project_media_chunk", {"projectId": "p"}))
         reqs += [request(n, "write_project_media_chunk", raw=b"z", headers=dict(good, **{"x-file-name": n}))
@@ -224,6 +237,7 @@ class MediaTest(StoreCase):
             request("bad", "save_project_media_base64", {"projectId": "p", "fileName": "bad.bin", "base64Data": "@@@@"}),
             request("range", "save_project_media_bytes", {"projectId": "p", "fileName": "r.bin", "data": [1, 256]}),
             request("empty", "save_project_media_bytes", {"projectId": "p", "fileName": "  ", "data": []}),
+            request("nul", "save_project_media_bytes", {"projectId": "p", "fileName": "bare.bin\u0000x", "data": [9]}),
         ])
         for key, name in [("bytes", "a_b.bin"), ("bare", "bare.bin"), ("url", "url.mp3")]:
             self.assertEqual(answers[json.dumps(key)]["value"], self.media("p", name))
@@ -233,6 +247,7 @@ class MediaTest(StoreCase):
         self.assertEqual(answers['"range"']["error"], "invalid args `data` for command `save_project_media_bytes`: "
                                                       "invalid value: integer `256`, expected u8")
         self.assertEqual(answers['"empty"']["error"], "Failed to create media file: Is a directory (os error 21)")
+        self.assertEqual(answers['"nul"']["error"], "Failed to create media file: Invalid argument (os error 22)")
         self.assertEqual(sorted(os.listdir(self.media("p"))), ["a_b.bin", "bare.bin", "url.mp3"])
         self.assertEqual(sorted(logs), sorted("💾 [ProjectManager] Saved media bytes (5 bytes) -> " + self.media("p", n)
                                               for n in ["a_b.bin", "bare.bin", "url.mp3"]))
@@ -363,6 +378,12 @@ class ReadFileTest(StoreCase):
                          "File does not exist: " + os.path.join(folder, "gone away.mp4"))
         self.assertEqual(self.err("read_file_as_base64", {"filePath": folder}),
                          "Failed to read file bytes: Is a directory (os error 21)")
+        # A FIFO would block the worker for ever, /dev/zero grow without end.
+        fifo = os.path.join(folder, "pipe.mp4")
+        os.mkfifo(fifo)
+        for path in (fifo, "/dev/zero"):
+            self.assertEqual(self.err("read_file_as_base64", {"filePath": path}),
+                             "Failed to read file bytes: not a regular file")
 
 
 if __name__ == "__main__":

@@ -241,3 +241,10 @@ TEST_F(StoreTest, DeadlinesEndSlowTransfersWithoutPartialFiles) {
     ASSERT_FALSE(fh);
     EXPECT_EQ(fh.error().rfind("Fetch error: ", 0), 0u) << fh.error();
 }
+
+// The commands call the readers without a deadline of their own: these are
+// the whole-exchange limits they run with (the tests above inject short ones).
+TEST(StoreDeadlines, CommandDefaults) {
+    EXPECT_EQ(fennick::project_manager::kDownloadDeadline, std::chrono::seconds(120));
+    EXPECT_EQ(fennick::project_manager::kFetchDeadline, std::chrono::seconds(15));
+}

@@ -172,7 +172,8 @@ private:
     std::string boot_script() const;
     void open_window();
     bool origin_allowed(const std::string& origin) const;
-    void handle(std::string name, std::variant<Json, command::RawBody> body, command::AnswerChannel::Sink sink);
+    void handle(std::string name, std::variant<Json, command::RawBody> body,
+                std::map<std::string, command::NumberArray, std::less<>> arrays, command::AnswerChannel::Sink sink);
     void shell_command(const std::string& name, const Json& args, const command::AnswerChannel& answer);
 
     // plugins
@@ -328,7 +329,9 @@ void GtkShell::run() {
 
 // ---- commands -------------------------------------------------------------------
 
-void GtkShell::handle(std::string name, std::variant<Json, command::RawBody> body, command::AnswerChannel::Sink sink) {
+void GtkShell::handle(std::string name, std::variant<Json, command::RawBody> body,
+                      std::map<std::string, command::NumberArray, std::less<>> arrays,
+                      command::AnswerChannel::Sink sink) {
     command::AnswerChannel answer(name, std::move(sink));
     if (name.rfind("plugin:", 0) == 0) {
         if (!cfg_.shell_command_allowed || !cfg_.shell_command_allowed(name))
@@ -337,7 +340,7 @@ void GtkShell::handle(std::string name, std::variant<Json, command::RawBody> bod
         const Json& args = body.index() == 0 ? std::get<0>(body) : kEmpty;
         return shell_command(name, args, answer);
     }
-    command::CommandRequest req{name, std::move(body), answer};
+    command::CommandRequest req{name, std::move(body), answer, std::move(arrays)};
     if (!parts_.handler || !parts_.handler(std::move(req))) req.answer.fail("Command " + name + " not found");
 }
 
@@ -352,9 +355,13 @@ gboolean GtkShell::on_script_message(WebKitUserContentManager*, JSCValue* value,
     };
     if (!jsc_value_is_string(value)) return refuse("invalid command message");
     gchar* raw = jsc_value_to_string(value);
-    Json msg = Json::parse(raw, nullptr, false);
+    // One pass, nesting bounded; a declared number array goes straight into
+    // its buffer instead of a JSON tree.
+    auto parsed = command::parse_request_text(raw, sh->parts_.array_keys);
     g_free(raw);
-    if (msg.is_discarded() || !msg.is_object() || !msg.contains("cmd") || !msg["cmd"].is_string())
+    if (!parsed) return refuse("invalid command message: " + parsed.error());
+    Json& msg = parsed->envelope;
+    if (!msg.is_object() || !msg.contains("cmd") || !msg["cmd"].is_string())
         return refuse("invalid command message");
     std::string name = msg["cmd"].get<std::string>();
     const char* uri = sh->view_ ? webkit_web_view_get_uri(sh->view_) : nullptr;
@@ -371,7 +378,7 @@ gboolean GtkShell::on_script_message(WebKitUserContentManager*, JSCValue* value,
     };
     auto pending = std::make_shared<Pending>(Pending{ctx, reply});
     Json args = msg.contains("args") ? std::move(msg["args"]) : Json::object();
-    sh->handle(name, std::move(args), [pending](command::Answer a) {
+    sh->handle(name, std::move(args), std::move(parsed->arrays), [pending](command::Answer a) {
         std::string text = answer_text(a);
         on_main([pending, text] {
             JSCValue* v = jsc_value_new_string(pending->ctx, text.c_str());
@@ -437,7 +444,7 @@ void GtkShell::raw_command(WebKitURISchemeRequest* req, const std::string& path)
     auto* r = new Reading{this, req, in, name, std::move(body), headers};
     auto done = [](Reading* r) {
         WebKitURISchemeRequest* req = r->req;
-        r->shell->handle(r->name, std::move(r->body), [req, headers = r->headers](command::Answer a) {
+        r->shell->handle(r->name, std::move(r->body), {}, [req, headers = r->headers](command::Answer a) {
             on_main([req, a, headers] {
                 finish(req, 200, "OK", answer_text(a), "application/json", headers);
                 g_object_unref(req);
@@ -757,6 +764,11 @@ Builder& Builder::plugin(Plugin p) {
 
 Builder& Builder::setup(std::function<void()> hook) {
     parts_.setup = std::move(hook);
+    return *this;
+}
+
+Builder& Builder::array_keys(command::ArrayKeyLookup lookup) {
+    parts_.array_keys = std::move(lookup);
     return *this;
 }
 

@@ -69,6 +69,9 @@ public:
     Builder& plugin(Plugin p);
     Builder& setup(std::function<void()> hook);
     Builder& invoke_handler(CommandHandler handler);
+    // Which long number array each command declares: read from the message
+    // text straight into bytes or floats.
+    Builder& array_keys(command::ArrayKeyLookup lookup);
     // Initialises the toolkit and the web context; the failure text is the
     // toolkit's (no display, for example).
     Result<std::unique_ptr<Shell>> build(ShellConfig config);
@@ -79,6 +82,7 @@ public:
         bool shell_open = false;
         std::function<void()> setup;
         CommandHandler handler;
+        command::ArrayKeyLookup array_keys;
     };
 
 private:

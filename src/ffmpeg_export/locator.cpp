@@ -8,6 +8,7 @@
 #include "core/settings.hpp"
 #include "core/text.hpp"
 #include "platform/encoder/encoder.hpp"
+#include "platform/folders/folders.hpp"
 
 #ifdef __APPLE__
 #include <mach-o/dyld.h>
@@ -20,15 +21,6 @@ namespace fs = std::filesystem;
 const char* const kNotFoundText = "Không tìm thấy bộ thực thi FFmpeg (Sidecar hoặc System PATH).";
 
 namespace {
-
-std::mutex& resource_mutex() {
-    static auto* m = new std::mutex;
-    return *m;
-}
-std::optional<fs::path>& resource_slot() {
-    static auto* p = new std::optional<fs::path>;
-    return *p;
-}
 
 // Resolves symbolic links; any error means "not there".
 bool entry_exists(const fs::path& p) {
@@ -69,17 +61,9 @@ std::vector<std::string> split_paths(const std::string& list) {
 
 std::string sidecar_name() { return std::string("ffmpeg-") + platform::encoder::target_triple(); }
 
-void set_resource_dir(fs::path dir) {
-    std::lock_guard g(resource_mutex());
-    resource_slot() = std::move(dir);
-}
-
 LocatorRoots default_roots() {
     LocatorRoots r;
-    {
-        std::lock_guard g(resource_mutex());
-        r.resource_dir = resource_slot();
-    }
+    r.resource_dir = platform::folders::resource_dir();
     r.exe_dir = executable_dir();
     if (auto list = settings::ffmpeg_system_paths()) r.system_paths = split_paths(*list);
     else r.system_paths = {"/usr/local/bin/ffmpeg", "/opt/homebrew/bin/ffmpeg", "/usr/bin/ffmpeg"};

@@ -28,9 +28,6 @@ struct LocatorRoots {
 // "ffmpeg-" + the target name (+ the platform's executable suffix, none here).
 std::string sidecar_name();
 
-// The shell's resource folder, once the shell knows it; absent until then.
-void set_resource_dir(std::filesystem::path dir);
-
 LocatorRoots default_roots();
 
 Result<FfmpegLocation> locate_ffmpeg(const LocatorRoots& roots);

@@ -12,11 +12,6 @@ namespace {
 using command::Args;
 using command::CommandRequest;
 
-// The samples of the request, as 32-bit floats.
-Result<std::vector<float>> read_pcm(const CommandRequest& req) {
-    return Args(req).get<std::vector<float>>("pcm");
-}
-
 void check_whisper_models_status_cmd(CommandRequest& req) { req.answer.ok(to_json(models_status())); }
 
 void delete_whisper_model_cmd(CommandRequest& req) {
@@ -35,11 +30,12 @@ void download_whisper_model_cmd(CommandRequest& req) {
 
 void transcribe_whisper_local_cmd(CommandRequest& req) {
     Args args(req);
-    auto pcm = read_pcm(req);
-    if (!pcm) return req.answer.fail(pcm.error());
+    // About a million samples a minute: read from the request text straight
+    // into floats.
+    FENNICK_FLOATS_ARG(pcm, req, "pcm");
     FENNICK_OPT_ARG(language, std::string, args, req, "language");
     FENNICK_OPT_ARG(model_type, std::string, args, req, "modelType");
-    auto r = transcribe(*pcm, language, model_type);
+    auto r = transcribe(pcm, language, model_type);
     if (r) req.answer.ok(to_json(*r));  // built after the slot is released
     else req.answer.fail(r.error());
 }
@@ -51,7 +47,7 @@ std::span<const command::CommandBinding> whisper_local_commands() {
         {"check_whisper_models_status", &check_whisper_models_status_cmd},
         {"download_whisper_model", &download_whisper_model_cmd},
         {"delete_whisper_model", &delete_whisper_model_cmd},
-        {"transcribe_whisper_local", &transcribe_whisper_local_cmd},
+        {"transcribe_whisper_local", &transcribe_whisper_local_cmd, {"pcm", command::NumberKind::F32}},
     }};
     return bindings;
 }

@@ -54,7 +54,7 @@ std::optional<std::filesystem::path> resource_dir() {
 #else
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return std::nullopt;
-    return exe.parent_path();
+    return exe.parent_path() / "resources";
 #endif
 }
 

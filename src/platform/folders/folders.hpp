@@ -17,8 +17,8 @@ inline constexpr const char* kAppIdentifier = "com.orlune.fennick";
 std::optional<std::filesystem::path> app_data_dir();
 
 // The packaged resource folder (its "resources/" holds voices and models):
-// on macOS the bundle's Resources; elsewhere the folder of the running
-// program, unless the shell set another one at start-up.
+// on macOS the bundle's Resources, set by the shell at start-up; elsewhere
+// "resources" beside the running program unless the shell set another.
 std::optional<std::filesystem::path> resource_dir();
 void set_resource_dir(std::filesystem::path dir);
 

@@ -6,3 +6,8 @@ import * as project from '@/project';
 (window as unknown as { fennick: typeof desktop }).fennick = desktop;
 (window as unknown as { fennickFrame: unknown }).fennickFrame = { StudioNotificationStore };
 (window as unknown as { fennickProject: typeof project }).fennickProject = project;
+
+// Scene spec and financial scene renderers.
+import * as sceneSpec from '@/scene-spec';
+import * as finance from '@/finance';
+(window as unknown as { fennickScenes: unknown }).fennickScenes = { sceneSpec, finance };

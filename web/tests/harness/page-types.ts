@@ -8,3 +8,6 @@ export type PageWindow = Window & {
   fennickFrame: { StudioNotificationStore: typeof StudioNotificationStore };
 };
 export type ProjectPageWindow = Window & { fennickProject: typeof project };
+export type ScenesPageWindow = Window & {
+  fennickScenes: { sceneSpec: typeof import('@/scene-spec'); finance: typeof import('@/finance') };
+};

@@ -221,7 +221,11 @@ function drawLineChart(ctx: Ctx2D, doc: FinancialScene, theme: Theme, plot: [num
   ctx.fillStyle = theme.secondary;
   ctx.font = font(400, 26 * p);
   ctx.textBaseline = 'top';
-  const marks = [...new Set([0, Math.floor((points.length - 1) / 2), points.length - 1])];
+  // first, middle and last labels; the middle one only where it does not run into the others
+  const ends = [0, points.length - 1];
+  const middle = Math.floor((points.length - 1) / 2);
+  const room = 160 * p;
+  const marks = [...new Set(ends.every((k) => Math.abs(px(k) - px(middle)) > room) ? [0, middle, points.length - 1] : ends)];
   marks.forEach((k, n) => {
     ctx.textAlign = n === 0 ? 'left' : n === marks.length - 1 ? 'right' : 'center';
     ctx.fillText(points[k]!.label, px(k), y + h + 18 * p);

@@ -46,6 +46,29 @@ export function splitLogoLayers(asset: LoadedAsset): AnyCanvas[] {
   return canvases;
 }
 
+const backgrounds = new Map<string, AnyCanvas>();
+
+/** The glow behind the assembling logo, painted once per page size. */
+function assembleBackground(W: number, H: number): AnyCanvas {
+  const key = W + 'x' + H;
+  let canvas = backgrounds.get(key);
+  if (!canvas) {
+    canvas = makeCanvas(W, H);
+    const ctx = context2d(canvas);
+    ctx.fillStyle = '#FFFCFA';
+    ctx.fillRect(0, 0, W, H);
+    const glow = ctx.createRadialGradient(W / 2, 0.43 * H, 0, W / 2, 0.43 * H, 0.75 * Math.max(W, H));
+    glow.addColorStop(0, '#FFEBDF');
+    glow.addColorStop(0.46, '#FFF0F8');
+    glow.addColorStop(1, '#FFFCFA');
+    ctx.fillStyle = glow;
+    ctx.fillRect(0, 0, W, H);
+    if (backgrounds.size > 8) backgrounds.clear();
+    backgrounds.set(key, canvas);
+  }
+  return canvas;
+}
+
 const ARRIVALS: [number, number, number, number][] = [
   [0, 65, 30, 0],
   [0.32, -140, 0, 0],
@@ -60,14 +83,7 @@ export function drawBrandOutro(ctx: Ctx2D, doc: FinancialScene, frame: number, f
   const t = frame / fps;
   const logo = media.get('brand/logo');
   if (doc.brand_outro_style === 'fennick-assemble-v1') {
-    ctx.fillStyle = '#FFFCFA';
-    ctx.fillRect(0, 0, W, H);
-    const glow = ctx.createRadialGradient(W / 2, 0.43 * H, 0, W / 2, 0.43 * H, 0.75 * Math.max(W, H));
-    glow.addColorStop(0, '#FFEBDF');
-    glow.addColorStop(0.46, '#FFF0F8');
-    glow.addColorStop(1, '#FFFCFA');
-    ctx.fillStyle = glow;
-    ctx.fillRect(0, 0, W, H);
+    ctx.drawImage(assembleBackground(W, H), 0, 0);
     const d = Math.min(0.63 * W, 0.39 * H);
     const boxX = (W - d) / 2;
     const boxY = 0.43 * H - d / 2;

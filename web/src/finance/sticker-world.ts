@@ -1,7 +1,7 @@
 // The sticker world: finance pages laid out on a large sheet, joined by camera moves, with a paper guide.
 import type { Ctx2D } from '@/scene-spec/canvas';
 import { drawBaseLayout } from './base-layout';
-import { S, drawText, fnv1a, formatNumber, roundRect, withAlpha, type MediaMap } from './draw';
+import { S, drawText, fnv1a, font, formatNumber, roundRect, withAlpha, type MediaMap } from './draw';
 import { drawStudyPage, withDesignScale } from './study';
 import { THEMES, themeOf, type FinancialScene, type StickerWorld, type Theme, type WorldPage } from './types';
 
@@ -222,10 +222,12 @@ export function drawStickerWorld(ctx: Ctx2D, doc: FinancialScene, frame: number,
       const y = from.y + 1520 + (to.y + 1094 - from.y - 1520) * q - cy;
       const label = '+' + formatNumber(metric.value) + (metric.unit === '%' ? '%' : '');
       ctx.save();
+      ctx.font = font(900, 64);
+      const chip = ctx.measureText(label).width + 40;
       ctx.fillStyle = theme.accent;
-      roundRect(ctx, x - 14, y - 10, 40 + 34 * label.length, 96, 16);
+      roundRect(ctx, x - 14, y - 10, chip, 96, 16);
       ctx.fill();
-      drawText(ctx, label, x + 6, y + 6, { weight: 900, size: 64, color: theme.background, width: 60 + 34 * label.length, maxLines: 1 });
+      drawText(ctx, label, x + 6, y + 6, { weight: 900, size: 64, color: theme.background, width: chip, maxLines: 1 });
       ctx.restore();
     }
 

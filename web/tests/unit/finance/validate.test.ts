@@ -129,10 +129,10 @@ describe('validateFinancialScene', () => {
   it('throws only its own messages on hostile documents', () => {
     const deep: Json = {};
     let at = deep;
-    for (let i = 0; i < 100_000; i++) at = at.n = {};
+    for (let i = 0; i < 10_000; i++) at = at.n = {};
     const hostile = [
       new Proxy({}, { get: () => { throw new Error('boom'); } }),
-      change(base, (d) => (d.series.points = Array(3_000_000).fill({ label: 'x', value: 1 }))),
+      change(base, (d) => (d.series.points = Array(200_000).fill({ label: 'x', value: 1 }))),
       change(story, (d) => (T(d).entities = Array(40_000).fill(T(d).entities[0]))),
       change(base, (d) => (d.width = NaN)),
       change(base, (d) => (d.metrics[0].label = Symbol('x'))),

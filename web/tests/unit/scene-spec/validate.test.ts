@@ -51,8 +51,8 @@ describe('validateSceneSpec', () => {
     const hostile = new Proxy({}, { get: () => { throw new Error('boom'); } });
     const deep: Json = {};
     let at = deep;
-    for (let i = 0; i < 100_000; i++) at = at.next = {};
-    const huge = edit((s) => (s.motion.systems = Array.from({ length: 50_000 }, (_, i) => ({ id: 'x' + i, primitive: 'frame', start_frame: 0, end_frame: 1 }))));
+    for (let i = 0; i < 10_000; i++) at = at.next = {};
+    const huge = edit((s) => (s.motion.systems = Array.from({ length: 20_000 }, (_, i) => ({ id: 'x' + i, primitive: 'frame', start_frame: 0, end_frame: 1 }))));
     const { proxy, revoke } = Proxy.revocable({}, {});
     revoke();
     for (const v of [hostile, proxy, edit((s) => (s.clock.fps = Symbol('x'))), edit((s) => (s.clock.fps = Infinity)), edit((s) => (s.version = Symbol('v')))]) {

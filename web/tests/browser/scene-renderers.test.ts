@@ -148,6 +148,31 @@ describe('SceneSpecRenderer', () => {
   });
 });
 
+describe('SceneSpecExportCache', () => {
+  it('prepares a spec once per scene and fits the design into the output, centred', async () => {
+    const { page, errors } = await openScenes();
+    const result = await page.evaluate(async (s) => {
+      const w = window as unknown as ScenesPageWindow & { canvasOf(w: number, h: number): HTMLCanvasElement };
+      const { sceneSpec } = w.fennickScenes;
+      const cache = new sceneSpec.SceneSpecExportCache();
+      const canvas = w.canvasOf(1280, 720);
+      const ctx = canvas.getContext('2d')!;
+      await cache.drawFrame(ctx, 's1', s as never, 0, 60, 1280, 720);
+      const same = (await cache.prepare('s1', s as never)) === (await cache.prepare('s1', s as never));
+      const px = (x: number, y: number) => Array.from(ctx.getImageData(x, y, 1, 1).data);
+      // 1080 x 1920 scaled by 0.375 is 405 x 720, from x = 437.5
+      const fit = sceneSpec.fitDesign(1080, 1920, 1280, 720);
+      await cache.release();
+      return { same, fit, outside: [px(430, 360), px(850, 360)], inside: [px(440, 2), px(840, 717)] };
+    }, spec());
+    expect(result.same).toBe(true);
+    expect(result.fit).toEqual({ scale: 0.375, x: 437.5, y: 0 });
+    expect(result.outside).toEqual([[0, 0, 0, 0], [0, 0, 0, 0]]);
+    expect(result.inside).toEqual([[0xfa, 0xf8, 0xf5, 255], [0xfa, 0xf8, 0xf5, 255]]);
+    expect(errors).toEqual([]);
+  });
+});
+
 describe('ImageAssetCache', () => {
   it('merges concurrent loads, counts users and closes the bitmap at zero', async () => {
     const { page } = await openScenes();

@@ -12,15 +12,23 @@ import {
 } from '../harness/scene-samples';
 
 let h: Harness;
+let shared: Awaited<ReturnType<typeof openScenesPage>>;
 beforeAll(async () => {
   h = await startHarness({ fixtures: ['green.png'] });
+  shared = await openScenesPage();
 });
 afterAll(() => h?.close());
 
 type Json = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
 
-// Page-side helpers, installed once per page: solid pictures as blob URLs, drawing and pixel reads.
+// One page for the whole file (the tests leave nothing behind); helpers installed once:
+// solid pictures as blob URLs and canvases.
 async function openScenes() {
+  shared.errors.length = 0;
+  return shared;
+}
+
+async function openScenesPage() {
   const opened = await h.open();
   await opened.page.evaluate(() => {
     const w = window as unknown as Record<string, unknown>;
@@ -207,6 +215,8 @@ describe('ImageAssetCache', () => {
       const missing = location.origin + '/fixtures/none.png';
       const failure = await cache.loadSharedImage(missing).then(() => 'loaded', (e: Error) => e.message);
       cache.clear();
+      window.fetch = realFetch;
+      ImageBitmap.prototype.close = realClose;
       return { sameEntry, afterLoads, closedBeforeLast, closedAtZero, againFetched, againWidth: again.width, vector, failure, missing, closedAfterClear: closed, size: cache.size };
     });
     expect(result.sameEntry).toBe(true);
@@ -238,9 +248,10 @@ const designs: [string, Json][] = [
 describe('FinancialSceneRenderer', () => {
   it('renders every design at 9:16 and 16:9 at its first, thumbnail and last frames', async () => {
     const { page, errors } = await openScenes();
+    // half-size pages keep the run short; the world's own pages stay 1080 x 1920
     const docs = designs.flatMap(([name, doc]) => [
-      [name + ' 9:16', doc],
-      [name + ' 16:9', { ...doc, width: 1920, height: 1080 }],
+      [name + ' 9:16', { ...doc, width: 540, height: 960 }],
+      [name + ' 16:9', { ...doc, width: 960, height: 540 }],
     ]);
     const results = await page.evaluate(async (list) => {
       const w = window as unknown as ScenesPageWindow & { canvasOf(w: number, h: number): HTMLCanvasElement };

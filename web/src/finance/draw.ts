@@ -34,11 +34,9 @@ export function layoutLines(ctx: Ctx2D, text: string, width: number, maxLines: n
   const lines = wrap(ctx, text, width);
   if (lines.length <= maxLines) return lines;
   const kept = lines.slice(0, maxLines);
-  let last = kept[maxLines - 1]! + '…';
   let base = kept[maxLines - 1]!;
   while (base.length > 0 && ctx.measureText(base + '…').width > width) base = base.slice(0, -1);
-  last = base.trimEnd() + '…';
-  kept[maxLines - 1] = last;
+  kept[maxLines - 1] = base.trimEnd() + '…';
   return kept;
 }
 

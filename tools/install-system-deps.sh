@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git curl ca-certificates xz-utils
   libwebkit2gtk-4.1-dev libgtk-3-dev
-  libboost-dev libssl-dev libcurl4-openssl-dev nlohmann-json3-dev
+  libboost-dev libssl-dev openssl libcurl4-openssl-dev nlohmann-json3-dev
   brotli libbrotli-dev libstb-dev libwebp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg espeak-ng xvfb xauth xdg-utils dbus-x11

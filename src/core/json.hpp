@@ -21,4 +21,8 @@ std::string to_pretty_json_text(const OrderedJson& value);
 // A JSON string literal (with quotes) for `text`, invalid UTF-8 replaced.
 std::string json_quote(std::string_view text);
 
+// JSON text that is also safe as a script literal: U+2028 and U+2029 escaped.
+std::string to_script_literal(const OrderedJson& value);
+std::string to_script_literal(const Json& value);
+
 }  // namespace fennick

@@ -36,4 +36,13 @@ void eval(const std::string& window_label, const std::string& script) {
     if (auto o = current()) o->eval(window_label, script);
 }
 
+bool has_window(const std::string& window_label) {
+    auto o = current();
+    return o && o->has_window(window_label);
+}
+
+void present(const std::string& window_label) {
+    if (auto o = current()) o->present(window_label);
+}
+
 }  // namespace fennick::outlet

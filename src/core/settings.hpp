@@ -25,4 +25,21 @@ std::optional<std::string> webview_test_script();
 // system locations the FFmpeg locator tries.
 std::optional<std::string> ffmpeg_system_paths();
 
+// Google sign-in. The client comes from "GOOGLE_OAUTH_CLIENT_ID" /
+// "GOOGLE_CLIENT_SECRET" when set to valid, non-empty text, else from the
+// configured defaults "FENNICK_GOOGLE_CLIENT_ID" / "FENNICK_GOOGLE_CLIENT_SECRET"
+// (no client is built in). Read afresh at every sign-in.
+std::optional<std::string> google_client_id();
+std::optional<std::string> google_client_secret();
+// Base addresses of Google's authorization, token and user-info endpoints:
+// "FENNICK_GOOGLE_AUTH_BASE" (https://accounts.google.com),
+// "FENNICK_GOOGLE_TOKEN_BASE" (https://oauth2.googleapis.com),
+// "FENNICK_GOOGLE_USERINFO_BASE" (https://www.googleapis.com).
+std::string google_auth_base();
+std::string google_token_base();
+std::string google_userinfo_base();
+// "FENNICK_GOOGLE_AUTH_WAIT_SECONDS": how long a sign-in waits for the
+// browser's redirect (120 unless set; tests shorten it).
+int google_auth_wait_seconds();
+
 }  // namespace fennick::settings

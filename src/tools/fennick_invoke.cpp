@@ -5,6 +5,7 @@
 // Output: one line per answer, event and evaluated script:
 //   {"id": <id>, "ok": true, "value": <answer>} / {"id": <id>, "ok": false, "error": "<text>"}
 //   {"event": "<name>", "payload": <json>}      {"eval": "<label>", "script": "<text>"}
+//   {"present": "<label>"} (a window brought forward)
 // At end of input it waits for every outstanding answer, then exits 0.
 // These lines own standard output; what the commands themselves print to
 // standard output (log echoes, informational lines) goes to standard error.
@@ -53,6 +54,11 @@ public:
     }
     void eval(const std::string& label, const std::string& script) override {
         print_line("{\"eval\":" + json_quote(label) + ",\"script\":" + json_quote(script) + "}");
+    }
+    // The driver stands for the studio's one window, "main".
+    bool has_window(const std::string& label) override { return label == "main"; }
+    void present(const std::string& label) override {
+        print_line("{\"present\":" + json_quote(label) + "}");
     }
 };
 

@@ -33,3 +33,15 @@ TEST(Runtime, ThrowingTaskDoesNotStopThePool) {
     runtime::spawn([&] { q.set_value(); });
     EXPECT_EQ(q.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
 }
+
+TEST(Runtime, RunBlockingAnswersTheJobOrItsAbnormalEnd) {
+    auto ok = runtime::run_blocking<int>([]() -> Result<int> { return 42; });
+    ASSERT_TRUE(ok.ok());
+    EXPECT_EQ(*ok, 42);
+    auto err = runtime::run_blocking<int>([]() -> Result<int> { return Err("plain failure"); });
+    EXPECT_EQ(err.error(), "plain failure");
+    auto thrown = runtime::run_blocking<int>([]() -> Result<int> { throw std::runtime_error("index out of range"); });
+    EXPECT_EQ(thrown.error(), "index out of range");
+    auto odd = runtime::run_blocking<int>([]() -> Result<int> { throw 7; });
+    EXPECT_EQ(odd.error(), "unknown panic");
+}

@@ -42,7 +42,7 @@ def invoke_lines(lines, env=None, timeout=120, cwd=None):
         obj = json.loads(raw_line)
         if "event" in obj:
             events.append(obj)
-        elif "eval" in obj:
+        elif "eval" in obj or "present" in obj:
             evals.append(obj)
         else:
             answers[json.dumps(obj["id"])] = obj

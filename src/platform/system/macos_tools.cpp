@@ -176,4 +176,30 @@ Status start_detached(const process::Spec& spec) {
     return process::spawn_detached(spec);
 }
 
+void open_in_browser(const std::string& url) {
+    auto try_open = [&](const std::string& program) {
+        process::Spec spec{.program = program, .args = {"--", url}};
+        spec.in = spec.out = spec.err = process::Stdio::Null;
+        auto st = process::run(spec);
+        return st && st->success();
+    };
+#if defined(__APPLE__)
+    if (try_open("/usr/bin/open")) return;
+    process::Spec later{.program = "open", .args = {url}};
+    later.in = later.out = later.err = process::Stdio::Null;
+    (void)process::spawn_detached(later);
+#else
+    if (auto stand_in = tool_on_path("open")) {
+        if (try_open(*stand_in)) return;
+        process::Spec later{.program = *stand_in, .args = {url}};
+        later.in = later.out = later.err = process::Stdio::Null;
+        (void)process::spawn_detached(later);
+        return;
+    }
+    process::Spec xdg{.program = "xdg-open", .args = {url}};
+    xdg.in = xdg.out = xdg.err = process::Stdio::Null;
+    (void)process::spawn_detached(xdg);
+#endif
+}
+
 }  // namespace fennick::platform::system

@@ -31,6 +31,12 @@ Result<std::string> capture_output(const process::Spec& spec);
 // xdg-open on the parent folder. Fails when nothing could be started.
 Status start_detached(const process::Spec& spec);
 
+// Opens an address in the default browser without reporting the outcome.
+// macOS: "/usr/bin/open -- <url>" waited for; when that cannot start or
+// fails, `open <url>` from PATH, not waited for. Elsewhere a stand-in `open`
+// on PATH is run the same way, else xdg-open opens the address.
+void open_in_browser(const std::string& url);
+
 // The tool's full path when it counts as present (see above).
 std::optional<std::string> tool_on_path(const std::string& name);
 

@@ -9,6 +9,7 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -152,6 +153,14 @@ public:
         auto self = self_;
         on_main([self, script] { self->evaluate(script); });
     }
+    bool has_window(const std::string& label) override { return label == cfg_.window_label && window_open_; }
+    void present(const std::string& label) override {
+        if (label != cfg_.window_label) return;
+        auto self = self_;
+        on_main([self] {
+            if (self->window_) gtk_window_present(GTK_WINDOW(self->window_));
+        });
+    }
 
     std::shared_ptr<GtkShell> self_;  // set right after creation; never cleared
 
@@ -189,6 +198,7 @@ private:
     WebKitWebContext* context_ = nullptr;
     WebKitUserContentManager* ucm_ = nullptr;
     GtkWidget* window_ = nullptr;
+    std::atomic<bool> window_open_{false};  // read from any thread
     WebKitWebView* view_ = nullptr;
     PressInfo press_;
 };
@@ -297,6 +307,7 @@ void GtkShell::open_window() {
     webkit_web_view_load_uri(view_, cfg_.start_url.c_str());
     gtk_widget_show_all(window_);
     gtk_window_present(GTK_WINDOW(window_));
+    window_open_ = view_ != nullptr;
 }
 
 void GtkShell::run() {

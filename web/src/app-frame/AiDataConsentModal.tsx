@@ -1,6 +1,7 @@
 'use client';
 
 import { useEffect, useState } from 'react';
+import { Button, IconButton } from '@/ui/controls';
 import { Modal } from '@/ui/Modal';
 import { ExternalLink, ShieldCheck, X } from '@/ui/icons';
 import { useApp } from './AppProvider';
@@ -32,14 +33,7 @@ export function AiDataConsentModal({ isOpen, onAccept, onDecline }: AiDataConsen
   return (
     <Modal isOpen={isOpen} onClose={onDecline} labelledBy="ai-consent-title" className="max-w-md">
       <div className="p-6">
-        <button
-          type="button"
-          onClick={onDecline}
-          aria-label={t('Đóng', 'Close')}
-          className="absolute right-4 top-4 rounded-lg p-1.5 text-slate-500 transition hover:bg-slate-100 hover:text-slate-900 dark:text-slate-400 dark:hover:bg-white/10 dark:hover:text-white"
-        >
-          <X className="h-4 w-4" />
-        </button>
+        <IconButton onClick={onDecline} label={t('Đóng', 'Close')} icon={X} size="sm" className="absolute right-4 top-4" />
         <div className="flex h-12 w-12 items-center justify-center rounded-2xl bg-gradient-to-br from-sky-500 to-indigo-600 text-white shadow-lg shadow-sky-500/25">
           <ShieldCheck className="h-6 w-6" />
         </div>
@@ -86,21 +80,12 @@ export function AiDataConsentModal({ isOpen, onAccept, onDecline }: AiDataConsen
           </span>
         </label>
         <div className="mt-6 flex gap-3">
-          <button
-            type="button"
-            onClick={onDecline}
-            className="flex-1 rounded-xl border border-slate-200 py-2.5 text-sm font-semibold text-slate-700 transition hover:bg-slate-100 dark:border-white/10 dark:text-slate-200 dark:hover:bg-white/5"
-          >
+          <Button variant="secondary" block onClick={onDecline}>
             {t('Không đồng ý', 'Decline')}
-          </button>
-          <button
-            type="button"
-            onClick={accept}
-            disabled={!agreed}
-            className="flex-1 rounded-xl bg-gradient-to-r from-sky-500 to-indigo-600 py-2.5 text-sm font-semibold text-white shadow-lg shadow-sky-500/25 transition hover:brightness-110 disabled:cursor-not-allowed disabled:opacity-40 disabled:shadow-none"
-          >
+          </Button>
+          <Button variant="accent" block onClick={accept} disabled={!agreed}>
             {t('Đồng ý & Tiếp tục', 'Agree & Continue')}
-          </button>
+          </Button>
         </div>
       </div>
     </Modal>

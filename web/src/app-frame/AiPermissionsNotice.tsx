@@ -1,5 +1,6 @@
 'use client';
 
+import { Button } from '@/ui/controls';
 import { Modal } from '@/ui/Modal';
 import { FolderOpen, Mic, ShieldCheck, Wand2, type LucideIcon } from '@/ui/icons';
 import { useApp } from './AppProvider';
@@ -85,13 +86,9 @@ export function AiPermissionsNotice({ onClose }: { onClose: () => void }) {
             );
           })}
         </ul>
-        <button
-          type="button"
-          onClick={accept}
-          className="mt-6 w-full rounded-xl bg-gradient-to-r from-orange-500 to-fuchsia-600 py-3 text-sm font-semibold text-white shadow-lg shadow-orange-500/25 transition hover:brightness-110"
-        >
+        <Button variant="primary" size="lg" onClick={accept} className="mt-6 w-full">
           {t('Tôi Đã Hiểu & Tiếp Tục', 'I Understand & Continue')}
-        </button>
+        </Button>
       </div>
     </Modal>
   );

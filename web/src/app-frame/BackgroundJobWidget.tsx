@@ -1,5 +1,6 @@
 'use client';
 
+import { Button } from '@/ui/controls';
 import { Modal } from '@/ui/Modal';
 import { Clock, Loader2, Minimize2, Sparkles, TriangleAlert, X } from '@/ui/icons';
 import { useApp } from './AppProvider';
@@ -114,6 +115,7 @@ export function BackgroundJobWidget({
         </div>
         <div className="mt-2 h-2 overflow-hidden rounded-full bg-slate-200 dark:bg-white/10">
           <div
+            data-testid="background-job-bar"
             className="h-full rounded-full bg-gradient-to-r from-orange-500 to-fuchsia-500 transition-[width] duration-700"
             style={{ width: `${barPercent}%` }}
           />
@@ -125,23 +127,13 @@ export function BackgroundJobWidget({
 
         <div className="mt-5 flex gap-3">
           {onCancel && (
-            <button
-              type="button"
-              onClick={onCancel}
-              className="flex flex-1 items-center justify-center gap-2 rounded-xl border border-slate-200 py-2.5 text-sm font-semibold text-rose-600 transition hover:bg-rose-500/10 dark:border-white/10 dark:text-rose-400"
-            >
-              <X className="h-4 w-4" />
+            <Button variant="danger" block icon={X} onClick={onCancel} className="border border-slate-200 dark:border-white/10">
               {t('Hủy bỏ', 'Cancel')}
-            </button>
+            </Button>
           )}
-          <button
-            type="button"
-            onClick={onToggleMinimize}
-            className="flex flex-1 items-center justify-center gap-2 rounded-xl bg-slate-900 py-2.5 text-sm font-semibold text-white transition hover:bg-slate-800 dark:bg-white/10 dark:hover:bg-white/15"
-          >
-            <Minimize2 className="h-4 w-4" />
+          <Button variant="dark" block icon={Minimize2} onClick={onToggleMinimize}>
             {t('Ẩn xuống nền', 'Minimize')}
-          </button>
+          </Button>
         </div>
       </div>
     </Modal>

@@ -1,20 +1,23 @@
 'use client';
 
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { createPortal } from 'react-dom';
 import { Loader2, Play, RotateCcw, SkipForward, Sparkles, Volume2, VolumeX } from '@/ui/icons';
+import { Button, IconButton } from '@/ui/controls';
+import { Modal } from '@/ui/Modal';
 import { useApp } from './AppProvider';
 import { INTRO_VIDEO_URL } from './settings';
 
 interface IntroVideoModalProps {
   isOpen: boolean;
   onClose: () => void;
+  /** The video's address; the maker's intro video unless given. */
+  src?: string;
 }
 
 const SKIP_AFTER_SECONDS = 10;
 const ASSUMED_DURATION_SECONDS = 50.1;
 
-export function IntroVideoModal({ isOpen, onClose }: IntroVideoModalProps) {
+export function IntroVideoModal({ isOpen, onClose, src = INTRO_VIDEO_URL }: IntroVideoModalProps) {
   const { t } = useApp();
   const videoRef = useRef<HTMLVideoElement>(null);
   const [muted, setMuted] = useState(true);
@@ -81,17 +84,25 @@ export function IntroVideoModal({ isOpen, onClose }: IntroVideoModalProps) {
     video.play().catch((error: unknown) => console.warn('Autoplay with muted fallback:', error));
   };
 
-  if (!isOpen || typeof document === 'undefined') return null;
+  if (!isOpen) return null;
 
   const canSkip = time >= SKIP_AFTER_SECONDS || ended || failed;
   const secondsLeft = Math.max(0, Math.ceil(SKIP_AFTER_SECONDS - time));
   const progress = Math.min(100, (time / (duration ?? ASSUMED_DURATION_SECONDS)) * 100);
 
-  return createPortal(
-    <div className="fixed inset-0 z-[120] bg-black text-white" role="dialog" aria-modal="true">
+  return (
+    <Modal
+      isOpen
+      onClose={close}
+      dismissible={canSkip}
+      fullScreen
+      layerClassName="bg-black"
+      className="bg-black text-white"
+      labelledBy="intro-video-badge"
+    >
       <video
         ref={videoRef}
-        src={INTRO_VIDEO_URL}
+        src={src}
         muted={muted}
         playsInline
         preload="auto"
@@ -119,19 +130,20 @@ export function IntroVideoModal({ isOpen, onClose }: IntroVideoModalProps) {
       )}
 
       <div className="absolute inset-x-0 top-0 flex items-center justify-between bg-gradient-to-b from-black/70 to-transparent p-5">
-        <span className="flex items-center gap-2 rounded-full border border-white/20 bg-white/10 px-3 py-1.5 text-xs font-semibold backdrop-blur-md">
+        <span
+          id="intro-video-badge"
+          className="flex items-center gap-2 rounded-full border border-white/20 bg-white/10 px-3 py-1.5 text-xs font-semibold backdrop-blur-md">
           <Sparkles className="h-3.5 w-3.5 text-orange-300" />
           Fennick 50s Suite
         </span>
         <div className="flex items-center gap-2">
-          <button
-            type="button"
+          <IconButton
             onClick={toggleSound}
-            title={muted ? 'Bật âm thanh' : 'Tắt âm thanh'}
-            className="flex h-10 w-10 items-center justify-center rounded-full border border-white/20 bg-white/10 backdrop-blur-md transition hover:bg-white/20"
-          >
-            {muted ? <VolumeX className="h-4 w-4" /> : <Volume2 className="h-4 w-4" />}
-          </button>
+            label={muted ? 'Bật âm thanh' : 'Tắt âm thanh'}
+            icon={muted ? VolumeX : Volume2}
+            variant="overlay"
+            className="h-10 w-10 rounded-full backdrop-blur-md"
+          />
           <button
             type="button"
             onClick={close}
@@ -155,26 +167,15 @@ export function IntroVideoModal({ isOpen, onClose }: IntroVideoModalProps) {
             {t('Bấm xem lại hoặc đóng để vào ứng dụng', 'Click replay or close to enter the app')}
           </p>
           <div className="mt-2 flex gap-3">
-            <button
-              type="button"
-              onClick={replay}
-              className="flex items-center gap-2 rounded-xl border border-white/20 bg-white/10 px-5 py-2.5 text-sm font-semibold transition hover:bg-white/20"
-            >
-              <RotateCcw className="h-4 w-4" />
+            <Button variant="overlay" size="lg" icon={RotateCcw} onClick={replay}>
               {t('Xem lại', 'Replay')}
-            </button>
-            <button
-              type="button"
-              onClick={close}
-              className="flex items-center gap-2 rounded-xl bg-gradient-to-r from-orange-500 to-fuchsia-600 px-5 py-2.5 text-sm font-semibold shadow-lg shadow-orange-500/30 transition hover:brightness-110"
-            >
-              <Play className="h-4 w-4" />
+            </Button>
+            <Button variant="primary" size="lg" icon={Play} onClick={close}>
               {t('Vào Ứng Dụng', 'Enter App')}
-            </button>
+            </Button>
           </div>
         </div>
       )}
-    </div>,
-    document.body,
+    </Modal>
   );
 }

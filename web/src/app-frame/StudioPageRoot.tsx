@@ -5,7 +5,7 @@ import { NotificationsPanel } from '@/notifications/NotificationsPanel';
 import { useApp } from './AppProvider';
 import { AiPermissionsNotice, aiPermissionsNoticeDue } from './AiPermissionsNotice';
 import { FrameHooksProvider, type FrameHooks } from './frame-hooks';
-import { announceOpenProject, announceUseAudio } from './page-events';
+import { postHandOff } from '@/events/hand-off';
 import { StudioTopNav } from './StudioTopNav';
 import { TAB_PAGES } from './tab-pages';
 
@@ -25,7 +25,7 @@ export function StudioPageRoot({ hooks = {} }: StudioPageRootProps) {
 
   const openProject = useCallback(
     (projectId: string) => {
-      announceOpenProject(projectId);
+      postHandOff('open-project', { projectId });
       setActiveTab('video');
     },
     [setActiveTab],
@@ -33,7 +33,7 @@ export function StudioPageRoot({ hooks = {} }: StudioPageRootProps) {
 
   const useAudioInVideo = useCallback(
     (audioUrl: string, audioName: string) => {
-      announceUseAudio(audioUrl, audioName);
+      postHandOff('use-audio', { audioUrl, audioName });
       setActiveTab('video');
     },
     [setActiveTab],

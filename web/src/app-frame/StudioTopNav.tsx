@@ -5,7 +5,7 @@ import { useUnreadNotificationCount } from '@/notifications/useUnreadCount';
 import { AudioLines, Bell, Clapperboard, ImageIcon, Library, Moon, Plug, Sun, User, type LucideIcon } from '@/ui/icons';
 import { useApp, type StudioTab } from './AppProvider';
 import type { FrameAccount, FrameAccountUser } from './frame-hooks';
-import { GO_HOME_EVENT } from './page-events';
+import { dispatchPageEvent } from '@/events/page-events';
 
 interface StudioTopNavProps {
   account?: FrameAccount;
@@ -61,7 +61,7 @@ export function StudioTopNav({ account, onOpenNotifications, onOpenAgentConnect 
 
   const selectTab = (tab: StudioTab) => {
     setActiveTab(tab);
-    if (tab === 'video') window.dispatchEvent(new CustomEvent(GO_HOME_EVENT));
+    if (tab === 'video') dispatchPageEvent('fennick:go-home', undefined);
   };
 
   const user = account?.user ?? null;

@@ -8,3 +8,4 @@ export * from './scene-image-cache';
 export * from './save-media';
 export * from './desktop-logger';
 export type * from './shell-types';
+export * from './native-reads';

@@ -39,6 +39,23 @@ export function listenEvent<T = unknown>(event: string, handler: (e: ShellEvent<
   return Promise.reject(new Error(NO_SHELL));
 }
 
+/**
+ * The asset URL through which the page reads a local file (the shell's own
+ * conversion); the path itself outside the shell or when the shell refuses it.
+ */
+export function toAssetUrl(filePath: string): string {
+  const w = shellWindow();
+  const internals = w?.__VANTREL_INTERNALS__;
+  const api = w?.__VANTREL__;
+  try {
+    if (internals && typeof internals.convertFileSrc === 'function') return internals.convertFileSrc(filePath);
+    if (api?.core && typeof api.core.convertFileSrc === 'function') return api.core.convertFileSrc(filePath);
+  } catch {
+    /* answer the path below */
+  }
+  return filePath;
+}
+
 /** The text of a failure: native commands reject with a text, page code with an Error. */
 export function errorText(e: unknown): string {
   if (e instanceof Error) return e.message;

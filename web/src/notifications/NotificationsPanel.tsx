@@ -2,6 +2,7 @@
 
 import { useEffect, useState } from 'react';
 import { useApp } from '@/app-frame/AppProvider';
+import { Button, IconButton } from '@/ui/controls';
 import { Modal } from '@/ui/Modal';
 import { Bell, CheckCheck, ExternalLink, Film, Music, Sparkles, Trash2, X, type LucideIcon } from '@/ui/icons';
 import { StudioNotificationStore, type StudioNotification } from './notification-store';
@@ -60,34 +61,17 @@ export function NotificationsPanel({ isOpen, onClose }: NotificationsPanelProps)
             {t(`${unread} mới`, `${unread} new`)}
           </span>
         )}
-        <button
-          type="button"
-          onClick={onClose}
-          aria-label={t('Đóng', 'Close')}
-          className="ml-auto rounded-lg p-1.5 text-slate-500 transition hover:bg-slate-100 hover:text-slate-900 dark:text-slate-400 dark:hover:bg-white/10 dark:hover:text-white"
-        >
-          <X className="h-4 w-4" />
-        </button>
+        <IconButton onClick={onClose} label={t('Đóng', 'Close')} icon={X} size="sm" className="ml-auto" />
       </div>
 
       {list.length > 0 && (
         <div className="flex items-center justify-end gap-1 border-b border-slate-200 px-4 py-2 text-xs dark:border-white/10">
-          <button
-            type="button"
-            onClick={() => StudioNotificationStore.markAllAsRead()}
-            className="flex items-center gap-1.5 rounded-lg px-2.5 py-1.5 font-medium text-slate-600 transition hover:bg-slate-100 hover:text-slate-900 dark:text-slate-300 dark:hover:bg-white/10 dark:hover:text-white"
-          >
-            <CheckCheck className="h-3.5 w-3.5" />
+          <Button variant="ghost" size="sm" icon={CheckCheck} onClick={() => StudioNotificationStore.markAllAsRead()}>
             {t('Đánh dấu đã đọc', 'Mark all read')}
-          </button>
-          <button
-            type="button"
-            onClick={() => StudioNotificationStore.clearAll()}
-            className="flex items-center gap-1.5 rounded-lg px-2.5 py-1.5 font-medium text-rose-600 transition hover:bg-rose-500/10 dark:text-rose-400"
-          >
-            <Trash2 className="h-3.5 w-3.5" />
+          </Button>
+          <Button variant="danger" size="sm" icon={Trash2} onClick={() => StudioNotificationStore.clearAll()}>
             {t('Xóa tất cả', 'Clear all')}
-          </button>
+          </Button>
         </div>
       )}
 
@@ -106,57 +90,53 @@ export function NotificationsPanel({ isOpen, onClose }: NotificationsPanelProps)
             return (
               <li key={entry.id} data-notification-id={entry.id}>
                 <div
-                  role="button"
-                  tabIndex={0}
-                  onClick={() => StudioNotificationStore.markAsRead(entry.id)}
-                  onKeyDown={(event) => {
-                    if (event.key === 'Enter' || event.key === ' ') StudioNotificationStore.markAsRead(entry.id);
-                  }}
-                  className={`group relative flex cursor-pointer gap-3 rounded-xl px-3 py-3 transition hover:bg-slate-100 dark:hover:bg-white/5 ${
+                  className={`group relative flex gap-1 rounded-xl transition hover:bg-slate-100 dark:hover:bg-white/5 ${
                     entry.isRead ? 'opacity-70' : ''
                   }`}
                 >
-                  <div
-                    className={`flex h-10 w-10 shrink-0 items-center justify-center rounded-xl bg-gradient-to-br ${look.tint}`}
-                  >
-                    <Icon className="h-[18px] w-[18px]" />
-                  </div>
-                  <div className="min-w-0 flex-1">
-                    <div className="flex items-start gap-2">
-                      <p className="flex-1 text-sm font-semibold leading-snug">{t(entry.titleVi, entry.titleEn)}</p>
-                      {!entry.isRead && <span className="mt-1.5 h-2 w-2 shrink-0 rounded-full bg-orange-500" />}
-                    </div>
-                    <p className="mt-1 text-[13px] leading-relaxed text-slate-600 dark:text-slate-400">
-                      {t(entry.messageVi, entry.messageEn)}
-                    </p>
-                    <div className="mt-2 flex items-center gap-3 text-xs text-slate-500">
-                      <span>{notificationAge(entry.timestamp, now, t)}</span>
-                      {entry.link && (
-                        <a
-                          href={entry.link}
-                          target="_blank"
-                          rel="noopener noreferrer"
-                          onClick={(event) => event.stopPropagation()}
-                          className="flex items-center gap-1 font-medium text-orange-600 hover:underline dark:text-orange-300"
-                        >
-                          {t('Xem chi tiết', 'View details')}
-                          <ExternalLink className="h-3 w-3" />
-                        </a>
-                      )}
-                    </div>
-                  </div>
                   <button
                     type="button"
-                    title={t('Xóa', 'Delete')}
-                    aria-label={t('Xóa', 'Delete')}
-                    onClick={(event) => {
-                      event.stopPropagation();
-                      StudioNotificationStore.deleteNotification(entry.id);
-                    }}
-                    className="self-start rounded-lg p-1.5 text-slate-400 opacity-0 transition hover:bg-rose-500/10 hover:text-rose-500 focus:opacity-100 group-hover:opacity-100"
+                    onClick={() => StudioNotificationStore.markAsRead(entry.id)}
+                    className="flex min-w-0 flex-1 gap-3 rounded-xl px-3 py-3 text-left"
                   >
-                    <Trash2 className="h-3.5 w-3.5" />
+                    <span
+                      className={`flex h-10 w-10 shrink-0 items-center justify-center rounded-xl bg-gradient-to-br ${look.tint}`}
+                    >
+                      <Icon className="h-[18px] w-[18px]" />
+                    </span>
+                    <span className="block min-w-0 flex-1">
+                      <span className="flex items-start gap-2">
+                        <span className="flex-1 text-sm font-semibold leading-snug">{t(entry.titleVi, entry.titleEn)}</span>
+                        {!entry.isRead && <span className="mt-1.5 h-2 w-2 shrink-0 rounded-full bg-orange-500" />}
+                      </span>
+                      <span className="mt-1 block text-[13px] leading-relaxed text-slate-600 dark:text-slate-400">
+                        {t(entry.messageVi, entry.messageEn)}
+                      </span>
+                      <span className="mt-2 block text-xs text-slate-500">{notificationAge(entry.timestamp, now, t)}</span>
+                    </span>
                   </button>
+                  <div className="flex flex-col items-end justify-between py-2 pr-2">
+                    <IconButton
+                      onClick={() => StudioNotificationStore.deleteNotification(entry.id)}
+                      label={t('Xóa', 'Delete')}
+                      icon={Trash2}
+                      variant="danger"
+                      size="sm"
+                      className="opacity-0 focus:opacity-100 group-hover:opacity-100"
+                    />
+                    {entry.link && (
+                      <a
+                        href={entry.link}
+                        target="_blank"
+                        rel="noopener noreferrer"
+                        onClick={() => StudioNotificationStore.markAsRead(entry.id)}
+                        className="flex items-center gap-1 text-xs font-medium text-orange-600 hover:underline dark:text-orange-300"
+                      >
+                        {t('Xem chi tiết', 'View details')}
+                        <ExternalLink className="h-3 w-3" />
+                      </a>
+                    )}
+                  </div>
                 </div>
               </li>
             );

@@ -2,6 +2,8 @@
 // survives reloads. Every change is announced as a window event, which is
 // how open panels and unread badges follow it.
 
+import { dispatchPageEvent, onPageEvent } from '@/events/page-events';
+
 export type StudioNotificationType = 'export_video' | 'generate_audio' | 'system' | (string & {});
 
 export interface StudioNotification {
@@ -93,7 +95,7 @@ function writeList(list: StudioNotification[]): void {
     console.warn('Could not save notifications to localStorage:', error);
     return;
   }
-  window.dispatchEvent(new CustomEvent<StudioNotification[]>(NOTIFICATIONS_UPDATED_EVENT, { detail: list }));
+  dispatchPageEvent('fennick:notifications-updated', list);
 }
 
 function newestFirst(list: StudioNotification[]): StudioNotification[] {
@@ -134,11 +136,6 @@ export const StudioNotificationStore = {
 
   /** Calls back with each new list; answers the function that ends the subscription. */
   subscribe(callback: (list: StudioNotification[]) => void): () => void {
-    const listener = (event: Event) => {
-      const detail = (event as CustomEvent<StudioNotification[]>).detail;
-      callback(Array.isArray(detail) ? detail : []);
-    };
-    window.addEventListener(NOTIFICATIONS_UPDATED_EVENT, listener);
-    return () => window.removeEventListener(NOTIFICATIONS_UPDATED_EVENT, listener);
+    return onPageEvent('fennick:notifications-updated', (detail) => callback(Array.isArray(detail) ? detail : []));
   },
 };

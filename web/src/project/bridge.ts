@@ -2,7 +2,7 @@
 // through the page's desktop bridge; the storage never touches the shell
 // object itself.
 
-import { assetUrlToPath, isLocalDiskPath } from '@/desktop';
+import { assetUrlToPath, isLocalDiskPath, toAssetUrl } from '@/desktop';
 
 export {
   assetUrlToPath,
@@ -12,20 +12,11 @@ export {
   isDesktopApp,
   isLocalDiskPath,
   replaceUrlsDeep,
+  toAssetUrl,
 } from '@/desktop';
 
-/** The asset URL of a disk path (the shell's conversion); the path itself outside the shell. */
-export function toAssetUrl(path: string): string {
-  const shell = typeof window === 'undefined' ? undefined : window.__VANTREL_INTERNALS__;
-  const convert = shell?.convertFileSrc ?? window.__VANTREL__?.core.convertFileSrc;
-  if (!convert) return path;
-  try {
-    return convert(path);
-  } catch {
-    return path;
-  }
-}
-
+// Stand-in until the playback area's `resolveMediaSrc` lands; then this file
+// re-exports that one, so the page has one address normaliser.
 /** Normalises a media URL the way the player reads it. */
 export function resolveMediaSrc(url: unknown): string {
   if (typeof url !== 'string') return '';

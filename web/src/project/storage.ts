@@ -2,6 +2,7 @@
 // media folder), in IndexedDB and as a trimmed copy in localStorage.
 
 import { extractAudioFromVideo, invokeNative, isDesktopApp, isLocalDiskPath, replaceUrlsDeep, toAssetUrl } from './bridge';
+import { dispatchPageEvent } from '@/events/page-events';
 import { cloneDoc, isPlainObject, omitFields } from './clone';
 import { MEDIA_BLOBS_STORE, PROJECTS_STORE, dbDelete, dbDeletePrefix, dbGet, dbPut } from './db';
 import { diskPathOf, hydrateProjectMedia, sceneKey } from './hydrate';
@@ -28,7 +29,7 @@ export const PROJECT_KEY_PREFIX = 'fennick_project_';
 export const DRAFT_KEY_PREFIX = 'fennick_draft_';
 export const OFFLINE_LIST_KEY = 'fennick_offline_projects';
 export const CACHED_LISTS_PREFIX = 'fennick_cached_projects';
-export const REFRESH_PROJECTS_EVENT = 'fennick:refresh-projects';
+export const REFRESH_PROJECTS_EVENT = 'fennick:refresh-projects' as const;
 const OFFLINE_LIST_LIMIT = 50;
 const LUT_DATA_LIMIT = 10_000;
 const DATA_URL_LIMIT = 50_000;
@@ -505,7 +506,7 @@ export async function deleteProjectLocal(projectId: string): Promise<boolean> {
   } catch (e) {
     console.warn(`${TAG} localStorage cleanup failed:`, e);
   }
-  window.dispatchEvent(new CustomEvent(REFRESH_PROJECTS_EVENT, { detail: { deletedProjectId: projectId } }));
+  dispatchPageEvent(REFRESH_PROJECTS_EVENT, { deletedProjectId: projectId });
   return true;
 }
 

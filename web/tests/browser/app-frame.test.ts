@@ -208,7 +208,7 @@ describe('notifications panel', () => {
     const dialog = page.getByRole('dialog');
     // the hero's bell: its frame redraws when the unread count changes
     await page.getByRole('button', { name: 'Fennick Notifications' }).click();
-    const entry = dialog.locator('[data-notification-id=welcome_studio] [role=button]');
+    const entry = dialog.locator("[data-notification-id=welcome_studio] button").first();
     await entry.focus();
     await page.keyboard.press('Enter');
     await dialog.getByTestId('notifications-unread-badge').waitFor({ state: 'detached' });

@@ -11,6 +11,8 @@ const RECIPES: Record<string, string[]> = {
     '-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=44100:duration=2',
     '-ac', '2', '-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest',
   ],
+  // 12 s of a small test pattern, no sound (longer than the intro's skip delay)
+  'long.mp4': ['-f', 'lavfi', '-i', 'testsrc=size=64x64:rate=5:duration=12', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'],
   // a video without any audio stream
   'silent.mp4': ['-f', 'lavfi', '-i', 'testsrc=size=160x120:rate=10:duration=1', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'],
   // a 100x100 pure green picture

@@ -6,6 +6,7 @@ import { chromium, type Browser, type BrowserContext, type Page } from 'playwrig
 import { makeFixtures, type FixtureName, type Fixtures } from './fixtures';
 import { CHROMIUM, EXPORT_DIR, WEB_DIR } from './paths';
 import { startStaticServer, type StaticServer } from './server';
+import type { FennickMount, SpyCall } from './component-mount';
 import type { TestShell } from './shell';
 
 export const CHROMIUM_FLAGS = [
@@ -41,6 +42,29 @@ export interface OpenedPage {
   console: string[];
 }
 
+export interface OpenOptions {
+  shell?: TestShell;
+  path?: string;
+  /** The web view's language (navigator.language). */
+  locale?: string;
+  /** localStorage entries in place before the page's scripts run. */
+  stored?: Record<string, string>;
+}
+
+export interface MountOptions extends Omit<OpenOptions, 'path'> {
+  spies?: string[];
+}
+
+export interface MountedComponent extends OpenedPage {
+  /** The calls of the spy props so far. */
+  calls(): Promise<SpyCall[]>;
+  /** Renders again with some props changed. */
+  update(props: Record<string, unknown>): Promise<void>;
+  unmount(): Promise<void>;
+}
+
+type MountWindow = Window & { fennickMount: FennickMount };
+
 export interface Harness {
   server: StaticServer;
   fixtures: Fixtures;
@@ -50,7 +74,13 @@ export interface Harness {
    * Opens a page (the harness page by default) with the shell stand-in, or none (outside the desktop);
    * `locale` is the web view's language (navigator.language).
    */
-  open(options?: { shell?: TestShell; path?: string; locale?: string }): Promise<OpenedPage>;
+  open(options?: OpenOptions): Promise<OpenedPage>;
+  /**
+   * Opens the harness page and mounts the component registered under `name`
+   * (tests/harness/components.tsx) with `props` inside the page's providers;
+   * function props listed in `spies` record their calls.
+   */
+  mount(name: string, props?: Record<string, unknown>, options?: MountOptions): Promise<MountedComponent>;
   close(): Promise<void>;
 }
 
@@ -68,12 +98,17 @@ export async function startHarness(options: { fixtures?: FixtureName[] } = {}): 
     throw e;
   }
   const b = browser;
-  return {
+  const harness: Harness = {
     server,
     fixtures,
     fixtureUrl: (name) => `${server.origin}/fixtures/${name}`,
-    async open({ shell, path: pagePath = '/__harness/', locale } = {}) {
+    async open({ shell, path: pagePath = '/__harness/', locale, stored } = {}) {
       const context = await b.newContext(locale ? { locale } : {});
+      if (stored) {
+        await context.addInitScript((entries) => {
+          for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v);
+        }, stored);
+      }
       contexts.add(context);
       const page = await context.newPage();
       const opened: OpenedPage = { page, context, errors: [], console: [] };
@@ -84,6 +119,17 @@ export async function startHarness(options: { fixtures?: FixtureName[] } = {}): 
       if (pagePath.startsWith('/__harness/')) await page.waitForFunction(() => 'fennick' in window);
       return opened;
     },
+    async mount(name, props = {}, { spies = [], ...openOptions } = {}) {
+      const opened = await harness.open(openOptions);
+      const { page } = opened;
+      await page.evaluate(([n, p, s]) => (window as unknown as MountWindow).fennickMount.mount(n, p, s), [name, props, spies] as const);
+      return {
+        ...opened,
+        calls: () => page.evaluate(() => (window as unknown as MountWindow).fennickMount.calls),
+        update: (next) => page.evaluate((p) => (window as unknown as MountWindow).fennickMount.update(p), next),
+        unmount: () => page.evaluate(() => (window as unknown as MountWindow).fennickMount.unmount()),
+      };
+    },
     async close() {
       for (const c of contexts) await c.close().catch(() => {});
       await b.close().catch(() => {});
@@ -91,4 +137,5 @@ export async function startHarness(options: { fixtures?: FixtureName[] } = {}): 
       fixtures.remove();
     },
   };
+  return harness;
 }

@@ -6,6 +6,9 @@ import * as project from '@/project';
 (window as unknown as { fennick: typeof desktop }).fennick = desktop;
 (window as unknown as { fennickFrame: unknown }).fennickFrame = { StudioNotificationStore };
 (window as unknown as { fennickProject: typeof project }).fennickProject = project;
+// Component tests: mounts a registered component inside the page's providers.
+import { fennickMount } from './component-mount';
+(window as unknown as { fennickMount: typeof fennickMount }).fennickMount = fennickMount;
 
 // Scene spec and financial scene renderers.
 import * as sceneSpec from '@/scene-spec';

@@ -25,11 +25,23 @@ const TYPES: Record<string, string> = {
   '.mp3': 'audio/mpeg',
 };
 
-const HARNESS_HTML =
-  '<!doctype html><html><head><meta charset="utf-8"><title>harness</title></head>' +
-  '<body><script src="/__harness/bundle.js"></script></body></html>';
+/** The harness page, with the exported page's style sheets so mounted components look as in the page. */
+function harnessHtml(): string {
+  const cssDir = path.join(EXPORT_DIR, '_next/static/css');
+  const sheets = fs.existsSync(cssDir) ? fs.readdirSync(cssDir).filter((f) => f.endsWith('.css')) : [];
+  const links = sheets.map((f) => `<link rel="stylesheet" href="/_next/static/css/${f}">`).join('');
+  return (
+    '<!doctype html><html><head><meta charset="utf-8"><title>harness</title>' +
+    links +
+    '</head><body><script src="/__harness/bundle.js"></script></body></html>'
+  );
+}
 
 let bundle: Promise<string> | null = null;
+
+function publicBuildSettings(): Record<string, string> {
+  return Object.fromEntries(Object.entries(process.env).filter(([k, v]) => k.startsWith('NEXT_PUBLIC_') && v !== undefined)) as Record<string, string>;
+}
 
 /** The page's desktop modules as one browser script (built once per test process). */
 export function harnessBundle(): Promise<string> {
@@ -41,6 +53,9 @@ export function harnessBundle(): Promise<string> {
     platform: 'browser',
     target: 'es2022',
     tsconfig: path.join(WEB_DIR, 'tsconfig.json'),
+    jsx: 'automatic',
+    // the page's build settings, as `next build` would inline them
+    define: { 'process.env': JSON.stringify({ NODE_ENV: 'development', ...publicBuildSettings() }) },
     logLevel: 'silent',
   }).then((r) => r.outputFiles[0]!.text);
   return bundle;
@@ -97,7 +112,7 @@ export async function startStaticServer(fixturesDir: string): Promise<StaticServ
     try {
       const urlPath = decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname);
       if (urlPath === '/__harness/' || urlPath === '/__harness/index.html') {
-        res.writeHead(200, { 'Content-Type': TYPES['.html']! }).end(HARNESS_HTML);
+        res.writeHead(200, { 'Content-Type': TYPES['.html']! }).end(harnessHtml());
         return;
       }
       if (urlPath === '/__harness/bundle.js') {

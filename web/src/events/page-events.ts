@@ -1,0 +1,37 @@
+// The page's own window events: one table of names and payloads, so that a
+// sender and a listener cannot disagree on either.
+import type { StudioNotification } from '@/notifications/notification-store';
+
+export interface PageEventMap {
+  /** The notification list after a change. */
+  'fennick:notifications-updated': StudioNotification[];
+  /** Brings the AI video tab back to its home view. */
+  'fennick:go-home': undefined;
+  /** Wake-up of the open-project hand-off (read the queue, not only this). */
+  'fennick:open-project': { projectId: string };
+  /** Wake-up of the use-audio hand-off. */
+  'fennick:use-audio': { audioUrl: string; audioName: string };
+  /** Wake-up of the export-project hand-off. */
+  'fennick:export-project': { payload: unknown };
+  /** An agent asked to open a project. */
+  'fennick:mcp-open-project': { project_id: string };
+  /** An agent asked to export a project (the bridge event's payload). */
+  'fennick:mcp-export-project': unknown;
+  /** Project lists should be read again. */
+  'fennick:refresh-projects': { deletedProjectId?: string };
+}
+
+export type PageEventName = keyof PageEventMap;
+
+export function dispatchPageEvent<K extends PageEventName>(name: K, detail: PageEventMap[K]): void {
+  if (typeof window === 'undefined') return;
+  window.dispatchEvent(new CustomEvent(name, { detail }));
+}
+
+/** Listens to a page event; answers the function that stops listening. */
+export function onPageEvent<K extends PageEventName>(name: K, handler: (detail: PageEventMap[K]) => void): () => void {
+  if (typeof window === 'undefined') return () => {};
+  const listener = (event: Event) => handler((event as CustomEvent<PageEventMap[K]>).detail);
+  window.addEventListener(name, listener);
+  return () => window.removeEventListener(name, listener);
+}

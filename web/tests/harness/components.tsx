@@ -1,0 +1,20 @@
+// Components the harness page can mount by name (see tests/README.md). Add a
+// screen here (one line) to test it before it is wired into the page.
+import type { ComponentType } from 'react';
+import { AiDataConsentModal } from '@/app-frame/AiDataConsentModal';
+import { AiPermissionsNotice } from '@/app-frame/AiPermissionsNotice';
+import { BackgroundJobWidget } from '@/app-frame/BackgroundJobWidget';
+import { IntroVideoModal } from '@/app-frame/IntroVideoModal';
+import { NotificationsPanel } from '@/notifications/NotificationsPanel';
+import { ModalStackDemo, ShellEventProbe } from './demo-components';
+
+// eslint-disable-next-line @typescript-eslint/no-explicit-any
+export const COMPONENTS: Record<string, ComponentType<any>> = {
+  AiDataConsentModal,
+  AiPermissionsNotice,
+  BackgroundJobWidget,
+  IntroVideoModal,
+  NotificationsPanel,
+  ModalStackDemo,
+  ShellEventProbe,
+};

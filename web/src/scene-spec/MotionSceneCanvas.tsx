@@ -1,6 +1,7 @@
 'use client';
 // A spec scene drawn on a canvas of its design size; frame state is computed per frame, the rest once.
-import { useEffect, useRef, useState, type CSSProperties } from 'react';
+import { useContext, useEffect, useRef, useState, type CSSProperties } from 'react';
+import { TimingContext } from '@/playback/context';
 import { sceneSpecFrameState } from './frame-state';
 import { prepareSceneSpec, releasePreparedScene, type PreparedScene } from './prepare';
 import { SceneSpecRenderer } from './renderer';
@@ -20,8 +21,10 @@ export function MotionSceneCanvas({ spec, frame, fps, scale = 1, style, classNam
   const [prepared, setPrepared] = useState<PreparedScene | null>(null);
   const width = Number(spec.design.width);
   const height = Number(spec.design.height);
-  const currentFrame = frame ?? 0;
-  const currentFps = fps ?? (Number(spec.clock.fps) || 30);
+  // by default the playback clock drives the canvas (frame and rate of the innermost sequence)
+  const timing = useContext(TimingContext);
+  const currentFrame = frame ?? timing?.frame ?? 0;
+  const currentFps = fps ?? timing?.fps ?? (Number(spec.clock.fps) || 30);
 
   useEffect(() => {
     let live = true;

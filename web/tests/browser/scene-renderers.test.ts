@@ -389,3 +389,41 @@ describe('FinancialSceneRenderer', () => {
     expect(result.settled).toEqual([0xe0, 0x40, 0x20, 255]);
   });
 });
+
+describe('scene canvases', () => {
+  const inkIn = ([selector, [x0, y0, x1, y1]]: readonly [string, readonly number[]]) => {
+    const canvas = document.querySelector(selector) as HTMLCanvasElement | null;
+    if (!canvas) return -1;
+    const d = canvas.getContext('2d')!.getImageData(x0!, y0!, x1! - x0!, y1! - y0!).data;
+    let n = 0;
+    for (let i = 0; i < d.length; i += 4) if (d[i + 3]! > 0 && d[i]! < 80 && d[i + 1]! < 80 && d[i + 2]! < 80) n++;
+    return n;
+  };
+
+  it('MotionSceneCanvas follows the playback clock', async () => {
+    const m = await h.mount('MotionSceneAtClock', { spec: spec(), frame: 0, fps: 30 });
+    const title = [594, 230, 1015, 998];
+    await m.page.waitForFunction(() => !!document.querySelector('canvas[data-scene-canvas="spec"]'));
+    const ink = () => m.page.evaluate(inkIn, ['canvas[data-scene-canvas="spec"]', title] as const);
+    // prepared and drawn at frame 0: paper only
+    await expect.poll(async () => (await m.page.evaluate(() => {
+      const c = document.querySelector('canvas[data-scene-canvas="spec"]') as HTMLCanvasElement;
+      return Array.from(c.getContext('2d')!.getImageData(5, 5, 1, 1).data);
+    }))).toEqual([0xfa, 0xf8, 0xf5, 255]);
+    expect(await ink()).toBe(0);
+    await m.update({ spec: spec(), frame: 150, fps: 30 });
+    await expect.poll(ink).toBeGreaterThan(500);
+    expect(m.errors).toEqual([]);
+    await m.unmount();
+  });
+
+  it('FinancialSceneCanvas draws the page, and shows the load failure', async () => {
+    const m = await h.mount('FinancialSceneCanvas', { spec: financeSample(), frame: 90, fps: 30 });
+    await m.page.waitForFunction(() => (document.querySelector('canvas[data-scene-canvas="finance"]') as HTMLElement | null)?.style.visibility === 'visible');
+    const missing = h.server.origin + '/fixtures/none.png';
+    await m.update({ spec: financeSample({ chart_type: 'none', series: undefined, assets: [{ id: 'p', url: missing }] }), frame: 90, fps: 30 });
+    await expect.poll(() => m.page.getByRole('alert').textContent()).toBe('Không tải được ảnh Finance: Failed to load asset from ' + missing);
+    expect(m.errors).toEqual([]);
+    await m.unmount();
+  });
+});

@@ -4,6 +4,8 @@ const nextConfig = {
   images: { unoptimized: true },
   reactStrictMode: true,
   poweredByHeader: false,
+  // ESLint runs as its own test (npm run lint), not inside the build.
+  eslint: { ignoreDuringBuilds: true },
 };
 
 export default nextConfig;

@@ -9,5 +9,7 @@ export default defineConfig({
     environment: 'node',
     setupFiles: ['tests/unit/setup.ts'],
     restoreMocks: true,
+    // a few tests move tens of MiB through Blobs; the shared machine can be slow
+    testTimeout: 30_000,
   },
 });

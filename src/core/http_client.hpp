@@ -26,6 +26,8 @@ struct Request {
     // Called once the final response's status and headers are in, before its
     // body (not for responses of a redirect that is followed).
     std::function<void(long status)> on_headers;
+    // A transfer that moves no byte for this long fails. 0 = no limit.
+    std::chrono::seconds stall_limit{0};
 };
 
 struct Response {

@@ -1,6 +1,7 @@
 #include "core/settings.hpp"
 
 #include <cstdlib>
+#include <string>
 
 #include "core/text.hpp"
 
@@ -52,6 +53,50 @@ int google_auth_wait_seconds() {
     } catch (...) {
         return 120;
     }
+}
+
+std::string whisper_hub_base() { return env("FENNICK_WHISPER_HUB_BASE").value_or("https://huggingface.co"); }
+std::string whisper_mirror_base() { return env("FENNICK_WHISPER_MIRROR_BASE").value_or("https://hf-mirror.com"); }
+std::string whisper_model_account() { return env("FENNICK_WHISPER_MODEL_ACCOUNT").value_or("ggerganov"); }
+long whisper_download_stall_seconds() {
+    if (auto v = env("FENNICK_WHISPER_STALL_SECONDS")) {
+        try {
+            long n = std::stol(*v);
+            if (n > 0) return n;
+        } catch (...) {
+        }
+    }
+    return 60;
+}
+
+std::string matting_model_url() {
+    return env("FENNICK_MATTING_MODEL_URL")
+        .value_or("https://github.com/danielgatis/rembg/releases/download/v0.0.0/u2netp.onnx");
+}
+
+// ---- Read-aloud speech service ----
+std::string read_aloud_host() { return env("FENNICK_READ_ALOUD_HOST").value_or("speech.platform.bing.com"); }
+std::string read_aloud_token() {
+    return env("FENNICK_READ_ALOUD_TOKEN").value_or("6A5AA1D4EAFF4E9FB37E23D68491D6F4");
+}
+std::string read_aloud_origin() {
+    return env("FENNICK_READ_ALOUD_ORIGIN").value_or("chrome-extension://jdiccldimpdaibmpdkjnbmckianbfold");
+}
+std::string read_aloud_user_agent() {
+    return env("FENNICK_READ_ALOUD_USER_AGENT")
+        .value_or("Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                  "Chrome/130.0.0.0 Safari/537.36 Edg/130.0.0.0");
+}
+std::optional<std::string> read_aloud_ca_file() { return env("FENNICK_READ_ALOUD_CA_FILE"); }
+
+}  // namespace fennick::settings
+
+namespace fennick::settings {
+
+std::string model_server_url() {
+    std::string base = env("FENNICK_MODEL_SERVER_URL").value_or("https://fennick.orlune.com/models");
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base;
 }
 
 }  // namespace fennick::settings

@@ -42,4 +42,43 @@ std::string google_userinfo_base();
 // browser's redirect (120 unless set; tests shorten it).
 int google_auth_wait_seconds();
 
+// Speech-recognition model downloads. Each model's address is
+// <base>/<account>/whisper.cpp/resolve/main/<file>, tried on the hub first,
+// then on its mirror.
+// "FENNICK_WHISPER_HUB_BASE" (default "https://huggingface.co"),
+// "FENNICK_WHISPER_MIRROR_BASE" (default "https://hf-mirror.com"),
+// "FENNICK_WHISPER_MODEL_ACCOUNT" (default "ggerganov"),
+// "FENNICK_WHISPER_STALL_SECONDS": a transfer that moves no byte for this
+// long is given up (default 60).
+std::string whisper_hub_base();
+std::string whisper_mirror_base();
+std::string whisper_model_account();
+long whisper_download_stall_seconds();
+
+// "FENNICK_MATTING_MODEL_URL": where the background-removal model
+// (u2netp.onnx) is downloaded from.
+std::string matting_model_url();
+
+// ---- Read-aloud speech service (online voice) ----
+// "FENNICK_READ_ALOUD_HOST": host (optionally ":port") of the service.
+std::string read_aloud_host();
+// "FENNICK_READ_ALOUD_TOKEN": the client token sent in the address.
+std::string read_aloud_token();
+// "FENNICK_READ_ALOUD_ORIGIN" and "FENNICK_READ_ALOUD_USER_AGENT": the two
+// extra upgrade headers.
+std::string read_aloud_origin();
+std::string read_aloud_user_agent();
+// "FENNICK_READ_ALOUD_CA_FILE": extra trust anchors (PEM) for the service's
+// certificate, besides the system's (tests use their own).
+std::optional<std::string> read_aloud_ca_file();
+
+}  // namespace fennick::settings
+
+namespace fennick::settings {
+
+// "FENNICK_MODEL_SERVER_URL": base address of the maker's model server; a
+// model file is fetched from the base + "/" + its file name. Default
+// "https://fennick.orlune.com/models"; trailing slashes are dropped.
+std::string model_server_url();
+
 }  // namespace fennick::settings

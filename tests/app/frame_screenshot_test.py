@@ -22,7 +22,7 @@ document.addEventListener('securitypolicyviolation', function (e) {
 window.addEventListener('error', function (e) { errors.push(String(e.message)); });
 on_load(async function () {
   var sleep = function (ms) { return new Promise(function (r) { setTimeout(r, ms); }); };
-  for (var i = 0; i < 400 && !document.querySelector('[data-testid=studio-top-nav]'); i++) await sleep(50);
+  for (var i = 0; i < 400 && !document.querySelector('html[data-hydrated] [data-testid=studio-top-nav]'); i++) await sleep(50);
   await document.fonts.ready;
   var logo = document.querySelector('[data-testid=studio-top-nav] img');
   for (var j = 0; j < 100 && logo && !logo.complete; j++) await sleep(50);

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <boost/beast/websocket.hpp>
+
 #include "loopback_server.hpp"
 #include "ws_test_server.hpp"
 
@@ -227,6 +229,43 @@ TEST_F(WebSocketTest, CancelFromAnotherThreadAbortsAWaitingReceive) {
     EXPECT_EQ(m.error(), "receive failed: cancelled");
     client = Result<websocket::Client>(Err("gone"));
     cancel();  // safe once the connection is gone
+}
+
+TEST(WebSocketConnect, PlainAddressesSpeakWithoutTls) {
+    namespace net = boost::asio;
+    net::io_context io;
+    net::ip::tcp::acceptor acceptor(io, {net::ip::make_address("127.0.0.1"), 0});
+    std::string seen_header;
+    std::thread server([&] {
+        net::ip::tcp::socket s(io);
+        acceptor.accept(s);
+        boost::beast::flat_buffer b;
+        boost::beast::http::request<boost::beast::http::string_body> req;
+        boost::beast::http::read(s, b, req);
+        seen_header = std::string(req["X-Pair"]) + " " + std::string(req.target());
+        boost::beast::websocket::stream<net::ip::tcp::socket> ws(std::move(s));
+        ws.accept(req);
+        ws.read(b);
+        ws.text(true);
+        ws.write(b.data());
+        ws.close(boost::beast::websocket::close_code::going_away);
+    });
+    websocket::Options opts;
+    opts.headers = {{"X-Pair", "1"}};
+    auto c = websocket::Client::connect("ws://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()) +
+                                            "/relay?role=desktop",
+                                        opts);
+    ASSERT_TRUE(c.ok()) << c.error();
+    ASSERT_TRUE(c->send_text("{\"id\":1}").ok());
+    auto echo = c->receive(5s);
+    ASSERT_TRUE(echo.ok()) << echo.error();
+    EXPECT_EQ(echo->data, "{\"id\":1}");
+    auto end = c->receive(5s);
+    ASSERT_TRUE(end.ok()) << end.error();
+    EXPECT_EQ(end->kind, Kind::Closed);
+    EXPECT_EQ(end->close_code, 1001);
+    server.join();
+    EXPECT_EQ(seen_header, "1 /relay?role=desktop");
 }
 
 TEST(WebSocketConnect, ReportsUnreachableAndPlainAddresses) {

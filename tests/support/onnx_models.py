@@ -12,10 +12,11 @@ SPEC:
   shape entries are numbers or names (dynamic dimensions); types are "int64"
   or "float".
   output kinds:
-   {"kind": "echo", "prefix": [0.95], "scale": [0.001, 1, 0.1]}
-       one float vector: the prefix values, then every input in order cast to
-       float, flattened and multiplied by its scale (1 when not given). Tests
-       read the inputs back from the output.
+   {"kind": "echo", "prefix": [0.95], "scale": [0.001, 1, 0.1], "tone": 0}
+       one float vector: the prefix values, then `tone` samples of a 440 Hz
+       sine at 24 kHz (amplitude 0.5; none by default), then every input in
+       order cast to float, flattened and multiplied by its scale (1 when not
+       given). Tests read the inputs back from the output.
    {"kind": "constant", "values": [0.5, "nan", "inf", "-inf"]}
        a float vector of fixed values (the inputs are only declared).
    {"kind": "identity", "input": "tokens"}
@@ -26,6 +27,7 @@ SPEC:
   opset (13 by default).
 """
 import json
+import math
 import sys
 
 import onnx
@@ -52,6 +54,11 @@ def build(spec):
         if prefix:
             inits.append(helper.make_tensor("prefix", TensorProto.FLOAT, [len(prefix)], [_float(v) for v in prefix]))
             parts.append("prefix")
+        tone = int(out.get("tone", 0))
+        if tone:
+            wave = [0.5 * math.sin(2 * math.pi * 440 * k / 24000) for k in range(tone)]
+            inits.append(helper.make_tensor("tone", TensorProto.FLOAT, [tone], wave))
+            parts.append("tone")
         inits.append(helper.make_tensor("flat", TensorProto.INT64, [1], [-1]))
         scales = out.get("scale", [])
         for k, i in enumerate(spec.get("inputs", [])):

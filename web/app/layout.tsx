@@ -2,6 +2,7 @@ import type { Metadata } from 'next';
 import type { ReactNode } from 'react';
 import { AppProvider } from '@/app-frame/AppProvider';
 import { DropGuard } from '@/app-frame/DropGuard';
+import { BOOT_SCRIPT } from '@/i18n/boot-script';
 import { StudioToaster } from '@/notifications/StudioToaster';
 import './globals.css';
 
@@ -13,6 +14,10 @@ export const metadata: Metadata = {
 export default function RootLayout({ children }: { children: ReactNode }) {
   return (
     <html lang="vi" className="dark" suppressHydrationWarning>
+      <head>
+        {/* the stored theme and language before anything is drawn */}
+        <script dangerouslySetInnerHTML={{ __html: BOOT_SCRIPT }} />
+      </head>
       <body className="bg-[#FAFAFC] text-slate-900 antialiased dark:bg-[#080B10] dark:text-slate-100">
         <DropGuard>
           <AppProvider>

@@ -1,5 +1,8 @@
 #include "platform/folders/folders.hpp"
 
+#include <mutex>
+#include <optional>
+
 #include "core/paths.hpp"
 #include "core/settings.hpp"
 
@@ -16,6 +19,42 @@ std::optional<std::filesystem::path> user_data_dir() {
     }
     if (auto home = paths::home_dir()) return *home / ".local" / "share";
     return std::nullopt;
+#endif
+}
+
+std::optional<std::filesystem::path> app_data_dir() {
+    if (auto base = user_data_dir()) return *base / kAppIdentifier;
+    return std::nullopt;
+}
+
+namespace {
+std::mutex& resource_lock() {
+    static auto* m = new std::mutex();
+    return *m;
+}
+std::optional<std::filesystem::path>& resource_slot() {
+    static auto* s = new std::optional<std::filesystem::path>();
+    return *s;
+}
+}  // namespace
+
+void set_resource_dir(std::filesystem::path dir) {
+    std::lock_guard g(resource_lock());
+    resource_slot() = std::move(dir);
+}
+
+std::optional<std::filesystem::path> resource_dir() {
+    {
+        std::lock_guard g(resource_lock());
+        if (resource_slot()) return resource_slot();
+    }
+    std::error_code ec;
+#ifdef __APPLE__
+    return std::nullopt;  // the bundle's folder is set by the shell
+#else
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::nullopt;
+    return exe.parent_path();
 #endif
 }
 

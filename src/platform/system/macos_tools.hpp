@@ -37,6 +37,19 @@ Status start_detached(const process::Spec& spec);
 // on PATH is run the same way, else xdg-open opens the address.
 void open_in_browser(const std::string& url);
 
+// Runs the tool with inherited output and waits for it. Without the tool, the
+// macOS speech tools have stand-ins: `say [-v voice] -r wpm text -o out.aiff`
+// speaks with espeak-ng in the voice's language (an unknown voice fails as an
+// uninstalled one does on macOS) and writes AIFF through FFmpeg;
+// `afconvert -f m4af -d aac in out` encodes AAC into an M4A file with
+// FFmpeg. A stand-in that cannot start its own program fails like a tool
+// that cannot be started.
+Result<process::ExitStatus> run_and_wait(const process::Spec& spec);
+
+// The espeak-ng language the `say` stand-in speaks a macOS voice with;
+// absent for a voice it does not know.
+std::optional<std::string> say_voice_language(std::string_view macos_voice);
+
 // The tool's full path when it counts as present (see above).
 std::optional<std::string> tool_on_path(const std::string& name);
 

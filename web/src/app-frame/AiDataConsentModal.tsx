@@ -4,7 +4,7 @@ import { useEffect, useState } from 'react';
 import { Button, IconButton } from '@/ui/controls';
 import { Modal } from '@/ui/Modal';
 import { ExternalLink, ShieldCheck, X } from '@/ui/icons';
-import { useApp } from './AppProvider';
+import { useLanguage } from './AppProvider';
 import { AI_CONSENT_ACCEPTED_KEY, AI_PERMISSIONS_ACCEPTED_KEY } from './AiPermissionsNotice';
 import { PRIVACY_PAGE_URL } from './settings';
 import { writeStored } from './web-storage';
@@ -16,7 +16,7 @@ interface AiDataConsentModalProps {
 }
 
 export function AiDataConsentModal({ isOpen, onAccept, onDecline }: AiDataConsentModalProps) {
-  const { t } = useApp();
+  const { t } = useLanguage();
   const [agreed, setAgreed] = useState(false);
 
   useEffect(() => {

@@ -3,7 +3,7 @@
 import { Button } from '@/ui/controls';
 import { Modal } from '@/ui/Modal';
 import { FolderOpen, Mic, ShieldCheck, Wand2, type LucideIcon } from '@/ui/icons';
-import { useApp } from './AppProvider';
+import { useLanguage } from './AppProvider';
 import { writeStored } from './web-storage';
 
 export const AI_PERMISSIONS_ACCEPTED_KEY = 'fennick_ai_permissions_accepted';
@@ -52,7 +52,7 @@ const ITEMS: readonly Item[] = [
 ];
 
 export function AiPermissionsNotice({ onClose }: { onClose: () => void }) {
-  const { t } = useApp();
+  const { t } = useLanguage();
   const accept = () => {
     writeStored(AI_PERMISSIONS_ACCEPTED_KEY, 'true');
     onClose();

@@ -2,6 +2,7 @@
 
 import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useState } from 'react';
 import type { ReactNode } from 'react';
+import { LANGUAGE_PENDING_ATTRIBUTE, PRERENDER_LANGUAGE } from '@/i18n/boot-script';
 import {
   LANGUAGE_STORAGE_KEY,
   THEME_STORAGE_KEY,
@@ -16,21 +17,28 @@ import { readStored, writeStored } from './web-storage';
 
 export type StudioTab = 'video' | 'audio' | 'images' | 'library';
 
-export interface AppContextValue {
-  activeTab: StudioTab;
-  setActiveTab: (tab: StudioTab) => void;
+export interface LanguageValue {
   isVietnamese: boolean;
   setIsVietnamese: (value: boolean) => void;
   toggleLanguage: () => void;
+  t: Translate;
+  language: Language;
+}
+
+export interface AppContextValue extends Omit<LanguageValue, 'language'> {
+  activeTab: StudioTab;
+  setActiveTab: (tab: StudioTab) => void;
   isDark: boolean;
   setIsDark: (value: boolean) => void;
   toggleTheme: () => void;
   isStudioOpen: boolean;
   setIsStudioOpen: (value: boolean) => void;
-  t: Translate;
 }
 
 const AppContext = createContext<AppContextValue | null>(null);
+// Texts read only this one: it changes with the language alone, so a tab
+// switch or a theme change does not redraw every translated text.
+const LanguageContext = createContext<LanguageValue | null>(null);
 
 // Runs before paint in the browser; on the static pre-render it is a no-op.
 const useBrowserLayoutEffect = typeof window === 'undefined' ? useEffect : useLayoutEffect;
@@ -40,31 +48,40 @@ function webViewLanguage(): string | null {
 }
 
 export function AppProvider({ children }: { children: ReactNode }) {
-  // The pre-rendered HTML cannot know the stored language or theme, so the
-  // frame is drawn only once the browser has read them (no flash of the
-  // wrong language); the state itself is read on the first browser render.
-  const [mounted, setMounted] = useState(false);
+  // The first render matches the pre-rendered page (Vietnamese, dark); the
+  // stored choices are read before the hydrated page is painted. The head's
+  // boot script has already applied the theme and hidden texts in the wrong
+  // language, so nothing flashes.
   const [activeTab, setActiveTab] = useState<StudioTab>('video');
-  const [isVietnamese, setVietnameseState] = useState(() =>
-    initialIsVietnamese(readStored(LANGUAGE_STORAGE_KEY), webViewLanguage()),
-  );
-  const [isDark, setDarkState] = useState(() => initialIsDark(readStored(THEME_STORAGE_KEY)));
+  const [isVietnamese, setVietnameseState] = useState(PRERENDER_LANGUAGE === 'vi');
+  const [isDark, setDarkState] = useState(true);
   const [isStudioOpen, setIsStudioOpen] = useState(false);
+  const [ready, setReady] = useState(false);
+
+  useBrowserLayoutEffect(() => {
+    setVietnameseState(initialIsVietnamese(readStored(LANGUAGE_STORAGE_KEY), webViewLanguage()));
+    setDarkState(initialIsDark(readStored(THEME_STORAGE_KEY)));
+    setReady(true);
+    // tests and the start-up benchmark wait for this mark
+    document.documentElement.setAttribute('data-hydrated', '');
+  }, []);
 
   useEffect(() => {
     installConsoleMirror();
-    setMounted(true);
   }, []);
 
   useBrowserLayoutEffect(() => {
+    if (!ready) return;
     const root = document.documentElement;
     root.classList.toggle('dark', isDark);
     root.style.colorScheme = isDark ? 'dark' : 'light';
-  }, [isDark]);
+  }, [isDark, ready]);
 
   useBrowserLayoutEffect(() => {
+    if (!ready) return;
     document.documentElement.lang = languageOf(isVietnamese);
-  }, [isVietnamese]);
+    document.documentElement.removeAttribute(LANGUAGE_PENDING_ATTRIBUTE);
+  }, [isVietnamese, ready]);
 
   const setIsVietnamese = useCallback((value: boolean) => {
     setVietnameseState(value);
@@ -92,6 +109,11 @@ export function AppProvider({ children }: { children: ReactNode }) {
 
   const t = useCallback<Translate>((vi, en) => (isVietnamese ? vi : en), [isVietnamese]);
 
+  const language = useMemo<LanguageValue>(
+    () => ({ isVietnamese, setIsVietnamese, toggleLanguage, t, language: languageOf(isVietnamese) }),
+    [isVietnamese, setIsVietnamese, toggleLanguage, t],
+  );
+
   const value = useMemo<AppContextValue>(
     () => ({
       activeTab,
@@ -110,13 +132,9 @@ export function AppProvider({ children }: { children: ReactNode }) {
   );
 
   return (
-    <AppContext.Provider value={value}>
-      {mounted ? (
-        children
-      ) : (
-        <div className={`min-h-screen ${isDark ? 'bg-[#080B10]' : 'bg-[#FAFAFC]'}`} aria-hidden="true" />
-      )}
-    </AppContext.Provider>
+    <LanguageContext.Provider value={language}>
+      <AppContext.Provider value={value}>{children}</AppContext.Provider>
+    </LanguageContext.Provider>
   );
 }
 
@@ -126,15 +144,9 @@ export function useApp(): AppContextValue {
   return value;
 }
 
-export interface LanguageValue {
-  isVietnamese: boolean;
-  setIsVietnamese: (value: boolean) => void;
-  toggleLanguage: () => void;
-  t: Translate;
-  language: Language;
-}
-
+/** The language and `t` alone; screens that only translate read this. */
 export function useLanguage(): LanguageValue {
-  const { isVietnamese, setIsVietnamese, toggleLanguage, t } = useApp();
-  return { isVietnamese, setIsVietnamese, toggleLanguage, t, language: languageOf(isVietnamese) };
+  const value = useContext(LanguageContext);
+  if (!value) throw new Error('useApp must be used within an AppProvider');
+  return value;
 }

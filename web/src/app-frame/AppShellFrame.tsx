@@ -5,7 +5,7 @@ import type { CSSProperties, ReactNode } from 'react';
 import { NotificationsPanel } from '@/notifications/NotificationsPanel';
 import { useUnreadNotificationCount } from '@/notifications/useUnreadCount';
 import { Bell, User } from '@/ui/icons';
-import { useApp } from './AppProvider';
+import { useLanguage } from './AppProvider';
 import { accountAction, useFrameHooks } from './frame-hooks';
 
 interface AppShellFrameProps {
@@ -28,7 +28,7 @@ function Orb({ className, colours }: { className: string; colours: [string, stri
 
 /** The hero of the home views: animated orbs on deep blue, the caller's content at its foot. */
 export function AppShellFrame({ children, className = '' }: AppShellFrameProps) {
-  const { t } = useApp();
+  const { t } = useLanguage();
   const { account } = useFrameHooks();
   const unread = useUnreadNotificationCount();
   const [notificationsOpen, setNotificationsOpen] = useState(false);
@@ -69,7 +69,6 @@ export function AppShellFrame({ children, className = '' }: AppShellFrameProps) 
           disabled={!onAccount}
         >
           {account?.user?.photoURL ? (
-            // eslint-disable-next-line @next/next/no-img-element
             <img src={account.user.photoURL} alt="" className="h-full w-full rounded-full object-cover" />
           ) : (
             <User className="h-[18px] w-[18px]" />

@@ -3,7 +3,7 @@
 import { Button } from '@/ui/controls';
 import { Modal } from '@/ui/Modal';
 import { Clock, Loader2, Minimize2, Sparkles, TriangleAlert, X } from '@/ui/icons';
-import { useApp } from './AppProvider';
+import { useLanguage } from './AppProvider';
 
 export interface BackgroundJobWidgetProps {
   isOpen: boolean;
@@ -37,7 +37,7 @@ export function BackgroundJobWidget({
   onCancel,
   error,
 }: BackgroundJobWidgetProps) {
-  const { t } = useApp();
+  const { t } = useLanguage();
   if (!isOpen) return null;
 
   const percent = Number.isFinite(progressPercent) ? progressPercent : 0;

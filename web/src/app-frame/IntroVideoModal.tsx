@@ -4,7 +4,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { Loader2, Play, RotateCcw, SkipForward, Sparkles, Volume2, VolumeX } from '@/ui/icons';
 import { Button, IconButton } from '@/ui/controls';
 import { Modal } from '@/ui/Modal';
-import { useApp } from './AppProvider';
+import { useLanguage } from './AppProvider';
 import { INTRO_VIDEO_URL } from './settings';
 
 interface IntroVideoModalProps {
@@ -18,7 +18,7 @@ const SKIP_AFTER_SECONDS = 10;
 const ASSUMED_DURATION_SECONDS = 50.1;
 
 export function IntroVideoModal({ isOpen, onClose, src = INTRO_VIDEO_URL }: IntroVideoModalProps) {
-  const { t } = useApp();
+  const { t } = useLanguage();
   const videoRef = useRef<HTMLVideoElement>(null);
   const [muted, setMuted] = useState(true);
   const [loading, setLoading] = useState(true);

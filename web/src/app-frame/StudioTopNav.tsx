@@ -43,7 +43,6 @@ function accountLabel(user: FrameAccountUser, fallback: string): string {
 
 function AccountAvatar({ user }: { user: FrameAccountUser }) {
   if (user.photoURL) {
-    // eslint-disable-next-line @next/next/no-img-element
     return <img src={user.photoURL} alt="" className="h-7 w-7 rounded-full object-cover" />;
   }
   const initial = user.displayName?.trim().charAt(0).toUpperCase();
@@ -77,7 +76,6 @@ export function StudioTopNav({ account, onOpenNotifications, onOpenAgentConnect 
           onClick={() => setActiveTab('video')}
           className="flex shrink-0 items-center gap-3 rounded-xl pr-2 text-left"
         >
-          {/* eslint-disable-next-line @next/next/no-img-element */}
           <img
             src={logo}
             alt="Fennick"

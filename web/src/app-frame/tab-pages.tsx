@@ -1,9 +1,8 @@
 'use client';
 
+import dynamic from 'next/dynamic';
 import type { ComponentType } from 'react';
-import { useApp, type StudioTab } from './AppProvider';
-import { AppShellFrame } from './AppShellFrame';
-import { STUDIO_TABS } from './StudioTopNav';
+import type { StudioTab } from './AppProvider';
 
 /** What the page root gives every tab page. */
 export interface TabPageProps {
@@ -13,40 +12,16 @@ export interface TabPageProps {
   useAudioInVideo: (audioUrl: string, audioName: string) => void;
 }
 
-/** A tab whose screens are not part of the page yet: its frame only. */
-function TabFramePage({ tab }: { tab: StudioTab }) {
-  const { t } = useApp();
-  const entry = STUDIO_TABS.find((e) => e.id === tab)!;
-  const Icon = entry.icon;
-  return (
-    <div data-tab-page={tab}>
-      <AppShellFrame className="min-h-[calc(100vh-4rem)]">
-        <div className="flex items-center gap-4">
-          <span className="flex h-14 w-14 items-center justify-center rounded-2xl border border-white/15 bg-white/10 text-white shadow-xl shadow-black/20 backdrop-blur-md">
-            <Icon className="h-7 w-7" />
-          </span>
-          <div>
-            <h1 className="text-4xl font-extrabold tracking-tight text-white drop-shadow-sm sm:text-5xl">
-              {t(entry.vi, entry.en)}
-            </h1>
-            <p className="mt-1.5 text-sm font-medium text-white/60">Fennick AI · All-in-One Studio</p>
-          </div>
-        </div>
-      </AppShellFrame>
-    </div>
-  );
+/** Shown while a tab's code is being loaded. */
+function TabLoading() {
+  return <div className="min-h-[calc(100vh-4rem)]" data-tab-loading="" aria-busy="true" />;
 }
 
-const framePage = (tab: StudioTab): ComponentType<TabPageProps> => {
-  const Page = () => <TabFramePage tab={tab} />;
-  Page.displayName = `TabFramePage(${tab})`;
-  return Page;
-};
-
-/** The page of each tab; a tab's own screens replace its entry here. */
+// Each tab is its own chunk, loaded when first shown, so the heavy screens
+// (players, editors, demuxers) never weigh on the first screen.
 export const TAB_PAGES: Record<StudioTab, ComponentType<TabPageProps>> = {
-  video: framePage('video'),
-  audio: framePage('audio'),
-  images: framePage('images'),
-  library: framePage('library'),
+  video: dynamic(() => import('./tabs/video-tab'), { loading: TabLoading }),
+  audio: dynamic(() => import('./tabs/audio-tab'), { loading: TabLoading }),
+  images: dynamic(() => import('./tabs/images-tab'), { loading: TabLoading }),
+  library: dynamic(() => import('./tabs/library-tab'), { loading: TabLoading }),
 };

@@ -82,7 +82,7 @@ function getWorker(): Worker | null {
       });
     };
     w.onerror = (e) => {
-      console.warn('[cubeWorker] Worker error, fallback to sync parser:', e instanceof ErrorEvent ? e.message : e);
+      console.warn('[cubeWorker] Worker error, fallback to sync parser:', (e as { message?: string })?.message ?? e);
       // Requests still waiting end through their own fallback timers.
       if (worker === w) dropWorker();
     };

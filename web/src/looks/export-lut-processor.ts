@@ -170,3 +170,11 @@ export function disposeExportLutRenderer(): void {
   uploaded = null;
   size = null;
 }
+
+/** The export's grading functions as one record. */
+export const exportLutProcessor = {
+  preloadExportLuts,
+  renderExportLutFrame,
+  disposeExportLutRenderer,
+  findSceneLut,
+};

@@ -338,19 +338,32 @@ export function gradeWithRecipe(recipe: LookRecipe, r: number, g: number, b: num
   return c;
 }
 
+let decimals: string[] | null = null;
+
+/** "0.0000" .. "1.0000" by ten-thousandths: toFixed(4) without its cost per value. */
+function decimal(v: number): string {
+  if (!decimals) {
+    decimals = new Array<string>(10001);
+    for (let i = 0; i <= 10000; i++) decimals[i] = (i / 10000).toFixed(4);
+  }
+  return decimals[Math.round(v * 10000)]!;
+}
+
 /** The .cube text of one recipe (red fastest, then green, then blue). */
 export function recipeCubeText(name: string, size = LOOK_CUBE_SIZE): string {
   const recipe = LOOK_RECIPES[name];
   if (!recipe) throw new Error(`No look recipe named ${name}`);
-  const lines: string[] = [`TITLE "${recipe.title}"`, `LUT_3D_SIZE ${size}`, 'DOMAIN_MIN 0.0 0.0 0.0', 'DOMAIN_MAX 1.0 1.0 1.0'];
+  const head = `TITLE "${recipe.title}"\nLUT_3D_SIZE ${size}\nDOMAIN_MIN 0.0 0.0 0.0\nDOMAIN_MAX 1.0 1.0 1.0\n`;
+  const lines = new Array<string>(size * size * size);
   const top = size - 1;
+  let i = 0;
   for (let bi = 0; bi < size; bi++) {
     for (let gi = 0; gi < size; gi++) {
       for (let ri = 0; ri < size; ri++) {
         const [r, g, b] = gradeWithRecipe(recipe, ri / top, gi / top, bi / top);
-        lines.push(`${r.toFixed(4)} ${g.toFixed(4)} ${b.toFixed(4)}`);
+        lines[i++] = decimal(r) + ' ' + decimal(g) + ' ' + decimal(b);
       }
     }
   }
-  return lines.join('\n') + '\n';
+  return head + lines.join('\n') + '\n';
 }

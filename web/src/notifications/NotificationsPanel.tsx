@@ -1,7 +1,7 @@
 'use client';
 
 import { useEffect, useState } from 'react';
-import { useApp } from '@/app-frame/AppProvider';
+import { useLanguage } from '@/app-frame/AppProvider';
 import { Button, IconButton } from '@/ui/controls';
 import { Modal } from '@/ui/Modal';
 import { Bell, CheckCheck, ExternalLink, Film, Music, Sparkles, Trash2, X, type LucideIcon } from '@/ui/icons';
@@ -24,7 +24,7 @@ function lookOf(type: string) {
 }
 
 export function NotificationsPanel({ isOpen, onClose }: NotificationsPanelProps) {
-  const { t } = useApp();
+  const { t } = useLanguage();
   const [list, setList] = useState<StudioNotification[]>([]);
   const [now, setNow] = useState(() => Date.now());
 

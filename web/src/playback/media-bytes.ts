@@ -1,7 +1,7 @@
 // Reading a media file's bytes: natively in the desktop shell (local files
 // and remote URLs through the core), else with the page's own fetch.
 import { assetUrlToPath, errorText, fetchUrlAsBase64Bytes, isDesktopApp, readFileAsBase64Bytes } from '@/desktop';
-import { findPersistedMedia } from '@/project';
+import { findPersistedMedia } from '@/project/media';
 
 const REMOTE = /^https?:\/\//i;
 

@@ -1,6 +1,5 @@
 // The URL the engine plays or fetches for a media value of a project.
-import { assetUrlToPath, isLocalDiskPath } from '@/desktop';
-import { toAssetUrl } from '@/project/bridge';
+import { assetUrlToPath, isLocalDiskPath, toAssetUrl } from '@/desktop';
 
 const NOTHING = new Set(['null', 'undefined', '/', '#']);
 const ASSET_OR_FILE = /^(?:asset:|https?:\/\/asset\.localhost|file:)/i;

@@ -289,6 +289,8 @@ export function RemotionPlayerProvider({
         frameRef.current = end;
         setFrame(end);
         clock.pause('Composition end reached');
+        // the playhead rests exactly on the end frame
+        clock.seek(end / clock.fps);
         mixer.pauseAll();
         playingRef.current = false;
         setIsPlaying(false);

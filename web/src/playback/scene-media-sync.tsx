@@ -123,9 +123,14 @@ export function useSceneMediaSync({
     // re-registered when the scene's place or source changes, not on volume changes
   }, [mixer, trackId, videoUrl, startFrame, fps, durationFrames]);
 
-  // Another scene's video may have taken the slot; take it back while this one is shown.
+  // Another scene's video may have taken the slot; take it back while this scene is on screen
+  // (only then, or every mounted scene would take it from the others on every render).
+  const shown =
+    (!timing || (timing.frame >= 0 && timing.frame < timing.durationInFrames)) &&
+    absoluteFrame >= startFrame &&
+    (durationFrames <= 0 || absoluteFrame < startFrame + durationFrames);
   useEffect(() => {
-    if (!mixer) return;
+    if (!mixer || !shown) return;
     const el = videoRef.current;
     const known = mixer.getTrack(trackId);
     if (el && (!known || known.element !== el)) {

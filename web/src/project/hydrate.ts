@@ -45,11 +45,31 @@ function normaliseField(obj: Record<string, unknown>, field: string): void {
   obj[field] = resolveMediaSrc(v);
 }
 
+/** Remote downloads at once for a whole project. */
+export const DOWNLOAD_LIMIT = 3;
+
+type Limit = <T>(job: () => Promise<T>) => Promise<T>;
+
+function limiter(size: number): Limit {
+  let running = 0;
+  const waiting: (() => void)[] = [];
+  return async (job) => {
+    if (running >= size) await new Promise<void>((resolve) => waiting.push(resolve));
+    running++;
+    try {
+      return await job();
+    } finally {
+      running--;
+      waiting.shift()?.();
+    }
+  };
+}
+
 function isSceneSound(path: string): boolean {
   return path.includes('scene_') && path.includes('_audio.wav');
 }
 
-async function hydrateSceneMedia(pid: string, scene: ProjectScene, index: number): Promise<void> {
+async function hydrateSceneMedia(pid: string, scene: ProjectScene, index: number, limit: Limit): Promise<void> {
   const key = sceneKey(scene, index);
   const videoUrl = text(scene.video_url) || text(scene.mp4_url) || text(scene.hook_video_url);
   const isVideo = Boolean(scene.local_video_path) || (!scene.local_image_path && Boolean(videoUrl) && scene.media_type !== 'image');
@@ -61,7 +81,7 @@ async function hydrateSceneMedia(pid: string, scene: ProjectScene, index: number
         | undefined;
       if (remote) {
         try {
-          const r = await persistMedia(pid, remote, urlFileName(remote) || `scene_${key}_video.mp4`, `scene_${key}_video`);
+          const r = await limit(() => persistMedia(pid, remote, urlFileName(remote) || `scene_${key}_video.mp4`, `scene_${key}_video`));
           if (isLocalDiskPath(r.localPath)) path = r.localPath;
         } catch (e) {
           console.warn(`${TAG} Could not store scene video:`, remote, e);
@@ -87,7 +107,7 @@ async function hydrateSceneMedia(pid: string, scene: ProjectScene, index: number
     const remote = [scene.image_url, scene.bg_url].find((u) => typeof u === 'string' && HTTP.test(u)) as string | undefined;
     if (remote) {
       try {
-        const r = await persistMedia(pid, remote, urlFileName(remote) || `scene_${key}_image.png`, `scene_${key}_image`);
+        const r = await limit(() => persistMedia(pid, remote, urlFileName(remote) || `scene_${key}_image.png`, `scene_${key}_image`));
         if (isLocalDiskPath(r.localPath)) path = r.localPath;
       } catch (e) {
         console.warn(`${TAG} Could not store scene picture:`, remote, e);
@@ -121,20 +141,28 @@ function hydrateElements(scene: ProjectScene, desktop: boolean): void {
 
 type Cache = Map<string, Promise<PersistedMedia>>;
 
-async function cacheRemotePictures(pid: string, scene: ProjectScene, index: number, cache: Cache): Promise<ProjectScene> {
+async function cacheRemotePictures(
+  pid: string,
+  scene: ProjectScene,
+  index: number,
+  cache: Cache,
+  limit: Limit,
+): Promise<ProjectScene> {
   const key = sceneKey(scene, index);
   return cacheSceneImages(scene, async (url, i) => {
     let job = cache.get(url);
     if (!job) {
-      job = persistMedia(pid, url, urlFileName(url) || `image_${i + 1}.png`, `scene_${key}_asset_${i + 1}`);
+      job = limit(() => persistMedia(pid, url, urlFileName(url) || `image_${i + 1}.png`, `scene_${key}_asset_${i + 1}`));
       cache.set(url, job);
     }
     const r = await job;
+    // Only a file in the media folder counts: the remote address stays and a later load retries.
+    if (!isLocalDiskPath(r.localPath) || r.assetUrl.startsWith('blob:')) return null;
     return { asset_url: r.assetUrl, local_path: r.localPath };
   });
 }
 
-async function hydrateVoice(pid: string, doc: MotionProject, desktop: boolean): Promise<void> {
+async function hydrateVoice(pid: string, doc: MotionProject, desktop: boolean, limit: Limit): Promise<void> {
   if (!desktop) {
     normaliseField(doc, 'audio_url');
     normaliseField(doc, 'voice_url');
@@ -152,7 +180,8 @@ async function hydrateVoice(pid: string, doc: MotionProject, desktop: boolean): 
   }
   if (!path && typeof doc.audio_url === 'string' && HTTP.test(doc.audio_url)) {
     try {
-      const r = await persistMedia(pid, doc.audio_url, 'voice_narration.mp3', 'voice_audio');
+      const url = doc.audio_url;
+      const r = await limit(() => persistMedia(pid, url, 'voice_narration.mp3', 'voice_audio'));
       if (isLocalDiskPath(r.localPath)) path = r.localPath;
     } catch (e) {
       console.warn(`${TAG} Could not store voice-over:`, e);
@@ -230,15 +259,16 @@ export async function hydrateProjectMedia(document: MotionProject): Promise<Moti
   const pid = text(doc.project_id) || 'default_project';
   const scenes = Array.isArray(doc.scenes) ? (doc.scenes as ProjectScene[]) : [];
   const pictureJobs: Cache = new Map();
+  const limit = limiter(DOWNLOAD_LIMIT);
 
   if (desktop) {
     doc.scenes = await Promise.all(
       scenes.map(async (scene, i) => {
         if (!isPlainObject(scene)) return scene;
         try {
-          await hydrateSceneMedia(pid, scene, i);
+          await hydrateSceneMedia(pid, scene, i, limit);
           hydrateElements(scene, true);
-          return await cacheRemotePictures(pid, scene, i, pictureJobs);
+          return await cacheRemotePictures(pid, scene, i, pictureJobs, limit);
         } catch (e) {
           console.warn(`${TAG} Scene ${sceneKey(scene, i)} could not be repaired:`, e);
           return scene;
@@ -252,7 +282,7 @@ export async function hydrateProjectMedia(document: MotionProject): Promise<Moti
       hydrateElements(scene, false);
     }
   }
-  await hydrateVoice(pid, doc, desktop);
+  await hydrateVoice(pid, doc, desktop, limit);
   hydrateBgm(doc, desktop);
   hydrateTracks(doc, desktop);
   applyCaptionConsistency(doc);

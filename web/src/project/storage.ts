@@ -16,6 +16,7 @@ import {
   type MotionProject,
   type OfflineProjectSummary,
   type OverlayElement,
+  type PersistedMedia,
   type ProjectScene,
 } from './types';
 
@@ -44,6 +45,46 @@ function isBlobUrl(v: unknown): v is string {
 
 function isBlob(v: unknown): v is Blob {
   return typeof Blob !== 'undefined' && v instanceof Blob;
+}
+
+// Only a copy in the media folder replaces an address in the document; a copy
+// the page could keep only in memory (a blob: address) would be dead after a
+// reload and would hide the original address for good.
+function onDisk(r: PersistedMedia): boolean {
+  return isLocalDiskPath(r.localPath) && !isBlobUrl(r.assetUrl);
+}
+
+const BLOB_IN_TEXT = /blob:[^\s'"`<>\\)]+/g;
+
+/** Every blob: address becomes the asset URL of its disk copy, or goes; cache entries without a disk copy go. */
+function withoutBlobUrls<T>(value: T): T {
+  const replace = (text: string) =>
+    text.replace(BLOB_IN_TEXT, (url) => {
+      const known = findPersistedMedia(url);
+      return known && isLocalDiskPath(known.localPath) ? toAssetUrl(known.localPath) : '';
+    });
+  const walk = (v: unknown, key?: string): unknown => {
+    if (typeof v === 'string') return v.includes('blob:') ? replace(v) : v;
+    if (Array.isArray(v)) return v.map((x) => walk(x));
+    if (!isPlainObject(v)) return v;
+    const out: Record<string, unknown> = {};
+    for (const [k, x] of Object.entries(v)) {
+      if (key === 'image_asset_cache') {
+        const entry = isPlainObject(x) ? x : undefined;
+        if (!entry || isBlobUrl(entry.asset_url) || !isLocalDiskPath(entry.local_path)) continue;
+      }
+      out[k] = walk(x, k);
+    }
+    return out;
+  };
+  return walk(value) as T;
+}
+
+function isQuotaError(e: unknown): boolean {
+  if (!(e instanceof Error) && !(typeof DOMException !== 'undefined' && e instanceof DOMException)) return false;
+  const { name } = e as { name: string };
+  const code = (e as { code?: number }).code;
+  return name === 'QuotaExceededError' || name === 'NS_ERROR_DOM_QUOTA_REACHED' || code === 22 || code === 1014;
 }
 
 function nameOf(source: MediaSource): string {
@@ -82,7 +123,7 @@ async function saveSceneMedia(pid: string, scene: ProjectScene, index: number): 
       const kind = isVideo ? 'video' : 'image';
       const fallback = `scene_${key}_${kind}.${isVideo ? 'mp4' : 'png'}`;
       const r = await persistMedia(pid, source, nameOf(source) || fallback, `scene_${key}_${kind}`);
-      if (r.localPath) {
+      if (onDisk(r)) {
         scene.local_media_path = r.localPath;
         if (isVideo) {
           scene.local_video_path = r.localPath;
@@ -110,7 +151,7 @@ async function saveSceneMedia(pid: string, scene: ProjectScene, index: number): 
       if (videoSource) {
         const audio = await extractAudioFromVideo(videoSource, 44_100);
         const r = await persistMedia(pid, audio.blob, `scene_${key}_audio.wav`, `scene_${key}_audio`);
-        if (r.localPath) {
+        if (onDisk(r)) {
           scene.local_audio_path = r.localPath;
           scene.audio_url = r.assetUrl;
         }
@@ -134,7 +175,7 @@ async function saveSceneMedia(pid: string, scene: ProjectScene, index: number): 
         nameOf(elSource) || `element_${id || Date.now()}.png`,
         `el_${id || 'overlay'}`,
       );
-      if (r.localPath) {
+      if (onDisk(r)) {
         el.local_media_path = r.localPath;
         el.media_url = r.assetUrl;
       }
@@ -151,7 +192,7 @@ async function saveVoice(pid: string, doc: MotionProject): Promise<void> {
   if (isLocalDiskPath(doc.local_audio_path) && !raw && !isBlobUrl(source)) return;
   try {
     const r = await persistMedia(pid, source, (raw && nameOf(raw)) || 'voice_narration.mp3', 'voice_audio');
-    if (!r.localPath) return;
+    if (!onDisk(r)) return;
     doc.local_audio_path = r.localPath;
     if (!isBlobUrl(doc.audio_url)) {
       doc.audio_url = r.assetUrl;
@@ -179,7 +220,7 @@ async function saveBgm(pid: string, doc: MotionProject): Promise<void> {
   if (isLocalDiskPath(localPath) && !raw && !isBlobUrl(source)) return;
   try {
     const r = await persistMedia(pid, source, nameOf(source) || 'bgm_track.mp3', 'bgm_audio');
-    if (!r.localPath) return;
+    if (!onDisk(r)) return;
     doc.bgm_url = r.assetUrl;
     doc.local_bgm_path = r.localPath;
     for (const c of studioAudioConfigs(doc)) {
@@ -209,7 +250,7 @@ async function saveTracks(pid: string, doc: MotionProject): Promise<void> {
       const id = t.id === undefined || t.id === null || t.id === '' ? String(i + 1) : String(t.id);
       try {
         const r = await persistMedia(pid, source, nameOf(source) || text(t.name) || `custom_track_${id}.mp3`, `custom_audio_${id}`);
-        if (r.localPath) {
+        if (onDisk(r)) {
           t.local_path = r.localPath;
           t.src = r.assetUrl;
           t.url = r.assetUrl;
@@ -315,10 +356,30 @@ function storageKeys(): string[] {
   return keys;
 }
 
-function writeLocalCopy(id: string, stored: MotionProject): void {
+/** Writes the trimmed copy; true when the copy itself was written. */
+function writeLocalCopy(id: string, stored: MotionProject): boolean {
   const copy = trimmedCopy(stored);
   try {
     localStorage.setItem(PROJECT_KEY_PREFIX + id, JSON.stringify(copy));
+  } catch (e) {
+    if (!isQuotaError(e)) {
+      console.warn(`${TAG} localStorage copy failed:`, e);
+      return false;
+    }
+    // Full: make room for the next save by dropping other projects' trimmed
+    // copies (their full documents stay on disk and in IndexedDB). Drafts are
+    // never dropped: a draft can be the only copy of unsaved work.
+    console.warn(`${TAG} localStorage is full, removing other projects' copies:`, e);
+    try {
+      for (const k of storageKeys()) {
+        if (k.startsWith(PROJECT_KEY_PREFIX) && !k.slice(PROJECT_KEY_PREFIX.length).includes(id)) localStorage.removeItem(k);
+      }
+    } catch (e2) {
+      console.warn(`${TAG} Could not clean localStorage:`, e2);
+    }
+    return false;
+  }
+  try {
     const list = readJsonArray(OFFLINE_LIST_KEY);
     const summary = offlineSummary(copy);
     const at = list.findIndex((p) => p && p.project_id === id);
@@ -326,21 +387,15 @@ function writeLocalCopy(id: string, stored: MotionProject): void {
     else list.unshift(summary);
     localStorage.setItem(OFFLINE_LIST_KEY, JSON.stringify(list.slice(0, OFFLINE_LIST_LIMIT)));
   } catch (e) {
-    // Full: make room by dropping other projects' trimmed copies (their full
-    // documents stay on disk and in IndexedDB). Drafts are never dropped: a
-    // draft can be the only copy of unsaved work.
-    console.warn(`${TAG} localStorage copy failed, removing other projects' copies:`, e);
-    try {
-      for (const k of storageKeys()) {
-        if (k.startsWith(PROJECT_KEY_PREFIX) && !k.includes(id)) localStorage.removeItem(k);
-      }
-    } catch (e2) {
-      console.warn(`${TAG} Could not clean localStorage:`, e2);
-    }
+    console.warn(`${TAG} Offline project list was not updated:`, e);
   }
+  return true;
 }
 
-/** Saves a project everywhere it is kept. True when the save ran through. */
+/**
+ * Saves a project everywhere it is kept. True when at least one copy of the
+ * new document was written (a load then takes the newest copy).
+ */
 export async function saveProjectLocal(projectId: string, document: MotionProject): Promise<boolean> {
   if (!projectId || !document) return false;
   try {
@@ -359,11 +414,13 @@ export async function saveProjectLocal(projectId: string, document: MotionProjec
     if (desktop) replaceBlobUrls(doc);
     if (desktop && doc.scenes.length > 0) await saveCover(doc);
 
-    const stored: MotionProject = { ...doc, project_id: projectId, updated_at: new Date().toISOString() };
+    const stored: MotionProject = withoutBlobUrls({ ...doc, project_id: projectId, updated_at: new Date().toISOString() });
+    let written = 0;
 
     if (desktop) {
       try {
         await invokeNative('save_project_json_file', { projectId, jsonData: JSON.stringify(stored) });
+        written++;
       } catch (e) {
         // The browser copies below still get the new state, and a load takes
         // whichever copy is newest, so the stale disk copy does not win.
@@ -371,14 +428,16 @@ export async function saveProjectLocal(projectId: string, document: MotionProjec
       }
     }
 
-    writeLocalCopy(projectId, stored);
+    if (writeLocalCopy(projectId, stored)) written++;
 
     try {
       await dbPut(PROJECTS_STORE, stored);
+      written++;
     } catch (e) {
       console.warn(`${TAG} IndexedDB copy failed:`, e);
     }
-    return true;
+    if (written === 0) console.error(`${TAG} saveProjectLocal failed: no copy of the project could be written`);
+    return written > 0;
   } catch (e) {
     console.error(`${TAG} saveProjectLocal failed:`, e);
     return false;

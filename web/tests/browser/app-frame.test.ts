@@ -30,7 +30,7 @@ async function openStudio(
     for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v);
   }, stored);
   await opened.page.goto(h.server.origin + '/');
-  await opened.page.waitForSelector('[data-testid=studio-top-nav]');
+  await opened.page.waitForSelector('html[data-hydrated] [data-testid=studio-top-nav]');
   return { ...opened, shell };
 }
 
@@ -263,5 +263,32 @@ describe('screenshot', () => {
     const file = path.join(dir, 'app-frame-chromium.png');
     await page.screenshot({ path: file, animations: 'disabled' });
     expect(fs.statSync(file).size).toBeGreaterThan(10_000);
+  });
+});
+
+describe('before the page scripts run', () => {
+  it.each<{ stored: Record<string, string>; locale: string; dark: boolean; lang: string; pending: boolean }>([
+    { stored: { fennick_theme: 'light' }, locale: 'vi-VN', dark: false, lang: 'vi', pending: false },
+    { stored: {}, locale: 'vi-VN', dark: true, lang: 'vi', pending: false },
+    { stored: { fennick_lang: 'en' }, locale: 'vi-VN', dark: true, lang: 'en', pending: true },
+    { stored: {}, locale: 'en-US', dark: true, lang: 'en', pending: true },
+  ])('stored $stored, web view $locale: dark $dark, language $lang', async ({ stored, locale, dark, lang, pending }) => {
+    const { page, context } = await h.open({ path: '/logo.png', locale, stored });
+    // no page script at all: what shows is the static page and its inline head script
+    await context.route('**/_next/static/chunks/**', (route) => route.abort());
+    await page.goto(h.server.origin + '/');
+    const state = await page.evaluate(() => ({
+      dark: document.documentElement.classList.contains('dark'),
+      lang: document.documentElement.lang,
+      pending: document.documentElement.hasAttribute('data-lang-pending'),
+      navVisible: getComputedStyle(document.querySelector('[data-testid=studio-top-nav]')!).visibility === 'visible',
+    }));
+    expect(state).toEqual({ dark, lang, pending, navVisible: !pending });
+  });
+
+  it('the pre-rendered frame is the first screen, shown in the user’s language once hydrated', async () => {
+    const { page } = await openStudio({ locale: 'en-US' });
+    expect(await page.evaluate(() => document.documentElement.hasAttribute('data-lang-pending'))).toBe(false);
+    expect(await tabLabel(page, 'library')).toBe('Library');
   });
 });

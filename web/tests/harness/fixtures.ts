@@ -11,8 +11,16 @@ const RECIPES: Record<string, string[]> = {
     '-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=44100:duration=2',
     '-ac', '2', '-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest',
   ],
+  // mono tones of exact lengths for the mixer (WAV decodes to its exact length)
+  'beep-2s.wav': ['-f', 'lavfi', '-i', 'sine=frequency=660:sample_rate=22050:duration=2', '-c:a', 'pcm_s16le'],
+  'tone-10s.wav': ['-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=22050:duration=10', '-c:a', 'pcm_s16le'],
+  'tone-9.9s.wav': ['-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=22050:duration=9.9', '-c:a', 'pcm_s16le'],
   // 12 s of a small test pattern, no sound (longer than the intro's skip delay)
   'long.mp4': ['-f', 'lavfi', '-i', 'testsrc=size=64x64:rate=5:duration=12', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'],
+  // 2 s of test pattern, 320x240 at 30 fps, H.264 without B-frames reordering surprises
+  'pattern30.mp4': ['-f', 'lavfi', '-i', 'testsrc=size=320x240:rate=30:duration=2', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'],
+  // audio only, in an MP4 container
+  'tone.m4a': ['-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=44100:duration=1', '-c:a', 'aac'],
   // a video without any audio stream
   'silent.mp4': ['-f', 'lavfi', '-i', 'testsrc=size=160x120:rate=10:duration=1', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'],
   // a 100x100 pure green picture

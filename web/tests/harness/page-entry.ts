@@ -10,6 +10,37 @@ import * as project from '@/project';
 import { fennickMount } from './component-mount';
 (window as unknown as { fennickMount: typeof fennickMount }).fennickMount = fennickMount;
 
+// Local transcription (model checks and download, 16 kHz decoding, segment cleaning).
+import * as transcription from '@/transcription';
+(window as unknown as { fennickTranscription: typeof transcription }).fennickTranscription = transcription;
+// Playback engine, with React to mount providers in tests.
+import * as playback from '@/playback';
+import { Profiler, createElement } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+(window as unknown as { fennickPlayback: unknown }).fennickPlayback = { ...playback, createElement, createRoot, Profiler };
+// The Kokoro text front end.
+import * as kokoro from '@/speech/kokoro';
+(window as unknown as { fennickKokoro: typeof kokoro }).fennickKokoro = kokoro;
+
+// Colour looks and video plumbing.
+import * as looks from '@/looks';
+import * as video from '@/video';
+(window as unknown as { fennickLooks: typeof looks }).fennickLooks = looks;
+(window as unknown as { fennickVideo: typeof video }).fennickVideo = video;
+let root: Root | null = null;
+(window as unknown as { fennickReact: unknown }).fennickReact = {
+  mount(el: HTMLElement, props: Record<string, unknown>) {
+    root ??= createRoot(el);
+    root.render(createElement(video.LutVideoRenderer, props));
+  },
+  unmount() {
+    root?.unmount();
+    root = null;
+  },
+};
+import * as looksChecks from './looks-checks';
+(window as unknown as { fennickLooksChecks: typeof looksChecks }).fennickLooksChecks = looksChecks;
+
 // Scene spec and financial scene renderers.
 import * as sceneSpec from '@/scene-spec';
 import * as finance from '@/finance';

@@ -8,6 +8,24 @@ export type PageWindow = Window & {
   fennickFrame: { StudioNotificationStore: typeof StudioNotificationStore };
 };
 export type ProjectPageWindow = Window & { fennickProject: typeof project };
+export type TranscriptionPageWindow = Window & { fennickTranscription: typeof import('@/transcription') };
+export type PlaybackPageWindow = Window & {
+  fennickPlayback: typeof import('@/playback') & {
+    createElement: typeof import('react').createElement;
+    createRoot: typeof import('react-dom/client').createRoot;
+    Profiler: typeof import('react').Profiler;
+  };
+};
+export type KokoroPageWindow = Window & { fennickKokoro: typeof import('@/speech/kokoro') };
+export type LooksPageWindow = Window & {
+  fennickLooks: typeof import('@/looks');
+  fennickVideo: typeof import('@/video');
+  fennickReact?: {
+    mount(el: HTMLElement, props: Record<string, unknown>): void;
+    unmount(): void;
+  };
+};
+export type LooksChecksWindow = Window & { fennickLooksChecks: typeof import('./looks-checks') };
 export type ScenesPageWindow = Window & {
   fennickScenes: { sceneSpec: typeof import('@/scene-spec'); finance: typeof import('@/finance') };
 };

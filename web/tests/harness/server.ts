@@ -52,6 +52,7 @@ export function harnessBundle(): Promise<string> {
     format: 'iife',
     platform: 'browser',
     target: 'es2022',
+    jsx: 'automatic',
     tsconfig: path.join(WEB_DIR, 'tsconfig.json'),
     jsx: 'automatic',
     // the page's build settings, as `next build` would inline them

@@ -140,7 +140,8 @@ export const NOT_IN_THIS_BUILD = 'is not available in this build yet';
 
 /**
  * Forwards every invoke to one real dispatcher process, with HOME set to a
- * fresh folder (its Movies folder made, as on a Mac).
+ * fresh folder (its Movies folder made, as on a Mac); `cwd` is the driver's
+ * working folder (the test's own by default).
  */
 export class RealCoreShell extends TestShell {
   readonly home: string;
@@ -154,11 +155,12 @@ export class RealCoreShell extends TestShell {
     return path.join(BUILD_DIR, 'fennick-invoke');
   }
 
-  constructor() {
+  constructor(options: { cwd?: string } = {}) {
     super();
     this.home = fs.mkdtempSync(path.join(os.tmpdir(), 'fennick-page-home-'));
     fs.mkdirSync(path.join(this.home, 'Movies'));
     this.child = spawn(RealCoreShell.driverPath(), [], {
+      cwd: options.cwd,
       env: { ...process.env, HOME: this.home, XDG_DATA_HOME: path.join(this.home, '.local/share') },
       stdio: ['pipe', 'pipe', 'pipe'],
     });

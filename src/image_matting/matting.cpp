@@ -1,0 +1,257 @@
+#include "image_matting/matting.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <mutex>
+#include <vector>
+
+#include "core/base64.hpp"
+#include "core/process.hpp"
+#include "core/runtime.hpp"
+#include "core/settings.hpp"
+#include "core/text.hpp"
+#include "image_matting/imaging.hpp"
+#include "onnx/model_slot.hpp"
+#include "onnx/runtime.hpp"
+#include "platform/folders/folders.hpp"
+
+namespace fennick::image_matting {
+
+namespace {
+
+constexpr float kMean[3] = {0.485f, 0.456f, 0.406f};
+constexpr float kStd[3] = {0.229f, 0.224f, 0.225f};
+constexpr float kRangeFloor = 0.000001f;
+
+onnx::ModelSlot<onnx::Session>& session_slot() {
+    static auto* slot = new onnx::ModelSlot<onnx::Session>();
+    return *slot;
+}
+
+// One download at a time: a second job waits and then finds the file.
+std::mutex& download_lock() {
+    static auto* m = new std::mutex();
+    return *m;
+}
+
+bool file_exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+std::string path_text(const fs::path& p) { return text::utf8_lossy(p.native()); }
+
+Status download_model(const fs::path& model) {
+    std::lock_guard g(download_lock());
+    if (file_exists(model)) return {};
+    std::error_code ec;
+    fs::create_directories(model.parent_path(), ec);  // a failure shows up as curl's
+    fs::path part = model;
+    part += ".download";
+    fs::remove(part, ec);
+    std::string out = text::is_valid_utf8(part.native()) ? part.native() : std::string(kModelFile) + ".download";
+    // "-f": an error page must never be saved as the model.
+    process::Spec spec{.program = "curl", .args = {"-L", "-s", "-f", "-o", out, settings::matting_model_url()}};
+    spec.in = process::Stdio::Null;
+    auto st = process::run(spec);
+    if (!st) return Err("Failed to run curl: " + st.error());
+    if (!st->success() || !file_exists(part)) {
+        fs::remove(part, ec);
+        return Err(std::string("Failed to download u2netp.onnx model via curl"));
+    }
+    fs::rename(part, model, ec);
+    if (ec) {
+        fs::remove(part, ec);
+        return Err(std::string("Failed to download u2netp.onnx model via curl"));
+    }
+    return {};
+}
+
+Result<std::vector<std::uint8_t>> input_bytes(const std::string& input) {
+    if (input.rfind("data:", 0) == 0) {
+        auto comma = input.find(',');
+        if (comma == std::string::npos) return Err(std::string("Invalid data URL"));
+        auto b = base64::decode(std::string_view(input).substr(comma + 1));
+        if (!b) return Err("Base64 decode error: " + b.error());
+        return b;
+    }
+    std::error_code ec;
+    if (!input.empty() && input.size() < 4096 && fs::exists(fs::path(input), ec)) {
+        int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) return Err("Read file error: " + text::last_os_error());
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return Err("Read file error: not a regular file");
+        }
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                std::string why = text::last_os_error();
+                ::close(fd);
+                return Err("Read file error: " + why);
+            }
+            if (n == 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+        bytes.resize(got);
+        return bytes;
+    }
+    auto b = base64::decode(input);
+    if (!b) return Err("Base64 decode error: " + b.error());
+    return b;
+}
+
+}  // namespace
+
+OrderedJson to_json(const MattingResult& r) {
+    OrderedJson j = OrderedJson::object();
+    j["cutout_url"] = r.cutout_url;
+    j["width"] = r.width;
+    j["height"] = r.height;
+    j["duration_ms"] = r.duration_ms;
+    j["is_local"] = r.is_local;
+    return j;
+}
+
+fs::path matting_model_path() {
+    if (auto res = platform::folders::resource_dir()) {
+        fs::path p = *res / "resources" / "models" / kModelFile;
+        if (file_exists(p)) return p;
+    }
+    fs::path local = fs::path("resources") / "models" / kModelFile;
+    if (file_exists(local)) return local;
+    auto data = platform::folders::app_data_dir();
+    return (data ? *data : fs::path(".")) / "models" / kModelFile;
+}
+
+OrderedJson check_matting_model_status() {
+    fs::path p = matting_model_path();
+    std::error_code ec;
+    bool exists = fs::exists(p, ec);
+    std::uint64_t size = 0;
+    if (exists) {
+        auto s = fs::file_size(p, ec);
+        if (!ec) size = s;
+    }
+    OrderedJson j = OrderedJson::object();
+    j["model_exists"] = exists;
+    j["model_path"] = path_text(p);
+    j["model_size_bytes"] = size;
+    return j;
+}
+
+Result<MattingResult> run_matting(const std::string& input) {
+    auto started = std::chrono::steady_clock::now();
+    fs::path model = matting_model_path();
+    bool downloaded = false;
+    if (!file_exists(model)) {
+        if (auto d = download_model(model); !d) return d.take_error();
+        downloaded = true;
+    }
+    {
+        auto lock = session_slot().take();
+        if (lock.empty()) {
+            if (!file_exists(model)) return Err("Model u2netp.onnx not found at " + path_text(model));
+            auto s = onnx::Session::open(model, {.options = "Create SessionBuilder failed: ",
+                                                 .threads = "Set intra threads failed: ",
+                                                 .load = "Load ONNX model failed: "});
+            if (!s) {
+                // A fresh download that is not a model goes, so the next job fetches it again.
+                if (downloaded) {
+                    std::error_code ec;
+                    fs::remove(model, ec);
+                }
+                return s.take_error();
+            }
+            lock.fill(std::move(*s));
+        }
+    }
+
+    auto bytes = input_bytes(input);
+    if (!bytes) return bytes.take_error();
+    auto picture = decode_picture(*bytes);
+    if (!picture) return Err("Failed to decode image: " + picture.error());
+    bytes->clear();
+    bytes->shrink_to_fit();
+
+    auto small = resized_rgb8(*picture, kModelSide, kModelSide);
+    std::vector<float> tensor_data(3 * kMaskValues);
+    for (std::size_t i = 0; i < kMaskValues; ++i)
+        for (int c = 0; c < 3; ++c)
+            tensor_data[c * kMaskValues + i] = (static_cast<float>(small[i * 3 + c]) / 255.0f - kMean[c]) / kStd[c];
+
+    auto lock = session_slot().take();
+    if (lock.was_reset()) return Err(std::string("Matting session reset due to previous error. Try again."));
+    onnx::Session* session = lock.get();
+    if (!session) return Err(std::string("ONNX session not initialized"));
+    auto input_tensor = onnx::tensor(std::span<const float>(tensor_data), {1, 3, kModelSide, kModelSide});
+    if (!input_tensor) return Err("Create input tensor failed: " + input_tensor.error());
+    std::string name = session->input_names().empty() ? "input.1" : session->input_names().front();
+    onnx::NamedInput in{name, &*input_tensor};
+    auto output = session->run_first(std::span<const onnx::NamedInput>(&in, 1));
+    if (!output) return Err("Inference execution failed: " + output.error());
+    auto values = onnx::read_floats(*output);
+    if (!values) return Err("Failed to extract output mask: " + values.error());
+    if (values->size() < kMaskValues) {
+        // The model is not what it should be: the next job starts afresh.
+        lock.mark_failed();
+        return Err("Failed to extract output mask: the model answered " + std::to_string(values->size()) +
+                   " values, expected at least " + std::to_string(kMaskValues));
+    }
+    float lo = std::numeric_limits<float>::infinity(), hi = -std::numeric_limits<float>::infinity();
+    for (float v : *values) {
+        if (std::isnan(v)) continue;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    float range = hi - lo;
+    if (!(range >= kRangeFloor)) range = kRangeFloor;  // also when every value was NaN
+    std::vector<std::uint8_t> mask(kMaskValues);
+    for (std::size_t i = 0; i < kMaskValues; ++i) {
+        float v = ((*values)[i] - lo) / range;
+        if (std::isnan(v)) {
+            mask[i] = 0;
+            continue;
+        }
+        v = std::clamp(v, 0.0f, 1.0f) * 255.0f;
+        mask[i] = static_cast<std::uint8_t>(std::min(255.0f, std::trunc(v)));
+    }
+    auto alpha = resize_mask(mask, kModelSide, kModelSide, picture->width, picture->height);
+    auto rgba = to_rgba8(*picture);
+    for (std::size_t i = 0; i < alpha.size(); ++i) rgba[i * 4 + 3] = alpha[i];
+    auto png = encode_png_rgba(rgba, picture->width, picture->height);
+    if (!png) return Err("PNG encoding error: " + png.error());
+    MattingResult r;
+    r.cutout_url = "data:image/png;base64," + base64::encode(*png);
+    r.width = picture->width;
+    r.height = picture->height;
+    r.duration_ms = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
+    return r;
+}
+
+Result<MattingResult> run_matting_in_background(const std::string& input) {
+    return runtime::run_blocking<MattingResult>([input]() -> Result<MattingResult> {
+        // A job that ends abnormally has marked the session slot on its way out.
+        try {
+            return run_matting(input);
+        } catch (const std::exception& e) {
+            return Err(std::string("Background task failed: ") + e.what());
+        } catch (...) {
+            return Err(std::string("Background task failed: unknown panic"));
+        }
+    });
+}
+
+}  // namespace fennick::image_matting

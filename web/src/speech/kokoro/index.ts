@@ -1,0 +1,3 @@
+export * from './normalize';
+export * from './fallback';
+export * from './tokenizer';

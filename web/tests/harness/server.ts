@@ -54,7 +54,6 @@ export function harnessBundle(): Promise<string> {
     target: 'es2022',
     jsx: 'automatic',
     tsconfig: path.join(WEB_DIR, 'tsconfig.json'),
-    jsx: 'automatic',
     // the page's build settings, as `next build` would inline them
     define: { 'process.env': JSON.stringify({ NODE_ENV: 'development', ...publicBuildSettings() }) },
     logLevel: 'silent',

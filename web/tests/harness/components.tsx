@@ -7,6 +7,8 @@ import { BackgroundJobWidget } from '@/app-frame/BackgroundJobWidget';
 import { IntroVideoModal } from '@/app-frame/IntroVideoModal';
 import { NotificationsPanel } from '@/notifications/NotificationsPanel';
 import { ModalStackDemo, ShellEventProbe } from './demo-components';
+import { FinancialSceneCanvas } from '@/finance/FinancialSceneCanvas';
+import { MotionSceneAtClock } from './scene-components';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
@@ -17,4 +19,6 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   NotificationsPanel,
   ModalStackDemo,
   ShellEventProbe,
+  MotionSceneAtClock,
+  FinancialSceneCanvas,
 };

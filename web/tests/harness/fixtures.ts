@@ -23,6 +23,8 @@ const RECIPES: Record<string, string[]> = {
   'tone.m4a': ['-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=44100:duration=1', '-c:a', 'aac'],
   // a video without any audio stream
   'silent.mp4': ['-f', 'lavfi', '-i', 'testsrc=size=160x120:rate=10:duration=1', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'],
+  // a 100x100 pure green picture
+  'green.png': ['-f', 'lavfi', '-i', 'color=c=0x00FF00:size=100x100', '-frames:v', '1', '-pix_fmt', 'rgb24'],
 };
 
 export type FixtureName = keyof typeof RECIPES & string;

@@ -40,3 +40,8 @@ let root: Root | null = null;
 };
 import * as looksChecks from './looks-checks';
 (window as unknown as { fennickLooksChecks: typeof looksChecks }).fennickLooksChecks = looksChecks;
+
+// Scene spec and financial scene renderers.
+import * as sceneSpec from '@/scene-spec';
+import * as finance from '@/finance';
+(window as unknown as { fennickScenes: unknown }).fennickScenes = { sceneSpec, finance };

@@ -26,3 +26,6 @@ export type LooksPageWindow = Window & {
   };
 };
 export type LooksChecksWindow = Window & { fennickLooksChecks: typeof import('./looks-checks') };
+export type ScenesPageWindow = Window & {
+  fennickScenes: { sceneSpec: typeof import('@/scene-spec'); finance: typeof import('@/finance') };
+};

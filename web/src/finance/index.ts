@@ -1,0 +1,11 @@
+export * from './types';
+export { validateFinancialScene, FinanceValidationError, isAllowedLogoUrl } from './validate';
+export { loadFinancialSceneMedia, releaseFinancialSceneMedia, financialMediaList } from './media';
+export { FinancialSceneRenderer, financialThumbnailFrame } from './renderer';
+export { chartScale, valueRange, xPositions } from './chart';
+export { donutShares } from './base-layout';
+export { formatNumber, fnv1a, type MediaMap } from './draw';
+export { worldCamera, guideIconOf } from './sticker-world';
+export { currentBeat } from './price-story';
+export { bridgePhase } from './kinetic';
+export { splitLogoLayers } from './brand-outro';

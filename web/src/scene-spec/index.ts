@@ -1,0 +1,10 @@
+export * from './types';
+export { validateSceneSpec, extractEditorialSpecFromCode } from './validate';
+export { routeSceneRender } from './route';
+export { prepareSceneSpec, releasePreparedScene, type PreparedScene } from './prepare';
+export { sceneSpecFrameState, type SceneFrameState } from './frame-state';
+export { SceneSpecRenderer } from './renderer';
+export { SceneSpecExportCache, fitDesign } from './export-frames';
+export { ImageAssetCache, imageAssetCache, loadSharedImage, releaseSharedImage, type LoadedAsset } from './image-cache';
+export { findConstObject, listSceneAssetSlots, replaceSceneAsset, syncFinancialWorldAssets, canReplaceWithVideo } from './slots';
+export { makeCanvas, context2d, type Ctx2D, type AnyCanvas } from './canvas';

@@ -205,7 +205,6 @@ export function LutPickerPanel({ activeScene, onUpdateActiveScene, onApplyAllSce
               className={`overflow-hidden rounded-lg border text-left transition ${selected ? 'border-orange-500 ring-2 ring-orange-500/40' : 'border-slate-200 hover:border-orange-300 dark:border-white/10'}`}
             >
               {p.previewUrl ? (
-                // eslint-disable-next-line @next/next/no-img-element
                 <img src={p.previewUrl} alt="" className="h-16 w-full object-cover" loading="lazy" />
               ) : (
                 <div className={`h-16 w-full bg-gradient-to-br ${categoryGradient(p.category)}`} />

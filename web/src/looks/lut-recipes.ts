@@ -261,7 +261,7 @@ function scaleHueSaturation(c: [number, number, number], centre: number, width: 
 }
 
 function applyStep(c: [number, number, number], step: LookStep): [number, number, number] {
-  let [r, g, b] = c;
+  const [r, g, b] = c;
   if ('contrast' in step) {
     // a smooth S: steeper in the middle, easing into black and white
     const k = step.contrast;

@@ -1,3 +1,4 @@
+/* eslint-disable react-hooks/refs -- the clock loop reads the latest props and state from refs written during render, so it never restarts on a re-render */
 'use client';
 // The playback engine's provider: owns the clock and the mixer, runs the
 // play loop on animation frames, and offers transport and volumes to editors.
@@ -187,6 +188,7 @@ export function RemotionPlayerProvider({
       durationSec: voiceDurationSec ?? undefined,
     });
     // volume and mute follow through updateTrackGain below
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- the dependencies listed are the ones that must re-run this effect
   }, [mixer, voiceSrc, voiceStartSec, voiceDurationSec]);
 
   // Background music.
@@ -206,6 +208,7 @@ export function RemotionPlayerProvider({
       offsetSec: bgmOffsetSec,
       isLoop: false,
     });
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- the dependencies listed are the ones that must re-run this effect
   }, [mixer, bgmSrc, bgmStartSec, bgmDurationSec, bgmOffsetSec]);
 
   // Extra tracks.
@@ -237,6 +240,7 @@ export function RemotionPlayerProvider({
   const lengthRef = useRef(lengthInFrames);
   lengthRef.current = lengthInFrames;
 
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- the dependencies listed are the ones that must re-run this effect
   useEffect(() => {
     const videoSec = clock.getEffectiveVideoDuration();
     if (videoSec !== videoDurationSec) setVideoDurationSec(videoSec);

@@ -90,6 +90,7 @@ export function useSceneMediaSync({
 
   const lastDurationRef = useRef(0);
   const callbackRef = useRef(onDurationDetected);
+  // eslint-disable-next-line react-hooks/refs -- the latest values are kept in refs for the animation loop and callbacks
   callbackRef.current = onDurationDetected;
 
   const target = useCallback(
@@ -121,6 +122,7 @@ export function useSceneMediaSync({
     if (d) mixer.registerTrack(d);
     return () => mixer.unregisterTrack(trackId);
     // re-registered when the scene's place or source changes, not on volume changes
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- the dependencies listed are the ones that must re-run this effect
   }, [mixer, trackId, videoUrl, startFrame, fps, durationFrames]);
 
   // Another scene's video may have taken the slot; take it back while this scene is on screen

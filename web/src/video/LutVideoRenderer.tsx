@@ -120,14 +120,18 @@ export function LutVideoRenderer(props: LutVideoRendererProps) {
 
   // Latest values for the draw loop without re-subscribing it.
   const live = useRef(props);
+  // eslint-disable-next-line react-hooks/refs -- the latest values are kept in refs for the animation loop and callbacks
   live.current = props;
   const state = useRef({ lookOn, effectOn, gpu });
+  // eslint-disable-next-line react-hooks/refs -- the latest values are kept in refs for the animation loop and callbacks
   state.current = { lookOn, effectOn, gpu };
 
   const setVideo = useCallback(
+    // eslint-disable-next-line react-hooks/immutability -- a forwarded ref is set like React sets it
     (el: HTMLVideoElement | null) => {
       video.current = el;
       if (typeof videoRef === 'function') videoRef(el);
+      // eslint-disable-next-line react-hooks/immutability -- a forwarded ref is set like React sets it
       else if (videoRef) (videoRef as MutableRefObject<HTMLVideoElement | null>).current = el;
     },
     [videoRef],

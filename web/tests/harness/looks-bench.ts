@@ -33,7 +33,8 @@ export function drawFigures(frames = 60): { fps: number; webgl2: boolean } {
   src.height = 1920;
   const ctx = src.getContext('2d')!;
   const g = ctx.createLinearGradient(0, 0, 1080, 1920);
-  g.addColorStop(0, '#1a6'), g.addColorStop(1, '#e84');
+  g.addColorStop(0, '#1a6');
+  g.addColorStop(1, '#e84');
   ctx.fillStyle = g;
   ctx.fillRect(0, 0, 1080, 1920);
   const r = new LutWebGLRenderer(1080, 1920, undefined, true);

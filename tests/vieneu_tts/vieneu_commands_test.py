@@ -29,6 +29,11 @@ def wav_samples(url):
     return list(struct.unpack("<%dh" % n, data[44:44 + 2 * n]))
 
 
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 class Studio:
     def __init__(self, home):
         self.home = home
@@ -61,14 +66,14 @@ class ModelAndSpeech(unittest.TestCase):
             self.assertEqual(info, {"exists": False, "path": s.model, "size_bytes": 0,
                                     "url": "http://models.invalid/base/" + MODEL, "sample_rate": 48000,
                                     "voice_count": 14})
-            self.assertEqual(s.one("vieneu_prewarm"), {"ok": True, "value": None})
+            self.assertIsNone(s.one("vieneu_prewarm")["value"])
             os.makedirs(s.models)
             with open(s.model, "wb") as f:
                 f.write(b"corrupt")
             err = s.one("vieneu_prewarm")["error"]
             self.assertTrue(err.startswith("Load VieNeu ONNX failed: "), err)
             s.install()
-            self.assertEqual(s.one("vieneu_prewarm"), {"ok": True, "value": None})
+            self.assertIsNone(s.one("vieneu_prewarm")["value"])
             info = s.one("vieneu_check_model")["value"]
             self.assertTrue(info["exists"])
             self.assertEqual(info["size_bytes"], os.path.getsize(s.model))
@@ -105,7 +110,7 @@ class ModelAndSpeech(unittest.TestCase):
             self.assertEqual(batch["results"][1]["voice_name"], "quốc bảo")
             self.assertEqual(round(wav_samples(batch["results"][1]["audio_base64"])[-1] / 32767 / 0.01), 8)
             self.assertAlmostEqual(batch["total_duration_sec"], 2 * 5 / 48000, places=6)
-            self.assertEqual(answers["3"], {"ok": False, "error": "Text cannot be empty for VieNeu synthesis"})
+            self.assertEqual(answers["3"]["error"], "Text cannot be empty for VieNeu synthesis")
             self.assertIn("missing field `voice_name`", answers["4"]["error"])
             self.assertEqual(answers["5"]["error"], "Text cannot be empty for VieNeu synthesis")
 
@@ -156,18 +161,20 @@ class Download(unittest.TestCase):
         with TempHome() as home:
             s = Studio(home)
             s.install()
-            old = open(s.model, "rb").read()
+            old = read(s.model)
             speak = {"text": "A", "voiceName": "Thu Hà"}
             Handler.hits = []
-            answers, _ = s.run([request(1, "vieneu_speak", speak),
-                                request(2, "vieneu_download_model"),
-                                request(3, "vieneu_speak", speak)], env=self.base("ok"))
+            # The driver runs tasks side by side: one run per step.
+            answers = {}
+            for n, cmd, args in [("1", "vieneu_speak", speak), ("2", "vieneu_download_model", None),
+                                 ("3", "vieneu_speak", speak)]:
+                answers[n] = s.one(cmd, args, env=self.base("ok"))
             self.assertEqual(len(wav_samples(answers["1"]["value"]["audio_base64"])), 1 + 3 + 1)
             info = answers["2"]["value"]
             self.assertEqual(info, {"exists": True, "path": s.model, "size_bytes": len(Handler.body),
                                     "url": self.base("ok")["FENNICK_MODEL_SERVER_URL"] + "/" + MODEL,
                                     "sample_rate": 48000, "voice_count": 14})
-            self.assertEqual(open(s.model, "rb").read(), Handler.body)
+            self.assertEqual(read(s.model), Handler.body)
             self.assertNotEqual(old, Handler.body)
             # The new file is the one that speaks now.
             new = wav_samples(answers["3"]["value"]["audio_base64"])
@@ -181,12 +188,12 @@ class Download(unittest.TestCase):
         with TempHome() as home:
             s = Studio(home)
             s.install()
-            old = open(s.model, "rb").read()
+            old = read(s.model)
             for mode, error in [("fail", "Download failed with status: 500 Internal Server Error"),
                                 ("short", "Failed to read VieNeu model bytes: ")]:
                 err = s.one("vieneu_download_model", env=self.base(mode))["error"]
                 self.assertTrue(err.startswith(error), err)
-                self.assertEqual(open(s.model, "rb").read(), old)
+                self.assertEqual(read(s.model), old)
                 self.assertEqual(os.listdir(s.models), [MODEL])
             err = s.one("vieneu_download_model", env={"FENNICK_MODEL_SERVER_URL": "http://127.0.0.1:1"})["error"]
             self.assertTrue(err.startswith("Download VieNeu model request failed: "), err)

@@ -100,8 +100,8 @@ std::string http_status_line(long status) {
     return "HTTP " + s;
 }
 
-// Writes the body to a hidden temporary file beside the model, flushes it to
-// the disk and renames it over the model path.
+}  // namespace
+
 Status write_model_file(const fs::path& model, const std::string& body) {
     fs::path tmp = model.parent_path() / ("." + model.filename().string() + ".part-" + random::hex_token(8));
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -139,8 +139,6 @@ Status write_model_file(const fs::path& model, const std::string& body) {
     }
     return {};
 }
-
-}  // namespace
 
 Result<std::string> download_model(const fs::path& model, const std::string& url, const DownloadEvents& events) {
     // Single flight: a second download waits here and then finds the file.

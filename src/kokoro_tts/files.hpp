@@ -42,6 +42,10 @@ OrderedJson kokoro_model_info(const fs::path& model, const std::string& url);
 // absent folder gives none; an unreadable one lists the working directory.
 std::vector<std::string> list_voices(const fs::path& dir);
 
+// Writes `body` to a hidden temporary file beside `model`, flushes it to the
+// disk and renames it over `model`: a failed write leaves the old file whole.
+Status write_model_file(const fs::path& model, const std::string& body);
+
 // Receives the progress (received, Content-Length or 0) and done (received)
 // figures of a download.
 struct DownloadEvents {

@@ -94,7 +94,9 @@ std::int16_t to_pcm16(float s) {
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_wav(std::span<const float> samples) {
+std::vector<std::uint8_t> encode_wav(std::span<const float> samples) { return encode_wav(samples, kSampleRate); }
+
+std::vector<std::uint8_t> encode_wav(std::span<const float> samples, std::uint32_t sample_rate) {
     // Both size fields are 32-bit: a longer buffer saturates them.
     const std::uint64_t data_bytes64 = static_cast<std::uint64_t>(samples.size()) * 2;
     const std::uint32_t max32 = std::numeric_limits<std::uint32_t>::max();
@@ -108,8 +110,8 @@ std::vector<std::uint8_t> encode_wav(std::span<const float> samples) {
     put_u32(h + 16, 16);
     put_u16(h + 20, 1);
     put_u16(h + 22, 1);
-    put_u32(h + 24, kSampleRate);
-    put_u32(h + 28, kSampleRate * 2);
+    put_u32(h + 24, sample_rate);
+    put_u32(h + 28, sample_rate * 2);
     put_u16(h + 32, 2);
     put_u16(h + 34, 16);
     std::memcpy(h + 36, "data", 4);

@@ -38,8 +38,9 @@ Result<std::vector<float>> run_kokoro_inference(const onnx::Session& session, st
 // with a gain of at most 3.5.
 void normalize_peak(std::vector<float>& samples);
 
-// 16-bit mono PCM WAV at 24,000 Hz.
+// 16-bit mono PCM WAV at 24,000 Hz (or the given rate).
 std::vector<std::uint8_t> encode_wav(std::span<const float> samples);
+std::vector<std::uint8_t> encode_wav(std::span<const float> samples, std::uint32_t sample_rate);
 
 // A voice name is a plain file stem: [A-Za-z0-9_-]+.
 bool is_valid_voice_name(std::string_view name);

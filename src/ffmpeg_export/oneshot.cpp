@@ -1,4 +1,6 @@
 // The one-shot FFmpeg commands and the status command.
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "core/process.hpp"
@@ -28,6 +30,37 @@ Result<process::ExitStatus> run_inherited(const std::string& ffmpeg, ArgList arg
 
 Result<process::Output> run_captured(const std::string& ffmpeg, ArgList args) {
     return process::run_capture({.program = ffmpeg, .args = std::move(args), .in = process::Stdio::Null});
+}
+
+// Whether a written file holds at least one packet, asked of the container's
+// own reader: FFmpeg exits 0 on a cut past the end and leaves a file with
+// headers only (MKV, WebM) that it then cannot read. ffprobe beside FFmpeg
+// counts the packets; without it, FFmpeg copies the packets to a per-packet
+// listing.
+bool any_line(const std::string& text, bool (*counts)(std::string_view)) {
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        if (counts(text::trim(std::string_view(text).substr(at, end - at)))) return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+bool has_media_packets(const std::string& ffmpeg, const std::string& path) {
+    std::string probe = (fs::path(ffmpeg).parent_path() / "ffprobe").string();
+    if (::access(probe.c_str(), X_OK) == 0) {
+        auto r = process::run_capture({.program = probe,
+                                       .args = {"-v", "error", "-count_packets", "-show_entries",
+                                                "stream=nb_read_packets", "-of", "csv=p=0", path},
+                                       .in = process::Stdio::Null});
+        if (!r || !r->status.success()) return false;
+        return any_line(r->out, [](std::string_view n) { return !n.empty() && n != "0" && n != "N/A"; });
+    }
+    auto r = run_captured(ffmpeg, {"-v", "error", "-nostdin", "-i", path, "-map", "0", "-c", "copy", "-f",
+                                   "framecrc", "-"});
+    if (!r || !r->status.success()) return false;
+    return any_line(r->out, [](std::string_view l) { return !l.empty() && l.front() != '#'; });
 }
 
 // The usual tail of the status-only commands.
@@ -149,7 +182,7 @@ void trim_video(CommandRequest& req) {
     if (!st) return req.answer.fail("Lỗi cắt thời lượng: " + st.error());
     if (!st->success()) return req.answer.fail("FFmpeg trim thất bại (exit " + st->rendered() + ")");
     // A cut past the end exits 0 with nothing encoded.
-    if (!written_since(out, before))
+    if (!written_since(out, before) || !has_media_packets(*ff, out))
         return req.answer.fail("FFmpeg trim thất bại (exit " + st->rendered() + "): không có dữ liệu đầu ra");
     req.answer.ok(Json(out));
 }

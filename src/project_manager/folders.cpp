@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "core/files.hpp"
 #include "core/json.hpp"
 #include "core/paths.hpp"
 #include "core/text.hpp"
@@ -25,14 +26,9 @@ void log_line(const std::string& line) {
 }
 
 int read_whole_file(const char* path, std::string& out) {
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno;
+    int fd = -1;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        int e = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
-        ::close(fd);
-        return e;
-    }
+    if (int e = files::open_regular(path, fd, st)) return e;
     if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
     char buf[65536];
     for (;;) {
@@ -50,9 +46,7 @@ int read_whole_file(const char* path, std::string& out) {
     return 0;
 }
 
-std::string read_error_text(int e) {
-    return e == kNotRegularFile ? std::string("not a regular file") : text::os_error(e);
-}
+std::string read_error_text(int e) { return files::open_error_text(e); }
 
 int write_all(int fd, const void* data, std::size_t size) {
     const char* p = static_cast<const char*>(data);

@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/files.hpp"
 #include "core/text.hpp"
 
 namespace fennick::project_manager::detail {
@@ -18,7 +19,7 @@ inline std::string cause(const std::error_code& ec) { return text::os_error(ec.v
 // A FIFO, device or socket is refused (kNotRegularFile) after opening, so
 // nothing blocks on a FIFO and /dev/zero cannot grow without end.
 int read_whole_file(const char* path, std::string& out);
-inline constexpr int kNotRegularFile = -1;
+inline constexpr int kNotRegularFile = files::kNotRegularFile;
 // The system's text for a read_whole_file failure.
 std::string read_error_text(int e);
 // Writes all of `size` bytes to `fd`; 0 or the errno.

@@ -43,6 +43,14 @@ on_load(async function () {
   unlisten();
   report('event', got);
 
+  // A FIFO and a device are refused at once; the window stays responsive.
+  var specials = [];
+  for (var special of [FIFO_PATH, '/dev/zero']) {
+    var sr = await fetch(I.convertFileSrc(special));
+    specials.push({ status: sr.status, text: await sr.text() });
+  }
+  report('special_assets', specials);
+
   var url = I.convertFileSrc(ASSET_PATH);
   var whole = await fetch(url);
   report('asset', { url: url, status: whole.status, text: await whole.text() });
@@ -80,8 +88,9 @@ on_load(async function () {
 """
 
 
-def page_body(asset_path, video_path):
-    return ("var ASSET_PATH = %s, VIDEO_PATH = %s;\n" % (json.dumps(asset_path), json.dumps(video_path))
+def page_body(asset_path, video_path, fifo_path):
+    return ("var ASSET_PATH = %s, VIDEO_PATH = %s, FIFO_PATH = %s;\n"
+            % (json.dumps(asset_path), json.dumps(video_path), json.dumps(fifo_path))
             + PAGE_CHECKS)
 
 
@@ -94,6 +103,8 @@ class StudioWindowTest(unittest.TestCase):
         cls.asset = os.path.join(d, "tệp thử #1.txt")
         with open(cls.asset, "w") as f:
             f.write("0123456789abcdef")
+        cls.fifo = os.path.join(d, "pipe.mp4")
+        os.mkfifo(cls.fifo)
         cls.video = os.path.join(d, "clip.mp4")
         subprocess.run(["ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-t", "1",
                         "-pix_fmt", "yuv420p", "-c:v", "libx264", "-y", cls.video], check=True)
@@ -110,7 +121,7 @@ class StudioWindowTest(unittest.TestCase):
         cls.tmp.cleanup()
 
     def test_page_bridge_events_assets_and_keep_awake(self):
-        with TempHome() as home, StudioPage(page_body(self.asset, self.video)) as page:
+        with TempHome() as home, StudioPage(page_body(self.asset, self.video, self.fifo)) as page:
             env = dict(home.env)
             env["PATH"] = self.bin + os.pathsep + os.environ.get("PATH", "")
             proc = page.start(env)
@@ -147,6 +158,9 @@ class StudioWindowTest(unittest.TestCase):
             self.assertEqual(r["event"]["event"], "studio-test-event")
             self.assertEqual(r["event"]["payload"], {"n": 7, "text": "Xin chào"})
 
+            self.assertEqual(r["special_assets"], [
+                {"status": 404, "text": self.fifo + ": not a regular file"},
+                {"status": 404, "text": "/dev/zero: not a regular file"}])
             self.assertEqual(r["asset"]["status"], 200)
             self.assertEqual(r["asset"]["text"], "0123456789abcdef")
             self.assertTrue(r["asset"]["url"].startswith("asset://localhost/%2Ftmp%2F"))

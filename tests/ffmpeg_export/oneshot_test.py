@@ -117,6 +117,26 @@ class OneShotTest(unittest.TestCase):
         with open(copied, "rb") as x, open(self.png, "rb") as y:
             self.assertEqual(x.read(), y.read())
 
+    def test_trim_past_the_end_fails_in_every_container(self):
+        # FFmpeg exits 0 and leaves headers only (MKV: about 4 KB); each container is read back by ffprobe
+        # (beside the system FFmpeg) or, for a sidecar without one, by FFmpeg itself.
+        with tempfile.TemporaryDirectory(prefix="fennick-probe-") as cwd:
+            recording_sidecar(cwd, os.path.join(cwd, "argv.log"))
+            for where, folder in (("system", self.dir), ("sidecar", cwd)):
+                reqs = []
+                for ext in ("mkv", "avi", "ts", "mov", "mp4"):
+                    reqs.append(("ffmpeg_trim_video", {"inputPath": self.av, "outputPath": self.out(where + "-p." + ext),
+                                                       "startSec": 10, "endSec": 11}))
+                    reqs.append(("ffmpeg_trim_video", {"inputPath": self.av, "outputPath": self.out(where + "-t." + ext),
+                                                       "startSec": 0.5, "endSec": 1}))
+                for (_, r), a in zip(reqs, self.run_all(reqs, cwd=folder)):
+                    with self.subTest(where=where, out=r["outputPath"]):
+                        if r["startSec"] == 10:
+                            self.assertEqual(a["error"],
+                                             "FFmpeg trim thất bại (exit Some(0)): không có dữ liệu đầu ra")
+                        else:
+                            self.assertValue(a, r["outputPath"])
+
     def test_merge_copy_reencode_and_refusals(self):
         out = self.out("joined.mp4")
         a = self.run_all([
@@ -178,10 +198,13 @@ class OneShotTest(unittest.TestCase):
             self.assertEqual(runs[0], prefix + ["-ss", "0.250", "-i", self.av, "-t", "0.100", "-c:v", "libx264",
                                                 "-preset", "fast", "-crf", "18", "-c:a", "aac", "-b:a", "192k",
                                                 "-movflags", "+faststart", trimmed])
-            self.assertEqual(runs[1], prefix + ["-f", "concat", "-safe", "0", "-i", self.out("j.concat.txt"), "-c",
+            # The trimmed file is read back for packets (no ffprobe beside this FFmpeg).
+            self.assertEqual(runs[1], ["-v", "error", "-nostdin", "-i", trimmed, "-map", "0", "-c", "copy", "-f",
+                                       "framecrc", "-"])
+            self.assertEqual(runs[2], prefix + ["-f", "concat", "-safe", "0", "-i", self.out("j.concat.txt"), "-c",
                                                 "copy", "-movflags", "+faststart", joined])
-            self.assertEqual(runs[2][:8], prefix + ["-i", self.pcm, "-i", self.av])
-            self.assertEqual(len(runs), 3)
+            self.assertEqual(runs[3][:8], prefix + ["-i", self.pcm, "-i", self.av])
+            self.assertEqual(len(runs), 4)
 
     def test_ffmpeg_ended_by_a_signal(self):
         with tempfile.TemporaryDirectory(prefix="fennick-kill-") as cwd:

@@ -20,6 +20,7 @@
 #include "core/outlet.hpp"
 #include "core/percent.hpp"
 #include "core/process.hpp"
+#include "core/runtime.hpp"
 #include "core/random.hpp"
 #include "core/settings.hpp"
 #include "core/text.hpp"
@@ -700,51 +701,32 @@ void GtkShell::on_asset_scheme(WebKitURISchemeRequest* req, gpointer p) {
         headers.emplace_back("Access-Control-Allow-Headers", "range");
         return finish(req, 204, "No Content", "", "text/plain", headers);
     }
-    auto path = asset_path(webkit_uri_scheme_request_get_path(req));
-    int fd = path ? ::open(path->c_str(), O_RDONLY | O_CLOEXEC) : -1;
-    struct stat st{};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        int e = fd < 0 ? errno : EISDIR;
-        if (fd >= 0) ::close(fd);
-        return finish(req, 404, "Not Found", text::os_error(e), "text/plain", headers);
-    }
-    auto range = answer_range(header_of(req, "range"), static_cast<std::uint64_t>(st.st_size));
-    headers.emplace_back("Accept-Ranges", "bytes");
-    std::string mime = content_type_for(*path);
-    if (range.kind == RangeAnswer::Unsatisfiable) {
-        ::close(fd);
-        headers.emplace_back("Content-Range", range.content_range);
-        return finish(req, 416, "Range Not Satisfiable", "", mime.c_str(), headers);
-    }
-    // A bounded range is read into memory (capped; a shorter answer is
-    // allowed and the reader asks again); a range to the end streams.
-    constexpr std::uint64_t kCap = 64ull << 20;
-    std::uint64_t to_end = static_cast<std::uint64_t>(st.st_size) - range.start;
-    GInputStream* stream = nullptr;
-    if (range.kind == RangeAnswer::Partial && range.length < to_end) {
-        std::uint64_t n = std::min(range.length, kCap);
-        std::string bytes(n, '\0');
-        std::uint64_t got = 0;
-        while (got < n) {
-            ssize_t r = ::pread(fd, bytes.data() + got, n - got, static_cast<off_t>(range.start + got));
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) break;
-            got += static_cast<std::uint64_t>(r);
-        }
-        ::close(fd);
-        bytes.resize(got);
-        range.length = got;
-        range.content_range = "bytes " + std::to_string(range.start) + "-" +
-                              std::to_string(range.start + (got ? got - 1 : 0)) + "/" + std::to_string(st.st_size);
-        stream = memory_stream(std::move(bytes));
-    } else {
-        ::lseek(fd, static_cast<off_t>(range.start), SEEK_SET);
-        stream = g_unix_input_stream_new(fd, TRUE);
-    }
-    if (range.kind == RangeAnswer::Partial) headers.emplace_back("Content-Range", range.content_range);
-    const bool partial = range.kind == RangeAnswer::Partial;
-    respond(req, stream, static_cast<gint64>(range.length), partial ? 206 : 200, partial ? "Partial Content" : "OK",
-            mime.c_str(), headers);
+    // Opening and reading wait on the disk (or, for a FIFO or device, would
+    // wait for ever): done on the blocking pool, answered back on this thread.
+    std::string url_path = webkit_uri_scheme_request_get_path(req);
+    auto range = header_of(req, "range");
+    g_object_ref(req);
+    runtime::spawn_blocking([req, url_path = std::move(url_path), range = std::move(range),
+                             headers = std::move(headers)]() mutable {
+        auto a = std::make_shared<AssetAnswer>(open_asset(url_path, range));
+        on_main([req, a, headers = std::move(headers)]() mutable {
+            if (a->status == 404) {
+                finish(req, 404, "Not Found", std::move(a->body), "text/plain", headers);
+            } else if (a->status == 416) {
+                headers.emplace_back("Accept-Ranges", "bytes");
+                headers.emplace_back("Content-Range", a->content_range);
+                finish(req, 416, "Range Not Satisfiable", "", a->mime.c_str(), headers);
+            } else {
+                headers.emplace_back("Accept-Ranges", "bytes");
+                const bool partial = a->status == 206;
+                if (partial) headers.emplace_back("Content-Range", a->content_range);
+                GInputStream* stream = a->fd >= 0 ? g_unix_input_stream_new(a->fd, TRUE) : memory_stream(std::move(a->body));
+                respond(req, stream, static_cast<gint64>(a->length), a->status, partial ? "Partial Content" : "OK",
+                        a->mime.c_str(), headers);
+            }
+            g_object_unref(req);
+        });
+    });
 }
 
 }  // namespace

@@ -4,6 +4,11 @@
 #include <cctype>
 #include <charconv>
 
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/files.hpp"
 #include "core/percent.hpp"
 
 namespace fennick::webview {
@@ -93,6 +98,53 @@ std::optional<std::string> asset_path(std::string_view url_path) {
     if (p.empty() || p.find('\0') != std::string::npos) return std::nullopt;
     if (p.front() != '/') p.insert(p.begin(), '/');
     return p;
+}
+
+AssetAnswer open_asset(std::string_view url_path, std::optional<std::string_view> range_header) {
+    AssetAnswer a;
+    auto path = asset_path(url_path);
+    if (!path) {
+        a.body = "Not a file path";
+        return a;
+    }
+    int fd = -1;
+    struct stat st {};
+    if (int e = files::open_regular(path->c_str(), fd, st)) {
+        a.body = *path + ": " + files::open_error_text(e);
+        return a;
+    }
+    auto range = answer_range(range_header, static_cast<std::uint64_t>(st.st_size));
+    a.mime = content_type_for(*path);
+    a.content_range = range.content_range;
+    if (range.kind == RangeAnswer::Unsatisfiable) {
+        ::close(fd);
+        a.status = 416;
+        return a;
+    }
+    a.status = range.kind == RangeAnswer::Partial ? 206 : 200;
+    constexpr std::uint64_t kCap = 64ull << 20;
+    std::uint64_t to_end = static_cast<std::uint64_t>(st.st_size) - range.start;
+    if (range.kind == RangeAnswer::Partial && range.length < to_end) {
+        std::uint64_t n = std::min(range.length, kCap);
+        a.body.assign(n, '\0');
+        std::uint64_t got = 0;
+        while (got < n) {
+            ssize_t r = ::pread(fd, a.body.data() + got, n - got, static_cast<off_t>(range.start + got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            got += static_cast<std::uint64_t>(r);
+        }
+        ::close(fd);
+        a.body.resize(got);
+        a.length = got;
+        a.content_range = "bytes " + std::to_string(range.start) + "-" +
+                          std::to_string(range.start + (got ? got - 1 : 0)) + "/" + std::to_string(st.st_size);
+        return a;
+    }
+    ::lseek(fd, static_cast<off_t>(range.start), SEEK_SET);
+    a.fd = fd;
+    a.length = range.length;
+    return a;
 }
 
 }  // namespace fennick::webview

@@ -29,4 +29,21 @@ std::string content_type_for(std::string_view path);
 // "/tmp/a.mp4"), percent-decoded; nothing when empty or holding a NUL byte.
 std::optional<std::string> asset_path(std::string_view url_path);
 
+// What the asset layer answers for one request: the blocking file work
+// (open, type check, reading a bounded range), done off the UI thread.
+struct AssetAnswer {
+    int status = 404;  // 200, 206, 404 or 416
+    std::string mime = "text/plain";
+    std::string content_range;  // for 206 and 416
+    std::string body;           // the bytes of a bounded range, or the refusal text
+    int fd = -1;                // otherwise: the file, positioned at the range start, to stream
+    std::uint64_t length = 0;   // bytes answered (body or stream)
+};
+
+// Opens the file of an asset URL path without blocking; anything but a
+// regular file is refused with 404 and a text naming the cause. A bounded
+// range is read into memory (at most 64 MiB: a shorter answer is allowed and
+// the reader asks again); a range to the end is left to stream from `fd`.
+AssetAnswer open_asset(std::string_view url_path, std::optional<std::string_view> range_header);
+
 }  // namespace fennick::webview

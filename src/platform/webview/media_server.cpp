@@ -3,16 +3,20 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <system_error>
 #include <thread>
 
+#include "core/files.hpp"
 #include "core/random.hpp"
 #include "core/text.hpp"
 #include "local_files.hpp"
@@ -39,11 +43,20 @@ struct Request {
     std::map<std::string, std::string> headers;  // lower-case names
 };
 
-std::optional<Request> read_request(int fd) {
+// The whole head must arrive within `timeout`: a peer trickling a byte at a
+// time must not hold its slot longer than a silent one.
+std::optional<Request> read_request(int fd, std::chrono::milliseconds timeout) {
     std::string buf;
     char chunk[4096];
+    auto deadline = std::chrono::steady_clock::now() + timeout;
     while (buf.find("\r\n\r\n") == std::string::npos) {
         if (buf.size() > kMaxHead) return std::nullopt;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return std::nullopt;
+        pollfd p{fd, POLLIN, 0};
+        int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return std::nullopt;
         ssize_t r = ::recv(fd, chunk, sizeof chunk, 0);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return std::nullopt;
@@ -73,8 +86,8 @@ std::optional<Request> read_request(int fd) {
 
 class Server final : public MediaServer {
 public:
-    Server(int fd, int port, std::string secret, std::vector<std::string> origins)
-        : fd_(fd), port_(port), secret_(std::move(secret)), origins_(std::move(origins)) {
+    Server(int fd, int port, std::string secret, std::vector<std::string> origins, MediaServerLimits limits)
+        : fd_(fd), port_(port), secret_(std::move(secret)), origins_(std::move(origins)), limits_(limits) {
         base_ = "http://127.0.0.1:" + std::to_string(port_) + "/" + secret_ + "/";
     }
     const std::string& base_url() const override { return base_; }
@@ -90,17 +103,36 @@ public:
                 }
                 return;
             }
-            timeval tv{30, 0};
+            if (active_.fetch_add(1) >= limits_.max_connections) {
+                refuse(c);
+                continue;
+            }
+            auto ms = limits_.idle_timeout.count();
+            timeval tv{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>(ms % 1000 * 1000)};
             ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
             ::setsockopt(c, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-            std::thread([this, c] {
-                serve(c);
-                ::close(c);
-            }).detach();
+            try {
+                std::thread([this, c] {
+                    serve(c);
+                    ::close(c);
+                    active_.fetch_sub(1);
+                }).detach();
+            } catch (const std::system_error&) {
+                refuse(c);
+            }
         }
     }
 
 private:
+    // Never blocks the accept loop: the answer fits any socket buffer.
+    void refuse(int c) {
+        static constexpr char kBusy[] =
+            "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nRetry-After: 1\r\nConnection: close\r\n\r\n";
+        [[maybe_unused]] auto n = ::send(c, kBusy, sizeof kBusy - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::close(c);
+        active_.fetch_sub(1);
+    }
+
     void respond(int c, int status, const char* reason, const std::string& extra, const std::string& body = {}) {
         std::string head = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n" + extra +
                            "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
@@ -108,7 +140,7 @@ private:
     }
 
     void serve(int c) {
-        auto req = read_request(c);
+        auto req = read_request(c, limits_.idle_timeout);
         if (!req) return;
         std::string cors;
         auto origin = req->headers.find("origin");
@@ -130,12 +162,10 @@ private:
             return respond(c, 405, "Method Not Allowed", cors + "Allow: GET, HEAD, OPTIONS\r\n");
         auto path = asset_path(target.substr(prefix.size() - 1));
         if (!path) return respond(c, 404, "Not Found", cors);
-        int f = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+        // A FIFO must not hold the connection, nor a device stream for ever.
+        int f = -1;
         struct stat st{};
-        if (f < 0 || ::fstat(f, &st) != 0 || !S_ISREG(st.st_mode)) {
-            if (f >= 0) ::close(f);
-            return respond(c, 404, "Not Found", cors);
-        }
+        if (files::open_regular(path->c_str(), f, st) != 0) return respond(c, 404, "Not Found", cors);
         std::optional<std::string_view> range;
         if (auto r = req->headers.find("range"); r != req->headers.end()) range = r->second;
         auto ans = answer_range(range, static_cast<std::uint64_t>(st.st_size));
@@ -171,12 +201,15 @@ private:
     int port_;
     std::string secret_;
     std::vector<std::string> origins_;
+    MediaServerLimits limits_;
+    std::atomic<std::size_t> active_{0};
     std::string base_;
 };
 
 }  // namespace
 
-Result<std::shared_ptr<MediaServer>> start_media_server(std::vector<std::string> allowed_origins) {
+Result<std::shared_ptr<MediaServer>> start_media_server(std::vector<std::string> allowed_origins,
+                                                        MediaServerLimits limits) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return Err("Failed to open the media server socket: " + text::os_error(errno));
     sockaddr_in addr{};
@@ -192,8 +225,14 @@ Result<std::shared_ptr<MediaServer>> start_media_server(std::vector<std::string>
     }
     std::string secret = random::hex_token();
     // Lives for the rest of the process, like its accept thread.
-    auto* server = new Server(fd, ntohs(addr.sin_port), std::move(secret), std::move(allowed_origins));
-    std::thread([server] { server->accept_loop(); }).detach();
+    auto* server = new Server(fd, ntohs(addr.sin_port), std::move(secret), std::move(allowed_origins), limits);
+    try {
+        std::thread([server] { server->accept_loop(); }).detach();
+    } catch (const std::system_error& e) {
+        ::close(fd);
+        delete server;
+        return Err(std::string("Failed to start the media server: ") + e.what());
+    }
     return std::shared_ptr<MediaServer>(server, [](MediaServer*) {});
 }
 

@@ -5,6 +5,8 @@
 // secret, and only the page's own origins get CORS answers (other origins
 // are refused), because any local process or web page could otherwise read
 // the user's files through it.
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +23,17 @@ public:
     virtual int port() const = 0;
 };
 
+// Any local process can open connections, so they are bounded: beyond
+// `max_connections` (or when no thread can be started) a connection gets a
+// 503 and is closed, and one that sends no full request head within
+// `idle_timeout` (or stalls a send that long) is dropped.
+struct MediaServerLimits {
+    std::size_t max_connections = 64;
+    std::chrono::milliseconds idle_timeout{10'000};
+};
+
 // Binds a free port on 127.0.0.1 and serves until the process ends.
-Result<std::shared_ptr<MediaServer>> start_media_server(std::vector<std::string> allowed_origins);
+Result<std::shared_ptr<MediaServer>> start_media_server(std::vector<std::string> allowed_origins,
+                                                        MediaServerLimits limits = {});
 
 }  // namespace fennick::webview

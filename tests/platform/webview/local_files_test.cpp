@@ -1,4 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/percent.hpp"
 
 #include "platform/webview/local_files.hpp"
 #include "platform/webview/shell.hpp"
@@ -54,4 +61,43 @@ TEST(LocalFiles, ShellOpenPattern) {
     for (const char* no : {"file:///etc/passwd", "https://", "https:///x", "javascript:alert(1)", "mailto:",
                            "/usr/bin/xterm", "-e https://x.y", " https://x.y", "tel:+1"})
         EXPECT_FALSE(shell_open_allowed(no)) << no;
+}
+
+TEST(LocalFiles, OpensOnlyRegularFilesWithoutBlocking) {
+    auto dir = std::filesystem::temp_directory_path() / ("fennick-assets-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string file = (dir / "a.txt").string(), fifo = (dir / "p.mp4").string();
+    std::ofstream(file) << "0123456789";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        std::optional<std::string_view> range;
+        int status;
+        std::string body, content_range;
+        bool streams;
+    } cases[] = {
+        {file, std::nullopt, 200, "", "", true},
+        {file, "bytes=3-5", 206, "345", "bytes 3-5/10", false},
+        {file, "bytes=4-", 206, "", "bytes 4-9/10", true},
+        {file, "bytes=10-", 416, "", "bytes */10", false},
+        {fifo, std::nullopt, 404, fifo + ": not a regular file", "", false},
+        {"/dev/zero", std::nullopt, 404, "/dev/zero: not a regular file", "", false},
+        {dir.string(), std::nullopt, 404, dir.string() + ": Is a directory (os error 21)", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + " " + std::string(c.range.value_or("")));
+        auto a = open_asset(fennick::percent::encode(c.path), c.range);
+        EXPECT_EQ(a.status, c.status);
+        EXPECT_EQ(a.body, c.body);
+        EXPECT_EQ(a.content_range, c.content_range);
+        EXPECT_EQ(a.fd >= 0, c.streams);
+        if (a.fd >= 0) {
+            std::string rest(16, '\0');
+            rest.resize(static_cast<std::size_t>(::read(a.fd, rest.data(), rest.size())));
+            EXPECT_EQ(rest, std::string("0123456789").substr(c.range ? 4 : 0));
+            EXPECT_EQ(a.length, rest.size());
+            ::close(a.fd);
+        }
+    }
+    std::filesystem::remove_all(dir);
 }

@@ -50,8 +50,11 @@ describe('AudioMixerEngine', () => {
       return out;
     }, h.fixtureUrl('beep-2s.wav'));
     expect(r.ready).toBe(true);
+    // The audio clock keeps running between scheduling and the recorded start
+    // (a few render quanta on a busy machine): the lead is checked to ±0.05 s,
+    // enough to tell "at once" from "in 2 s"; offsets and durations are exact.
     const near = (lead: number, offset: number, duration: number) => ({
-      lead: expect.closeTo(lead, 2),
+      lead: expect.closeTo(lead, 1),
       offset: expect.closeTo(offset, 5),
       duration: expect.closeTo(duration, 5),
     });

@@ -1,4 +1,4 @@
-// Frames per second of the spec and finance renderers at 1080 x 1920 in Chromium.
+// Frames per second of the SceneSpec and finance renderers at 1080 x 1920 in Chromium.
 // Each frame is read back (one pixel), as an export reads every frame, so the drawing is really done.
 import { afterAll, beforeAll, it } from 'vitest';
 import { startHarness, type Harness } from '../tests/harness/harness';

@@ -1,4 +1,4 @@
-// Canvas helpers shared by the spec renderers: works with OffscreenCanvas or a document canvas.
+// Canvas helpers shared by the SceneSpec renderers: works with OffscreenCanvas or a document canvas.
 
 export type AnyCanvas = OffscreenCanvas | HTMLCanvasElement;
 export type Ctx2D = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;

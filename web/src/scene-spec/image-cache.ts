@@ -1,4 +1,4 @@
-// One reference-counted picture cache for the page, shared by the spec renderers.
+// One reference-counted picture cache for the page, shared by the SceneSpec renderers.
 
 export type CachedPicture = ImageBitmap | HTMLImageElement;
 

@@ -1,4 +1,4 @@
-// Sample scene documents shared by the unit and page tests of the spec renderers.
+// Sample scene documents shared by the unit and page tests of the SceneSpec renderers.
 
 type Json = Record<string, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
 

@@ -31,7 +31,7 @@ describe('sceneSpecFrameState', () => {
     expect(end.pictures.map((p) => p.opacity)).toEqual([1, 1]);
   });
 
-  it('waits the delay in later scenes, moves diagonally, and reads motifs on the spec clock', () => {
+  it('waits the delay in later scenes, moves diagonally, and reads motifs on the SceneSpec clock', () => {
     const s = spec({
       identity: { scene_id: 's2', scene_index: 2, total_scenes: 3, content_hash: 'h', spec_revision: 1 },
       exit: { direction: 'diagonal', start_sec: 0, travel_sec: 1 },
@@ -61,7 +61,7 @@ describe('sceneSpecFrameState', () => {
     const before = JSON.stringify(s);
     expect(sceneSpecFrameState(s, 77, 24)).toEqual(sceneSpecFrameState(structuredClone(s), 77, 24));
     expect(JSON.stringify(s)).toBe(before);
-    // without a playback rate the spec's own is used
+    // without a playback rate the SceneSpec's own is used
     expect(sceneSpecFrameState(s, 60, undefined)).toEqual(sceneSpecFrameState(s, 60, 30));
   });
 });

@@ -29,7 +29,7 @@ describe('listSceneAssetSlots', () => {
       { id: 'bg', role: 'hero', url: 'c1', index: 0 },
       { id: 'side', role: 'context', url: 'c2', index: 1 },
     ]],
-    ['the spec assets', { render_spec: { assets: [{ id: 'h', url: 's1', role: 'HERO' }, { url: '' }, { url: 's3' }] } }, [
+    ['the SceneSpec assets', { render_spec: { assets: [{ id: 'h', url: 's1', role: 'HERO' }, { url: '' }, { url: 's3' }] } }, [
       { id: 'h', role: 'hero', url: 's1', index: 0 },
       { id: 'asset_2', role: 'context', url: 's3', index: 2 },
     ]],

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/base64.hpp"
+#include "core/files.hpp"
 #include "core/process.hpp"
 #include "core/runtime.hpp"
 #include "core/settings.hpp"
@@ -83,13 +84,9 @@ Result<std::vector<std::uint8_t>> input_bytes(const std::string& input) {
     }
     std::error_code ec;
     if (!input.empty() && input.size() < 4096 && fs::exists(fs::path(input), ec)) {
-        int fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) return Err("Read file error: " + text::last_os_error());
+        int fd = -1;
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return Err("Read file error: not a regular file");
-        }
+        if (int e = files::open_regular(input.c_str(), fd, st)) return Err("Read file error: " + files::open_error_text(e));
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
         std::size_t got = 0;
         while (got < bytes.size()) {

@@ -1,15 +1,19 @@
 #include "mcp_bridge/commands.hpp"
 
+#include "mcp_bridge/server.hpp"
+
 namespace fennick::mcp_bridge {
 
 namespace {
 
+void get_mcp_bridge_info_command(command::CommandRequest& req) { req.answer.ok(to_json(get_mcp_bridge_info())); }
+
 constexpr command::CommandBinding kBindings[] = {
-    {"", nullptr},
+    {"get_mcp_bridge_info", get_mcp_bridge_info_command},
 };
 
 }  // namespace
 
-std::span<const command::CommandBinding> mcp_bridge_commands() { return std::span(kBindings).first(0); }
+std::span<const command::CommandBinding> mcp_bridge_commands() { return kBindings; }
 
 }  // namespace fennick::mcp_bridge

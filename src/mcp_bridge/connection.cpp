@@ -82,7 +82,7 @@ private:
             }
             self->buf_.append(self->chunk_.data(), n);
             if (auto end = find_head_end(self->buf_)) return self->on_head(*end);
-            if (self->buf_.size() > kHeaderLimit) return self->answer(431, std::string(kHeadersTooLarge));
+            if (self->buf_.size() > kHeaderLimit) return self->write_bridge_response(431, std::string(kHeadersTooLarge));
             self->read_head();
         });
     }
@@ -92,7 +92,7 @@ private:
         body_start_ = end + 4;
         switch (judge_head(head_)) {
             case HeadVerdict::Preflight: return send(std::string(preflight_answer()));
-            case HeadVerdict::TooLarge: return answer(413, std::string(kBodyTooLarge));
+            case HeadVerdict::TooLarge: return write_bridge_response(413, std::string(kBodyTooLarge));
             case HeadVerdict::ReadBody: return read_body();
         }
     }
@@ -111,19 +111,19 @@ private:
     }
 
     void dispatch() {
-        if (!authorised(head_, token_)) return answer(401, std::string(kUnauthorized));
+        if (!authorised(head_, token_)) return write_bridge_response(401, std::string(kUnauthorized));
         std::size_t len = std::min<std::uint64_t>(head_.content_length, buf_.size() - body_start_);
         std::string body = text::utf8_lossy(std::string_view(buf_).substr(body_start_, len));
         std::string().swap(buf_);
         std::thread([self = shared_from_this(), body = std::move(body)] {
             BridgeReply reply = route_bridge_request(self->app_, self->head_.method, self->head_.path, body);
             asio::post(self->socket_.get_executor(),
-                       [self, reply = std::move(reply)] { self->answer(reply.status, reply.body); });
+                       [self, reply = std::move(reply)] { self->write_bridge_response(reply.status, reply.body); });
         }).detach();
     }
 
-    // write_bridge_response: the layout, then the close.
-    void answer(std::uint16_t status, const std::string& body) { send(response_text(status, body)); }
+    // The fixed layout in one buffer, then the close; a write error is ignored.
+    void write_bridge_response(std::uint16_t status, const std::string& body) { send(response_text(status, body)); }
 
     void send(std::string bytes) {
         out_ = std::move(bytes);

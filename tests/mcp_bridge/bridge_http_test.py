@@ -138,14 +138,22 @@ class ConnectionHandlingTest(unittest.TestCase):
         self.assertEqual(raw_request(self.bridge.port, b""), b"")
 
     def test_idle_clients_do_not_block_a_real_one(self):
+        # More idle clients than the bridge keeps (256): the oldest make room,
+        # and a real client is served every time.
         idle = []
         try:
-            for i in range(200):
+            for i in range(300):
                 s = socket.create_connection(("127.0.0.1", self.bridge.port), timeout=60)
                 s.sendall(b"POST /projects HTTP/1.1\r\nContent-Length: 10\r\n" if i % 2 else b"GET")
                 idle.append(s)
-            status, body = self.bridge.call("GET", "/health", token=False)
-            self.assertEqual((status, body["status"]), (200, "ok"))
+                if i % 100 == 99:
+                    status, body = self.bridge.call("GET", "/health", token=False)
+                    self.assertEqual((status, body["status"]), (200, "ok"))
+            # The first ones were let go without an answer; the last wait on.
+            self.assertEqual(idle[0].recv(100), b"")
+            idle[-1].setblocking(False)
+            with self.assertRaises(BlockingIOError):
+                idle[-1].recv(100)
         finally:
             for s in idle:
                 s.close()

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/json.hpp"
 #include "core/text.hpp"
 #include "mcp_bridge/http.hpp"
 #include "mcp_bridge/server.hpp"
@@ -154,11 +155,17 @@ private:
         std::size_t len = std::min<std::uint64_t>(head_.content_length, buf_.size() - body_start_);
         std::string body = text::utf8_lossy(std::string_view(buf_).substr(body_start_, len));
         std::string().swap(buf_);
-        std::thread([self = shared_from_this(), body = std::move(body)] {
-            BridgeReply reply = route_bridge_request(self->app_, self->head_.method, self->head_.path, body);
-            asio::post(self->socket_.get_executor(),
-                       [self, reply = std::move(reply)] { self->write_bridge_response(reply.status, reply.body); });
-        }).detach();
+        try {
+            std::thread([self = shared_from_this(), body = std::move(body)] {
+                BridgeReply reply = route_bridge_request(self->app_, self->head_.method, self->head_.path, body);
+                asio::post(self->socket_.get_executor(), [self, reply = std::move(reply)] {
+                    self->write_bridge_response(reply.status, reply.body);
+                });
+            }).detach();
+        } catch (const std::exception& e) {  // no thread to be had: say so rather than hang up
+            const std::string text = std::string("Failed to start the request: ") + e.what();
+            write_bridge_response(500, to_json_text(Json{{"error", text}}));
+        }
     }
 
     // The fixed layout in one buffer, then the close; a write error is ignored.

@@ -237,8 +237,9 @@ class DiscoveryFileTest(unittest.TestCase):
             # running false, the file's token.
             env = dict(os.environ, **home.env, FENNICK_MCP_PORT="8080")
             out = subprocess.run([PROBE, "--placeholder"], env=env, capture_output=True, check=True).stdout
-            self.assertEqual(json.loads(out)["info"], {"port": 43115, "token": info["token"], "pid": json.loads(out)["info"]["pid"],
-                                                       "running": False, "bridge_file": home.file})
+            placeholder = json.loads(out)["info"]
+            self.assertEqual(placeholder, {"port": 43115, "token": info["token"], "pid": placeholder["pid"],
+                                           "running": False, "bridge_file": home.file})
 
     def test_stored_tokens(self):
         cases = [('{"token":"abc"}', "abc"), ('{"token":" abc "}', " abc "), ('{"token":"   "}', None),

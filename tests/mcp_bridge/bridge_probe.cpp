@@ -41,7 +41,8 @@ public:
 };
 
 std::string info_line() {
-    return "{\"info\":" + fennick::to_json_text(fennick::mcp_bridge::to_json(fennick::mcp_bridge::get_mcp_bridge_info())) + "}";
+    namespace mb = fennick::mcp_bridge;
+    return "{\"info\":" + fennick::to_json_text(mb::to_json(mb::get_mcp_bridge_info())) + "}";
 }
 
 }  // namespace

@@ -241,6 +241,21 @@ class DiscoveryFileTest(unittest.TestCase):
             self.assertEqual(placeholder, {"port": 43115, "token": info["token"], "pid": placeholder["pid"],
                                            "running": False, "bridge_file": home.file})
 
+    def test_without_a_home_folder(self):
+        # A user with no HOME and no password-database entry: the data folder
+        # itself holds the file.
+        with tempfile.TemporaryDirectory(prefix="fennick-nohome-") as d:
+            os.chmod(d, 0o777)
+            env = {k: v for k, v in os.environ.items() if k != "HOME"}
+            env.update(XDG_DATA_HOME=os.path.join(d, "data"), FENNICK_MCP_PORT="0")
+            out = subprocess.run(["setpriv", "--reuid=54321", "--regid=54321", "--clear-groups", PROBE],
+                                 env=env, stdin=subprocess.DEVNULL, capture_output=True, check=True).stdout
+            info = json.loads(out.decode().splitlines()[-1])["info"]
+            expected = os.path.join(d, "data", "com.orlune.fennick", "bridge.json")
+            self.assertEqual(info["bridge_file"], expected)
+            with open(expected) as f:
+                self.assertEqual(json.load(f), info)
+
     def test_stored_tokens(self):
         cases = [('{"token":"abc"}', "abc"), ('{"token":" abc "}', " abc "), ('{"token":"   "}', None),
                  ('{"token":5}', None), ("not json", None), ('["fk_x"]', None), ("", None)]

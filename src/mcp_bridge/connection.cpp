@@ -1,7 +1,7 @@
 // One request per connection: read the head, answer a preflight or a
 // refusal, read the body, check the token, route, answer, close. Reads and
 // writes are asynchronous, so idle clients hold no thread; the router, which
-// may wait on long work, runs on a thread of its own.
+// may wait on long work, runs on a route thread of its own.
 #include <array>
 #include <atomic>
 #include <boost/asio/post.hpp>
@@ -9,6 +9,9 @@
 #include <boost/asio/write.hpp>
 #include <chrono>
 #include <cstdio>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,6 +38,60 @@ constexpr auto kDrainTime = std::chrono::seconds(2);
 constexpr std::size_t kReadChunk = 4096;
 
 std::atomic<std::size_t> g_live{0};
+
+// Threads for the router: a job takes an idle one or a new one (never a
+// queue, so a long synthesis never delays a quick request, and never the
+// runtime's blocking pool, whose jobs the routes themselves wait on). A
+// thread left idle for a while ends.
+class RouteThreads {
+public:
+    void run(std::function<void()> job) {
+        std::unique_lock lock(mutex_);
+        jobs_.push_back(std::move(job));
+        if (idle_ >= jobs_.size()) {
+            wake_.notify_one();
+            return;
+        }
+        try {
+            std::thread([this] { work(); }).detach();
+        } catch (...) {
+            jobs_.pop_back();
+            throw;
+        }
+    }
+
+private:
+    void work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (jobs_.empty()) {
+                ++idle_;
+                const bool woken = wake_.wait_for(lock, kKeepIdle, [this] { return !jobs_.empty(); });
+                --idle_;
+                if (!woken) return;
+            }
+            auto job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            try {
+                job();
+            } catch (...) {  // the router answers its own errors; nothing may end this thread
+            }
+            lock.lock();
+        }
+    }
+
+    static constexpr auto kKeepIdle = std::chrono::seconds(30);
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    std::size_t idle_ = 0;
+};
+
+RouteThreads& route_threads() {
+    static auto* threads = new RouteThreads();  // never destroyed: its threads may outlive statics
+    return *threads;
+}
 
 class Connection;
 // Connections still waiting for their request, oldest first: at the cap the
@@ -156,12 +213,12 @@ private:
         std::string body = text::utf8_lossy(std::string_view(buf_).substr(body_start_, len));
         std::string().swap(buf_);
         try {
-            std::thread([self = shared_from_this(), body = std::move(body)] {
+            route_threads().run([self = shared_from_this(), body = std::move(body)] {
                 BridgeReply reply = route_bridge_request(self->app_, self->head_.method, self->head_.path, body);
                 asio::post(self->socket_.get_executor(), [self, reply = std::move(reply)] {
                     self->write_bridge_response(reply.status, reply.body);
                 });
-            }).detach();
+            });
         } catch (const std::exception& e) {  // no thread to be had: say so rather than hang up
             const std::string text = std::string("Failed to start the request: ") + e.what();
             write_bridge_response(500, to_json_text(Json{{"error", text}}));

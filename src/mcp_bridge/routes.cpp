@@ -219,6 +219,8 @@ BridgeReply route_bridge_request(const AppHandle& app, std::string_view method, 
         return export_in_studio(app, value);
     } catch (const std::exception& e) {
         return error(500, e.what());
+    } catch (...) {
+        return error(500, "Internal error");
     }
 }
 

@@ -15,6 +15,10 @@
 #include "lib/dispatcher.hpp"
 #include "lib/host_config.hpp"
 #include "platform/webview/shell.hpp"
+#if __has_include("mcp_bridge/server.hpp")
+#include "mcp_bridge/server.hpp"
+#define FENNICK_STARTS_MCP_BRIDGE 1
+#endif
 
 namespace fennick::lib {
 
@@ -105,7 +109,9 @@ webview::ShellConfig shell_config(const AppContext& ctx) {
 }  // namespace
 
 void on_app_setup() {
-    // The automation bridge is started here once it is part of the build.
+#ifdef FENNICK_STARTS_MCP_BRIDGE
+    mcp_bridge::start_mcp_bridge(mcp_bridge::AppHandle{});
+#endif
 }
 
 void run_app() {

@@ -135,7 +135,7 @@ public:
     private:
         static Tls make_next(boost::asio::ip::tcp::socket s, boost::asio::ssl::context& ctx) {
             if constexpr (Secure) return Tls(std::move(s), ctx);
-            else return std::move(s);
+            else return s;
         }
         boost::beast::flat_buffer buffer_;
         const std::atomic<bool>& stopping_;

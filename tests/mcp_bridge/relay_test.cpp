@@ -132,6 +132,7 @@ struct Seen {
     std::vector<std::string> hosts;
     std::vector<Clock::time_point> upgrades;
     std::vector<std::string> replies;
+    Clock::time_point closed_at;
     std::atomic<int> live{0};
 
     template <class Conn>
@@ -204,6 +205,8 @@ void scripted_relay(Seen& seen, Conn& c) {
             seen.replies.push_back(m->data);
         }
         c.close();
+        std::lock_guard g(seen.m);
+        seen.closed_at = Clock::now();
     } else {
         while (c.read()) {
         }
@@ -246,8 +249,7 @@ TEST_F(RelayLink, ServesCallsOverWsAndWssAndReconnectsAfterAClose) {
         ASSERT_EQ(c.seen->replies.size(), 2u);
         EXPECT_EQ(c.seen->replies[0], R"({"id":"a","ok":false,"result":{"error":"Unsupported relay tool: foo"}})");
         EXPECT_EQ(c.seen->replies[1], R"({"id":"z","ok":false,"result":{"error":"Unsupported relay tool: nope"}})");
-        // The close came right after the second reply.
-        auto gap = c.seen->upgrades[1] - c.seen->upgrades[0];
+        auto gap = c.seen->upgrades[1] - c.seen->closed_at;
         EXPECT_GE(gap, 2500ms) << c.url;
         EXPECT_LE(gap, 3500ms) << c.url;
         EXPECT_EQ(c.seen->upgrades.size(), 2u);

@@ -84,14 +84,14 @@ TEST_F(RelayServe, RepliesToToolCallsAndIgnoresTheRest) {
         std::string in;
         std::optional<std::string> reply;
     };
-    std::string deep(600, '[');
+    const std::string deep = std::string(600, '[') + std::string(600, ']');  // valid, past the nesting limit
     const std::vector<Case> cases = {
         {"not json", std::nullopt},
         {R"({"id":1,"tool":"list_projects"})", std::nullopt},
         {R"({"id":"","tool":"list_projects"})", std::nullopt},
         {R"({"id":"1"})", std::nullopt},
         {R"(["id","tool"])", std::nullopt},
-        {R"({"id":"d","tool":"foo","args":)" + deep, std::nullopt},
+        {R"({"id":"d","tool":"foo","args":)" + deep + "}", std::nullopt},
         {R"({"id":"7","tool":"foo","args":{"x":1}})",
          R"({"id":"7","ok":false,"result":{"error":"Unsupported relay tool: foo"}})"},
         {R"({"tool":"create_motion_project","id":"c","args":{"project":{"project_id":"relay_p1","title":"Relay"},)"

@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg espeak-ng xvfb xauth xdg-utils dbus-x11
   python3 python3-onnx python3-numpy
+  clang libclang-rt-14-dev wrk nginx-light
   nodejs npm chromium
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav

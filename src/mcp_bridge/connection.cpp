@@ -9,7 +9,9 @@
 #include <boost/asio/write.hpp>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "core/text.hpp"
@@ -33,6 +35,14 @@ constexpr std::size_t kReadChunk = 4096;
 
 std::atomic<std::size_t> g_live{0};
 
+class Connection;
+// Connections still waiting for their request, oldest first: at the cap the
+// oldest of them makes room for a newcomer, so idle clients cannot keep a
+// real one out.
+std::mutex g_waiting_lock;
+std::map<std::uint64_t, std::weak_ptr<Connection>> g_waiting;
+std::uint64_t g_serial = 0;
+
 void log_connection_error(const std::string& text) {
     std::fprintf(stderr, "⚠️ [MCP Bridge] Connection error: %s\n", text.c_str());
     std::fflush(stderr);
@@ -44,9 +54,30 @@ public:
         : socket_(std::move(s)), timer_(socket_.get_executor()), token_(std::move(token)), app_(app) {
         buf_.reserve(8192);
     }
-    ~Connection() { --g_live; }
+    ~Connection() {
+        stop_waiting();
+        --g_live;
+    }
 
-    void start() { read_head(); }
+    void start() {
+        {
+            std::lock_guard lock(g_waiting_lock);
+            serial_ = ++g_serial;
+            g_waiting.emplace(serial_, weak_from_this());
+        }
+        read_head();
+    }
+
+    // Called on the connection's own strand: the pending read ends and the
+    // connection closes without an answer.
+    void evict() {
+        if (!serial_) return;  // its request arrived meanwhile: it is served
+        closed_by_timer_ = true;
+        boost::system::error_code ignored;
+        socket_.cancel(ignored);
+    }
+
+    tcp::socket::executor_type executor() { return socket_.get_executor(); }
 
 private:
     void arm_idle_timer() {
@@ -82,7 +113,7 @@ private:
             }
             self->buf_.append(self->chunk_.data(), n);
             if (auto end = find_head_end(self->buf_)) return self->on_head(*end);
-            if (self->buf_.size() > kHeaderLimit) return self->answer(431, std::string(kHeadersTooLarge));
+            if (self->buf_.size() > kHeaderLimit) return self->write_bridge_response(431, std::string(kHeadersTooLarge));
             self->read_head();
         });
     }
@@ -92,7 +123,7 @@ private:
         body_start_ = end + 4;
         switch (judge_head(head_)) {
             case HeadVerdict::Preflight: return send(std::string(preflight_answer()));
-            case HeadVerdict::TooLarge: return answer(413, std::string(kBodyTooLarge));
+            case HeadVerdict::TooLarge: return write_bridge_response(413, std::string(kBodyTooLarge));
             case HeadVerdict::ReadBody: return read_body();
         }
     }
@@ -110,20 +141,28 @@ private:
         });
     }
 
+    void stop_waiting() {
+        if (!serial_) return;
+        std::lock_guard lock(g_waiting_lock);
+        g_waiting.erase(serial_);
+        serial_ = 0;
+    }
+
     void dispatch() {
-        if (!authorised(head_, token_)) return answer(401, std::string(kUnauthorized));
+        stop_waiting();
+        if (!authorised(head_, token_)) return write_bridge_response(401, std::string(kUnauthorized));
         std::size_t len = std::min<std::uint64_t>(head_.content_length, buf_.size() - body_start_);
         std::string body = text::utf8_lossy(std::string_view(buf_).substr(body_start_, len));
         std::string().swap(buf_);
         std::thread([self = shared_from_this(), body = std::move(body)] {
             BridgeReply reply = route_bridge_request(self->app_, self->head_.method, self->head_.path, body);
             asio::post(self->socket_.get_executor(),
-                       [self, reply = std::move(reply)] { self->answer(reply.status, reply.body); });
+                       [self, reply = std::move(reply)] { self->write_bridge_response(reply.status, reply.body); });
         }).detach();
     }
 
-    // write_bridge_response: the layout, then the close.
-    void answer(std::uint16_t status, const std::string& body) { send(response_text(status, body)); }
+    // The fixed layout in one buffer, then the close; a write error is ignored.
+    void write_bridge_response(std::uint16_t status, const std::string& body) { send(response_text(status, body)); }
 
     void send(std::string bytes) {
         out_ = std::move(bytes);
@@ -172,6 +211,7 @@ private:
     std::string out_;
     std::size_t drained_ = 0;
     bool closed_by_timer_ = false;
+    std::uint64_t serial_ = 0;
     unsigned generation_ = 0;
 };
 
@@ -179,10 +219,21 @@ private:
 
 void handle_bridge_connection(tcp::socket socket, std::string token, AppHandle app) {
     if (g_live.fetch_add(1) >= kMaxConnections) {
-        --g_live;
-        boost::system::error_code ignored;
-        socket.close(ignored);
-        return;
+        std::shared_ptr<Connection> oldest;
+        {
+            std::lock_guard lock(g_waiting_lock);
+            while (!g_waiting.empty() && !oldest) {
+                oldest = g_waiting.begin()->second.lock();
+                g_waiting.erase(g_waiting.begin());
+            }
+        }
+        if (!oldest) {  // every connection is being served: no room
+            --g_live;
+            boost::system::error_code ignored;
+            socket.close(ignored);
+            return;
+        }
+        asio::post(oldest->executor(), [oldest] { oldest->evict(); });
     }
     std::make_shared<Connection>(std::move(socket), std::move(token), app)->start();
 }

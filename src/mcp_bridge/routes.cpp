@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 
@@ -102,7 +103,11 @@ BridgeReply synthesize(const Json& body) {
     if (said.empty()) return error(400, "Missing 'text'");
     auto voice = text_member(body, "voice");
     std::optional<float> rate;
-    if (const Json* r = member(body, "rate"); r && r->is_number()) rate = r->get<float>();
+    if (const Json* r = member(body, "rate"); r && r->is_number()) {
+        // Out of float range becomes infinity rather than undefined behaviour.
+        const double d = r->get<double>();
+        rate = d > FLT_MAX ? INFINITY : d < -FLT_MAX ? -INFINITY : static_cast<float>(d);
+    }
     std::string project_id = text_member(body, "project_id").value_or(kSharedAudio);
     std::string file_name = text_member(body, "file_name").value_or("tts_" + random::uuid_text().substr(0, 8) + ".mp3");
 

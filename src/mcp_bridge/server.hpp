@@ -49,8 +49,9 @@ void start_mcp_bridge(const AppHandle& app);
 // Serves one request on `socket` and closes it.
 void handle_bridge_connection(boost::asio::ip::tcp::socket socket, std::string token, AppHandle app);
 
-// Live connections at most; past it a new one is closed at once, so idle
-// clients cannot use up the process's descriptors.
+// Live connections at most; past it the oldest one still waiting for its
+// request is let go (or, when every one is being served, the newcomer), so
+// idle clients can neither use up descriptors nor keep a real client out.
 inline constexpr std::size_t kMaxConnections = 256;
 
 }  // namespace fennick::mcp_bridge

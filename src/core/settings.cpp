@@ -100,3 +100,20 @@ std::string model_server_url() {
 }
 
 }  // namespace fennick::settings
+
+namespace fennick::settings {
+
+std::optional<std::string> relay_ca_file() { return env("FENNICK_RELAY_CA_FILE"); }
+
+long relay_idle_ms() {
+    if (auto v = env("FENNICK_RELAY_IDLE_MS")) {
+        try {
+            long n = std::stol(*v);
+            if (n > 0) return n;
+        } catch (...) {
+        }
+    }
+    return 60000;
+}
+
+}  // namespace fennick::settings

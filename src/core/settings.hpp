@@ -82,3 +82,16 @@ namespace fennick::settings {
 std::string model_server_url();
 
 }  // namespace fennick::settings
+
+namespace fennick::settings {
+
+// ---- Automation bridge relay ----
+// "FENNICK_RELAY_CA_FILE": extra trust anchors (PEM) for the relay's
+// certificate, besides the system's (tests use their own).
+std::optional<std::string> relay_ca_file();
+// "FENNICK_RELAY_IDLE_MS": an open relay link with no traffic for half this
+// time pings the relay and counts as lost after the whole time (default
+// 60000; tests shorten it).
+long relay_idle_ms();
+
+}  // namespace fennick::settings

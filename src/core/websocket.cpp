@@ -13,6 +13,7 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <algorithm>
 #include <charconv>
 #include <functional>
 
@@ -88,6 +89,7 @@ struct Client::Impl {
     std::atomic<bool> cancelled{false};
     std::atomic<std::uint64_t> pings{0};
     bool broken = false;
+    std::optional<std::chrono::milliseconds> idle;
 
     template <class F>
     decltype(auto) with_stream(F&& f) {
@@ -154,6 +156,34 @@ std::string describe(const error_code& ec) {
 
 std::string ms_text(std::chrono::milliseconds ms) { return std::to_string(ms.count()) + " ms"; }
 
+std::function<void()> canceller_of(const std::shared_ptr<Client::Impl>& impl) {
+    return [weak = std::weak_ptr<Client::Impl>(impl)] {
+        auto i = weak.lock();
+        if (!i) return;
+        i->cancelled = true;
+        // Runs on the thread that drives the connection, the next time it does.
+        net::post(i->ioc, [weak] {
+            if (auto j = weak.lock()) j->shut();
+        });
+    };
+}
+
+// Puts the named headers first, in the given order, keeping the others'.
+void order_headers(ws::request_type& req, const std::vector<std::string>& order) {
+    if (order.empty()) return;
+    auto rank = [&](std::string_view name) {
+        for (std::size_t i = 0; i < order.size(); ++i)
+            if (beast::iequals(beast::string_view(name.data(), name.size()), order[i])) return i;
+        return order.size();
+    };
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (const auto& f : req) fields.emplace_back(std::string(f.name_string()), std::string(f.value()));
+    std::stable_sort(fields.begin(), fields.end(),
+                     [&](const auto& a, const auto& b) { return rank(a.first) < rank(b.first); });
+    req.clear();
+    for (const auto& [name, value] : fields) req.insert(name, value);
+}
+
 bool is_ip_literal(const std::string& host) {
     error_code ec;
     net::ip::make_address(host, ec);
@@ -166,6 +196,7 @@ Result<Client> Client::connect(std::string_view address, const Options& options)
     auto url = parse_url(address);
     if (!url) return url.take_error();
     auto impl = std::make_shared<Impl>();
+    if (options.on_cancellable) options.on_cancellable(canceller_of(impl));
     const auto deadline = Clock::now() + options.connect_timeout;
     auto timed_out = [&] { return Err("connect timed out after " + ms_text(options.connect_timeout)); };
 
@@ -217,9 +248,13 @@ Result<Client> Client::connect(std::string_view address, const Options& options)
     auto headers = options.headers;
     ws::response_type response;
     ec = impl->with_stream([&](auto& stream) {
-        stream.set_option(ws::stream_base::timeout{ws::stream_base::none(), ws::stream_base::none(), false});
-        stream.set_option(ws::stream_base::decorator([headers](ws::request_type& req) {
+        if (options.idle_timeout)
+            stream.set_option(ws::stream_base::timeout{ws::stream_base::none(), *options.idle_timeout, true});
+        else
+            stream.set_option(ws::stream_base::timeout{ws::stream_base::none(), ws::stream_base::none(), false});
+        stream.set_option(ws::stream_base::decorator([headers, order = options.header_order](ws::request_type& req) {
             for (const auto& [name, value] : headers) req.set(name, value);
+            order_headers(req, order);
         }));
         stream.read_message_max(options.max_message_bytes);
         stream.control_callback([raw = impl.get()](ws::frame_type kind, beast::string_view) {
@@ -234,6 +269,7 @@ Result<Client> Client::connect(std::string_view address, const Options& options)
         return Err("upgrade refused: " + std::to_string(response.result_int()) + (reason.empty() ? "" : " " + reason));
     }
     if (ec) return Err("upgrade failed: " + describe(ec));
+    impl->idle = options.idle_timeout;
     return Client(std::move(impl));
 }
 
@@ -290,6 +326,8 @@ Result<Message> Client::receive(std::chrono::milliseconds limit) {
         // the stream too.
         if (ec == net::error::eof || ec == ssl::error::stream_truncated) return m;
         if (ec == net::error::timed_out) return Err("receive timed out after " + ms_text(limit));
+        if (ec == beast::error::timeout && impl_->idle)
+            return Err("receive timed out: no traffic for " + ms_text(*impl_->idle));
         return Err("receive failed: " + describe(ec));
     });
 }
@@ -306,17 +344,7 @@ void Client::close(std::chrono::milliseconds limit) {
     impl_->shut();
 }
 
-std::function<void()> Client::canceller() const {
-    return [weak = std::weak_ptr<Impl>(impl_)] {
-        auto impl = weak.lock();
-        if (!impl) return;
-        impl->cancelled = true;
-        // Runs on the thread that drives the connection, the next time it does.
-        net::post(impl->ioc, [weak] {
-            if (auto i = weak.lock()) i->shut();
-        });
-    };
-}
+std::function<void()> Client::canceller() const { return canceller_of(impl_); }
 
 void Client::cancel() {
     if (impl_) canceller()();

@@ -45,6 +45,17 @@ struct Options {
     std::optional<std::string> ca_file;
     // Largest message accepted.
     std::size_t max_message_bytes = 64u << 20;
+    // Names of upgrade-request headers (standard or extra, any case) that
+    // come first, in this order; the others follow in their usual order.
+    std::vector<std::string> header_order;
+    // When set, an open connection with no traffic for half this time pings
+    // the peer, and a receive fails once nothing at all came for the whole
+    // time: a dead link ends instead of looking open forever.
+    std::optional<std::chrono::milliseconds> idle_timeout;
+    // Called before the first network step with a handle that aborts the
+    // connect, and later the connection it yields, from any thread (the
+    // same as canceller()).
+    std::function<void(std::function<void()>)> on_cancellable;
 };
 
 enum class Kind { Text, Binary, Closed };
@@ -72,7 +83,8 @@ public:
 
     // The next text or binary message. The peer's close (or the stream's
     // plain end) is a Message of kind Closed; a silent peer past `limit`
-    // fails with "receive timed out after <n> ms"; pings seen meanwhile are
+    // fails with "receive timed out after <n> ms" (past the idle time limit:
+    // "receive timed out: no traffic for <n> ms"); pings seen meanwhile are
     // answered with pongs.
     Result<Message> receive(std::chrono::milliseconds limit);
 

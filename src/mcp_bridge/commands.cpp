@@ -1,5 +1,6 @@
 #include "mcp_bridge/commands.hpp"
 
+#include "mcp_bridge/relay_commands.hpp"
 #include "mcp_bridge/server.hpp"
 
 namespace fennick::mcp_bridge {
@@ -10,6 +11,9 @@ void get_mcp_bridge_info_command(command::CommandRequest& req) { req.answer.ok(t
 
 constexpr command::CommandBinding kBindings[] = {
     {"get_mcp_bridge_info", get_mcp_bridge_info_command},
+    {"connect_chatgpt_relay", &connect_chatgpt_relay_cmd},
+    {"disconnect_chatgpt_relay", &disconnect_chatgpt_relay_cmd},
+    {"get_relay_status", &get_relay_status_cmd},
 };
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include <boost/beast/websocket.hpp>
@@ -229,6 +231,59 @@ TEST_F(WebSocketTest, CancelFromAnotherThreadAbortsAWaitingReceive) {
     EXPECT_EQ(m.error(), "receive failed: cancelled");
     client = Result<websocket::Client>(Err("gone"));
     cancel();  // safe once the connection is gone
+}
+
+TEST_F(WebSocketTest, AnEarlyHandleCancelsAPendingConnect) {
+    testing::LoopbackServer mute([](int, const std::string&, const std::atomic<bool>& stopping) {
+        while (!stopping) std::this_thread::sleep_for(10ms);
+    });
+    std::function<void()> cancel;
+    std::mutex m;
+    websocket::Options opts;
+    opts.connect_timeout = 60s;
+    opts.on_cancellable = [&](std::function<void()> c) {
+        std::lock_guard g(m);
+        cancel = std::move(c);
+    };
+    std::thread t([&] {
+        for (;;) {
+            std::this_thread::sleep_for(200ms);
+            std::lock_guard g(m);
+            if (cancel) return cancel();
+        }
+    });
+    auto client = websocket::Client::connect("wss://127.0.0.1:" + std::to_string(mute.port()) + "/", opts);
+    t.join();
+    ASSERT_FALSE(client.ok());
+    EXPECT_TRUE(client.error().ends_with(" failed: cancelled")) << client.error();
+}
+
+TEST_F(WebSocketTest, TheIdleLimitKeepsAnAnsweringPeerAndEndsASilentOne) {
+    // Pongs count as traffic: a peer that reads (and so answers pings) stays.
+    testing::PlainWsTestServer answering([](auto& c) {
+        if (!c.read_request()) return;
+        c.accept();
+        while (c.read()) {
+        }
+    });
+    testing::PlainWsTestServer silent([](auto& c) {
+        if (!c.read_request()) return;
+        c.accept();
+        c.wait_until_stopped();
+    });
+    websocket::Options opts;
+    opts.idle_timeout = 300ms;
+    auto live = websocket::Client::connect("ws://127.0.0.1:" + std::to_string(answering.port()) + "/", opts);
+    ASSERT_TRUE(live.ok()) << live.error();
+    auto m = live->receive(1s);
+    ASSERT_FALSE(m.ok());
+    EXPECT_EQ(m.error(), "receive timed out after 1000 ms");
+
+    auto dead = websocket::Client::connect("ws://127.0.0.1:" + std::to_string(silent.port()) + "/", opts);
+    ASSERT_TRUE(dead.ok()) << dead.error();
+    m = dead->receive(10s);
+    ASSERT_FALSE(m.ok());
+    EXPECT_EQ(m.error(), "receive timed out: no traffic for 300 ms");
 }
 
 TEST(WebSocketConnect, PlainAddressesSpeakWithoutTls) {

@@ -1,6 +1,7 @@
 #pragma once
-// A web-socket server over TLS on 127.0.0.1 for tests, with a certificate
-// made at test time by `openssl req`. Each connection runs the test's handler
+// A web-socket server on 127.0.0.1 for tests: over TLS with a certificate
+// made at test time by `openssl req` (WsTestServer), or in the clear
+// (PlainWsTestServer). Each connection runs the test's handler
 // on its own thread with a blocking connection object: the handler sees the
 // upgrade request, accepts or refuses it, then reads and writes messages.
 // The destructor stops accepting, wakes blocked handlers and joins them.
@@ -24,6 +25,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "core/process.hpp"
@@ -51,9 +53,11 @@ inline TestCert make_test_cert(const std::string& san) {
     return c;
 }
 
-class WsTestServer {
+template <bool Secure>
+class BasicWsTestServer {
 public:
-    using Tls = boost::beast::ssl_stream<boost::asio::ip::tcp::socket>;
+    using Tls = std::conditional_t<Secure, boost::beast::ssl_stream<boost::asio::ip::tcp::socket>,
+                                   boost::asio::ip::tcp::socket>;
     using Ws = boost::beast::websocket::stream<Tls>;
 
     struct Read {
@@ -65,7 +69,7 @@ public:
     public:
         Conn(boost::asio::io_context& io, boost::asio::ssl::context& ctx, boost::asio::ip::tcp::socket s,
              const std::atomic<bool>& stopping)
-            : ws(Tls(std::move(s), ctx)), stopping_(stopping) {
+            : ws(make_next(std::move(s), ctx)), stopping_(stopping) {
             ws.control_callback([this](boost::beast::websocket::frame_type k, boost::beast::string_view) {
                 if (k == boost::beast::websocket::frame_type::pong) ++pongs;
             });
@@ -75,8 +79,10 @@ public:
         // (e.g. the client refused our certificate).
         bool read_request() {
             boost::system::error_code ec;
-            ws.next_layer().handshake(boost::asio::ssl::stream_base::server, ec);
-            if (ec) return false;
+            if constexpr (Secure) {
+                ws.next_layer().handshake(boost::asio::ssl::stream_base::server, ec);
+                if (ec) return false;
+            }
             boost::beast::http::read(ws.next_layer(), buffer_, request, ec);
             return !ec;
         }
@@ -88,7 +94,8 @@ public:
             res.prepare_payload();
             boost::system::error_code ec;
             boost::beast::http::write(ws.next_layer(), res, ec);
-            ws.next_layer().shutdown(ec);
+            if constexpr (Secure) ws.next_layer().shutdown(ec);
+            else ws.next_layer().shutdown(boost::asio::ip::tcp::socket::shutdown_both, ec);
         }
         // The next data message; nullopt when the stream ended or failed.
         std::optional<Read> read() {
@@ -126,26 +133,24 @@ public:
         int pongs = 0;
 
     private:
+        static Tls make_next(boost::asio::ip::tcp::socket s, boost::asio::ssl::context& ctx) {
+            if constexpr (Secure) return Tls(std::move(s), ctx);
+            else return s;
+        }
         boost::beast::flat_buffer buffer_;
         const std::atomic<bool>& stopping_;
     };
 
     using Handler = std::function<void(Conn&)>;
 
-    WsTestServer(const TestCert& cert, Handler handler)
-        : ctx_(boost::asio::ssl::context::tls_server), acceptor_(io_), handler_(std::move(handler)) {
-        ctx_.use_certificate_chain_file(cert.cert);
-        ctx_.use_private_key_file(cert.key, boost::asio::ssl::context::pem);
-        boost::asio::ip::tcp::endpoint ep(boost::asio::ip::make_address("127.0.0.1"), 0);
-        acceptor_.open(ep.protocol());
-        acceptor_.bind(ep);
-        acceptor_.listen();
-        acceptor_.non_blocking(true);
-        port_ = acceptor_.local_endpoint().port();
-        accept_thread_ = std::thread([this] { accept_loop(); });
-    }
+    BasicWsTestServer(const TestCert& cert, Handler handler)
+        requires Secure
+        : BasicWsTestServer(&cert, std::move(handler)) {}
+    explicit BasicWsTestServer(Handler handler)
+        requires(!Secure)
+        : BasicWsTestServer(nullptr, std::move(handler)) {}
 
-    ~WsTestServer() {
+    ~BasicWsTestServer() {
         stopping_ = true;
         accept_thread_.join();
         std::vector<std::thread> threads;
@@ -161,6 +166,21 @@ public:
     int connections() const { return connections_; }
 
 private:
+    BasicWsTestServer(const TestCert* cert, Handler handler)
+        : ctx_(boost::asio::ssl::context::tls_server), acceptor_(io_), handler_(std::move(handler)) {
+        if (cert) {
+            ctx_.use_certificate_chain_file(cert->cert);
+            ctx_.use_private_key_file(cert->key, boost::asio::ssl::context::pem);
+        }
+        boost::asio::ip::tcp::endpoint ep(boost::asio::ip::make_address("127.0.0.1"), 0);
+        acceptor_.open(ep.protocol());
+        acceptor_.bind(ep);
+        acceptor_.listen();
+        acceptor_.non_blocking(true);
+        port_ = acceptor_.local_endpoint().port();
+        accept_thread_ = std::thread([this] { accept_loop(); });
+    }
+
     void accept_loop() {
         while (!stopping_) {
             boost::system::error_code ec;
@@ -179,7 +199,7 @@ private:
                 // Forgets the descriptor before the connection closes it, so
                 // the destructor never shuts down a reused number.
                 struct Forget {
-                    WsTestServer* server;
+                    BasicWsTestServer* server;
                     int fd;
                     ~Forget() {
                         std::lock_guard g(server->mutex_);
@@ -209,5 +229,8 @@ private:
     std::vector<std::thread> threads_;
     std::thread accept_thread_;
 };
+
+using WsTestServer = BasicWsTestServer<true>;
+using PlainWsTestServer = BasicWsTestServer<false>;
 
 }  // namespace fennick::testing

@@ -45,3 +45,7 @@ import * as looksChecks from './looks-checks';
 import * as sceneSpec from '@/scene-spec';
 import * as finance from '@/finance';
 (window as unknown as { fennickScenes: unknown }).fennickScenes = { sceneSpec, finance };
+
+// Generated scene code in its isolated frame.
+import * as sceneRuntime from '@/scene-runtime';
+(window as unknown as { fennickSceneRuntime: typeof sceneRuntime }).fennickSceneRuntime = sceneRuntime;

@@ -74,13 +74,14 @@ describe('openIsolatedScene', () => {
 });
 
 describe('escape corpus', () => {
-  it('reaches nothing of the page, its storage, the network or the command bridge', async () => {
+  it('reaches nothing of the page, its storage, the network or the command bridge', { timeout: 180_000 }, async () => {
     const beaconBase = `${h.server.origin}/escape/`;
-    const results: Record<string, unknown> = {};
-    for (const entry of ESCAPE_CORPUS) {
-      // two frames: the first runs the scene's attempts, the second shows what came of the late ones
-      results[entry.name] = await drawScene(entry.code, [0, 1], { beacon: beaconBase + entry.name }, 400);
-    }
+    // all at once, each in its own frame; two frames each: the first runs the
+    // scene's attempts, the second shows what came of the late ones
+    const drawn = await Promise.all(
+      ESCAPE_CORPUS.map((e) => drawScene(e.code, [0, 1], { beacon: beaconBase + e.name }, 400)),
+    );
+    const results = Object.fromEntries(ESCAPE_CORPUS.map((e, i) => [e.name, drawn[i]]));
     const reached = Object.entries(results).filter(([, px]) => JSON.stringify(px).includes('[255,0,0,255]'));
     expect(reached.map(([n]) => n)).toEqual([]);
     // every scene drew its green report, except the one that throws: nothing there

@@ -49,3 +49,5 @@ import * as finance from '@/finance';
 // Generated scene code in its isolated frame.
 import * as sceneRuntime from '@/scene-runtime';
 (window as unknown as { fennickSceneRuntime: typeof sceneRuntime }).fennickSceneRuntime = sceneRuntime;
+import * as sceneChecks from './scene-checks';
+(window as unknown as { fennickSceneChecks: typeof sceneChecks }).fennickSceneChecks = sceneChecks;

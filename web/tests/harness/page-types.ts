@@ -31,6 +31,5 @@ export type ScenesPageWindow = Window & {
 };
 export type SceneRuntimeWindow = Window & {
   fennickSceneRuntime: typeof import('@/scene-runtime');
-  /** Helpers the scene runtime tests install: a pixel of a drawn bitmap. */
-  pixelOf?: (b: ImageBitmap, x: number, y: number) => number[];
+  fennickSceneChecks: typeof import('./scene-checks');
 };

@@ -16,9 +16,6 @@ uniform sampler2D from;
 uniform sampler2D to;
 uniform float progress;
 uniform float ratio;
-#define PI 3.141592653589793
-#define PI2 6.283185307179586
-#define M_PI 3.141592653589793
 vec4 getFromColor(vec2 uv) { return texture2D(from, uv); }
 vec4 getToColor(vec2 uv) { return texture2D(to, uv); }
 `;
@@ -39,9 +36,26 @@ void main() {
 }
 `;
 
+const CONSTANTS: readonly [string, string][] = [
+  ['PI', '3.141592653589793'],
+  ['PI2', '6.283185307179586'],
+  ['M_PI', '3.141592653589793'],
+];
+
+/**
+ * The constants a body does not define itself: many bodies carry their own PI
+ * (as a macro or a const), and a second definition does not compile.
+ */
+function constantsFor(body: string): string {
+  return CONSTANTS.filter(([name]) => !new RegExp('(?:#define\\s+|\\bfloat\\s+)' + name + '\\b').test(body))
+    .map(([name, value]) => '#define ' + name + ' ' + value + '\n')
+    .join('');
+}
+
 export function wrapGlTransitionSource(body?: string | null): string {
   const text = typeof body === 'string' && body.trim() !== '' ? body : DEFAULT_CROSSFADE_BODY;
-  return TRANSITION_PRELUDE + text.replace(PRECISION, '') + TRANSITION_MAIN;
+  const [head, getters] = TRANSITION_PRELUDE.split(/(?=vec4 getFromColor)/) as [string, string];
+  return head + constantsFor(text) + getters + text.replace(PRECISION, '') + TRANSITION_MAIN;
 }
 
 export type ParamType = 'float' | 'int' | 'bool' | 'vec2' | 'vec3' | 'vec4' | 'ivec2' | 'sampler2D';

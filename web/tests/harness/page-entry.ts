@@ -45,3 +45,8 @@ import * as looksChecks from './looks-checks';
 import * as sceneSpec from '@/scene-spec';
 import * as finance from '@/finance';
 (window as unknown as { fennickScenes: unknown }).fennickScenes = { sceneSpec, finance };
+
+// Transitions: the catalogue, the wrapper and the 125 bodies.
+import * as transitions from '@/transitions';
+import { TransitionBodies } from '@/transitions/bodies';
+(window as unknown as { fennickTransitions: unknown }).fennickTransitions = { ...transitions, TransitionBodies };

@@ -51,3 +51,7 @@ import * as sceneRuntime from '@/scene-runtime';
 (window as unknown as { fennickSceneRuntime: typeof sceneRuntime }).fennickSceneRuntime = sceneRuntime;
 import * as sceneChecks from './scene-checks';
 (window as unknown as { fennickSceneChecks: typeof sceneChecks }).fennickSceneChecks = sceneChecks;
+// Transitions: the catalogue, the wrapper and the 125 bodies.
+import * as transitions from '@/transitions';
+import { TransitionBodies } from '@/transitions/bodies';
+(window as unknown as { fennickTransitions: unknown }).fennickTransitions = { ...transitions, TransitionBodies };

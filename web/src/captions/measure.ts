@@ -12,8 +12,8 @@ export function measureTextCached(ctx: Measurer, text: string): number {
   const hit = widths.get(key);
   if (hit !== undefined) return hit;
   const width = ctx.measureText(text).width;
-  // Cleared whole rather than evicted: cheap, and a long caption track rarely needs more.
-  if (widths.size > MEASURE_CACHE_LIMIT) widths.clear();
+  // Bounded by clearing whole rather than evicting: cheap, and a long caption track rarely needs more.
+  if (widths.size >= MEASURE_CACHE_LIMIT) widths.clear();
   widths.set(key, width);
   return width;
 }

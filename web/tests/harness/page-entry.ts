@@ -45,3 +45,8 @@ import * as looksChecks from './looks-checks';
 import * as sceneSpec from '@/scene-spec';
 import * as finance from '@/finance';
 (window as unknown as { fennickScenes: unknown }).fennickScenes = { sceneSpec, finance };
+
+// Captions: the module, its in-page checks and a mount point for the preview layers.
+import * as captions from '@/captions';
+import * as captionChecks from './caption-checks';
+(window as unknown as { fennickCaptions: unknown }).fennickCaptions = { captions, checks: captionChecks, createElement, createRoot };

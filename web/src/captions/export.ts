@@ -159,7 +159,7 @@ export function drawExportCaptions(
   if (oi >= 0) {
     const clean = isCleanCaptionPreset(o.presetStyle);
     const line = { ...o, fontWeight: o.fontWeight ?? (clean ? 800 : 'bold'), widthPercent: o.widthPercent ?? 88 };
-    drawOne(ctx, frame.originalSegments[oi]!, t, line, { ...base, posY: verticalPercent(o.position, showsTranslated ? 56 : 70, true) });
+    drawOne(ctx, frame.originalSegments[oi]!, t, line, { ...base, posY: verticalPercent(o.position, showsTranslated ? 56 : 70, true) }, settings.original?.highlightColor);
   }
   if (ti >= 0) {
     const clean = isCleanCaptionPreset(tr.presetStyle);
@@ -178,7 +178,7 @@ export function drawExportCaptions(
       widthPercent: tr.widthPercent ?? o.widthPercent,
       posX: tr.posX ?? o.posX,
     };
-    drawOne(ctx, frame.translatedSegments[ti]!, t, line, { ...base, posY: verticalPercent(tr.position, 67, true) });
+    drawOne(ctx, frame.translatedSegments[ti]!, t, line, { ...base, posY: verticalPercent(tr.position, 67, true) }, settings.translated?.highlightColor);
   }
 }
 
@@ -189,7 +189,9 @@ interface Place {
   posY: number;
 }
 
-function drawOne(ctx: CanvasRenderingContext2D, seg: CaptionSegmentLike, t: number, line: ExportCaptionLine, place: Place) {
+// `chosenHighlight`: the highlight the user set; the walk-and-talk key words
+// take the chunk's gradient when there is none, as in the preview.
+function drawOne(ctx: CanvasRenderingContext2D, seg: CaptionSegmentLike, t: number, line: ExportCaptionLine, place: Place, chosenHighlight?: string) {
   if (isCleanCaptionPreset(line.presetStyle)) {
     paintCleanSegment(ctx, seg, t, line, place);
     return;
@@ -202,7 +204,7 @@ function drawOne(ctx: CanvasRenderingContext2D, seg: CaptionSegmentLike, t: numb
   const size = Math.max(10, line.fontSize || 28) * place.scale * (preset === 'minimal_bar' ? 0.9 : 1);
   const words = exportWords(seg, line.textTransform);
   if (preset === 'news_flash') drawNewsFlash(ctx, words, t, line, size, place);
-  else if (preset === 'editorial_walk_talk') drawWalkTalk(ctx, words, t, line, size, place);
+  else if (preset === 'editorial_walk_talk') drawWalkTalk(ctx, words, t, line, size, place, chosenHighlight);
   else if (preset === 'random_size_scatter') drawScatter(ctx, words, t, line, size, place);
   else if (preset === 'lyric_slide_left') drawSlide(ctx, words, t, line, size, place);
   else drawLines(ctx, words, t, line, size, place);
@@ -420,7 +422,7 @@ function drawSlide(ctx: CanvasRenderingContext2D, words: TimedWord[], t: number,
   });
 }
 
-function drawWalkTalk(ctx: CanvasRenderingContext2D, words: TimedWord[], t: number, line: ExportCaptionLine, size: number, p: Place) {
+function drawWalkTalk(ctx: CanvasRenderingContext2D, words: TimedWord[], t: number, line: ExportCaptionLine, size: number, p: Place, chosenHighlight?: string) {
   const chunk = exportChunk(walkTalkChunks(words), t);
   if (!chunk) return;
   const family = line.fontFamily && line.fontFamily !== ORIGINAL_DEFAULTS.fontFamily ? line.fontFamily : '"Playfair Display", "DM Serif Display", Georgia, serif';
@@ -454,7 +456,7 @@ function drawWalkTalk(ctx: CanvasRenderingContext2D, words: TimedWord[], t: numb
     for (const { i, w } of parts) {
       const word = chunk.words[i]!;
       ctx.font = font(i === key ? keyScale : 1, i === key ? 900 : 700);
-      if (i === key) paintKeyWord(ctx, word, line.highlightColor, chunk.index, x, cy, w, size * keyScale);
+      if (i === key) paintKeyWord(ctx, word, chosenHighlight, chunk.index, x, cy, w, size * keyScale);
       else {
         ctx.fillStyle = line.textColor || '#FFFFFF';
         ctx.fillText(word.word, x, cy);
@@ -466,7 +468,7 @@ function drawWalkTalk(ctx: CanvasRenderingContext2D, words: TimedWord[], t: numb
 }
 
 function paintKeyWord(ctx: CanvasRenderingContext2D, word: TimedWord, highlight: string | undefined, chunkIndex: number, x: number, y: number, w: number, h: number) {
-  const paint = keyWordPaint(word as never, highlight === '#FBBF24' ? undefined : highlight, chunkIndex);
+  const paint = keyWordPaint(word as never, highlight, chunkIndex);
   const stops = gradientStops(paint);
   if (!stops) {
     ctx.fillStyle = paint;

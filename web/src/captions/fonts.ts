@@ -106,7 +106,8 @@ export function registerBundledFonts(base = FONT_BASE_PATH): Promise<void> {
   registered ??= (async () => {
     const set = fontSet();
     if (!set || typeof FontFace === 'undefined') return;
-    const origin = typeof location !== 'undefined' ? location.href : 'http://localhost/';
+    // the origin, not the address: a worker's address is a blob: URL nothing resolves against
+    const origin = typeof location !== 'undefined' && location.origin !== 'null' ? location.origin : 'http://localhost';
     for (const face of bundledFaces()) {
       const url = new URL(base + face.file, origin).href;
       set.add(

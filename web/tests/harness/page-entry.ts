@@ -55,3 +55,7 @@ import * as sceneChecks from './scene-checks';
 import * as transitions from '@/transitions';
 import { TransitionBodies } from '@/transitions/bodies';
 (window as unknown as { fennickTransitions: unknown }).fennickTransitions = { ...transitions, TransitionBodies };
+// Captions: the module, its in-page checks and a mount point for the preview layers.
+import * as captions from '@/captions';
+import * as captionChecks from './caption-checks';
+(window as unknown as { fennickCaptions: unknown }).fennickCaptions = { captions, checks: captionChecks, createElement, createRoot };

@@ -33,3 +33,11 @@ export type SceneRuntimeWindow = Window & {
   fennickSceneRuntime: typeof import('@/scene-runtime');
   fennickSceneChecks: typeof import('./scene-checks');
 };
+export type CaptionsPageWindow = Window & {
+  fennickCaptions: {
+    captions: typeof import('@/captions');
+    checks: typeof import('./caption-checks');
+    createElement: typeof import('react').createElement;
+    createRoot: typeof import('react-dom/client').createRoot;
+  };
+};

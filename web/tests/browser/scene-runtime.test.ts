@@ -54,3 +54,45 @@ describe('escape corpus', () => {
     expect(r.after).toEqual([[255, 0, 0, 255]]);
   });
 });
+
+describe('ScenePreviewStage', () => {
+  const solid = (name: string, rgb: string) =>
+    `import { AbsoluteFill } from 'remotion';\nexport default function ${name}() { return <AbsoluteFill style={{ background: '${rgb}' }} />; }`;
+  const scenes = [
+    { scene_id: 'red', code: solid('Red', 'rgb(255,0,0)'), duration_frames: 30 },
+    { scene_id: 'broken', code: `export default function Broken() { throw new Error('scene fault'); }`, duration_frames: 30 },
+    { scene_id: 'green', code: solid('Green', 'rgb(0,255,0)'), duration_frames: 30 },
+    { scene_id: 'no-component', code: 'export const x = 1;', summary_text: 'Xin chào', duration_frames: 30 },
+  ];
+
+  it('a throwing scene shows nothing while the others draw; code without a component falls back', { timeout: 120_000 }, async () => {
+    const m = await h.mount('ScenePreviewAtClock', { scenes, frame: 5, visualStyle: 'handdrawn_fast_doodle' });
+    const centre = async () => {
+      const png = await m.page.getByTestId('stage').screenshot();
+      return m.page.evaluate(async (b64) => {
+        const img = new Image();
+        img.src = 'data:image/png;base64,' + b64;
+        await img.decode();
+        const c = document.createElement('canvas');
+        c.width = img.width;
+        c.height = img.height;
+        const ctx = c.getContext('2d')!;
+        ctx.drawImage(img, 0, 0);
+        return [...ctx.getImageData(img.width >> 1, img.height >> 1, 1, 1).data].slice(0, 3);
+      }, png.toString('base64'));
+    };
+    const rows: [number, number[]][] = [
+      [5, [255, 0, 0]],
+      [35, [6, 11, 24]], // the stage's background: the broken scene draws nothing
+      [65, [0, 255, 0]],
+      [95, [251, 247, 238]], // the hand-drawn fallback's paper
+    ];
+    for (const [frame, rgb] of rows) {
+      await m.update({ frame });
+      await expect.poll(centre, { timeout: 60_000, message: `frame ${frame}` }).toEqual(rgb);
+    }
+    expect(m.console.some((l) => l.startsWith('[DynamicSceneErrorBoundary] Error rendering scene broken:'))).toBe(true);
+    expect(m.console.some((l) => l.startsWith('Dynamic scene code evaluation fallback:'))).toBe(true);
+    await m.unmount();
+  });
+});

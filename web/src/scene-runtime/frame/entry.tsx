@@ -153,6 +153,8 @@ async function onHostMessage(m: HostMessage) {
   switch (m.type) {
     case 'load': {
       const config = m.config;
+      // the scene's own background behind whatever it draws (or fails to draw)
+      document.documentElement.style.background = typeof config.bgColor === 'string' ? config.bgColor : '';
       const component = evaluateSceneCode(m.code, apiFor());
       state = { config, component, frame: state?.frame ?? 0, isPlaying: false, props: state?.props ?? {} };
       draw();

@@ -2,7 +2,6 @@
 // Draws one scene: its financial spec, its canvas spec, its generated code (in
 // the isolated frame), else the built-in fallback layouts.
 import { useCallback, useContext, useMemo, useRef, useState } from 'react';
-import type { ReactNode } from 'react';
 import { RemotionContext, TimingContext } from '@/playback/context';
 import { routeSceneRender } from '@/scene-spec/route';
 import { MotionSceneCanvas } from '@/scene-spec/MotionSceneCanvas';
@@ -105,50 +104,46 @@ export function DynamicSceneRenderer(props: DynamicSceneRendererProps) {
   }
 
   const code = prepared.code;
-  let body: ReactNode = null;
   if (typeof code === 'string' && code.trim() && failedCode !== code) {
-    try {
-      body = (
-        <div ref={ref} style={{ position: 'absolute', inset: 0, background: bgColor, overflow: 'hidden' }}>
-          <div
-            style={{
-              position: 'absolute',
-              left: '50%',
-              top: '50%',
-              width: design.width,
-              height: design.height,
-              transform: `translate(-50%, -50%) scale(${scale})`,
-            }}
-          >
-            <DynamicSceneErrorBoundary sceneId={String(scene.scene_id ?? '')}>
-              <IsolatedSceneView
-                code={code}
-                config={{
-                  width: design.width,
-                  height: design.height,
-                  fps,
-                  durationInFrames,
-                  bgColor,
-                  hookVideoUrl: prepared.hookVideoUrl ?? null,
-                  videoUrl: prepared.hookVideoUrl ?? null,
-                  videoAudioVolume: engine?.videoAudioVolume,
-                  isVideoAudioMuted: engine?.isVideoAudioMuted,
-                  sceneId: String(scene.scene_id ?? ''),
-                }}
-                onLoaded={(ok) => {
-                  if (!ok) setFailedCode(code);
-                }}
-              />
-            </DynamicSceneErrorBoundary>
-          </div>
+    return (
+      <div ref={ref} style={{ position: 'absolute', inset: 0, background: bgColor, overflow: 'hidden' }}>
+        <div
+          style={{
+            position: 'absolute',
+            left: '50%',
+            top: '50%',
+            width: design.width,
+            height: design.height,
+            transform: `translate(-50%, -50%) scale(${scale})`,
+          }}
+        >
+          <DynamicSceneErrorBoundary sceneId={String(scene.scene_id ?? '')}>
+            <IsolatedSceneView
+              code={code}
+              config={{
+                width: design.width,
+                height: design.height,
+                fps,
+                durationInFrames,
+                bgColor,
+                hookVideoUrl: prepared.hookVideoUrl ?? null,
+                videoUrl: prepared.hookVideoUrl ?? null,
+                videoAudioVolume: engine?.videoAudioVolume,
+                isVideoAudioMuted: engine?.isVideoAudioMuted,
+                sceneId: String(scene.scene_id ?? ''),
+              }}
+              onLoaded={(ok, answered) => {
+                if (ok) return;
+                // an evaluation failure was logged by the frame; a frame that never answered is ours to report
+                if (!answered) console.warn('Evaluated component render error, falling back to ModularRenderer:', 'the scene frame did not start');
+                setFailedCode(code);
+              }}
+            />
+          </DynamicSceneErrorBoundary>
         </div>
-      );
-    } catch (error) {
-      console.warn('Evaluated component render error, falling back to ModularRenderer:', error);
-      body = null;
-    }
+      </div>
+    );
   }
-  if (body) return body;
   return (
     <div ref={ref} style={{ position: 'absolute', inset: 0 }}>
       <ModularRenderer

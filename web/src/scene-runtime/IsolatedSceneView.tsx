@@ -9,8 +9,8 @@ import type { FrameSceneConfig } from './protocol';
 export interface IsolatedSceneViewProps {
   code: string;
   config: FrameSceneConfig;
-  /** Called with false when the code gave no component (the caller falls back). */
-  onLoaded?: (ok: boolean) => void;
+  /** Called once the frame answered: false when the code gave no component or the frame did not start (the caller falls back). */
+  onLoaded?: (ok: boolean, frameAnswered: boolean) => void;
 }
 
 export function IsolatedSceneView({ code, config, onLoaded }: IsolatedSceneViewProps) {
@@ -22,7 +22,9 @@ export function IsolatedSceneView({ code, config, onLoaded }: IsolatedSceneViewP
   const isPlaying = engine?.isPlaying ?? false;
   const [loaded, setLoaded] = useState(false);
   const loadedCb = useRef(onLoaded);
-  loadedCb.current = onLoaded;
+  useEffect(() => {
+    loadedCb.current = onLoaded;
+  });
   const configKey = JSON.stringify(config);
 
   useEffect(() => {
@@ -31,10 +33,10 @@ export function IsolatedSceneView({ code, config, onLoaded }: IsolatedSceneViewP
     const c = new SceneFrameConnection(iframe);
     conn.current = c;
     let live = true;
-    c.load(code, JSON.parse(configKey) as FrameSceneConfig).then((ok) => {
+    c.loadScene(code, JSON.parse(configKey) as FrameSceneConfig).then(({ ok, answered }) => {
       if (!live) return;
       setLoaded(ok);
-      loadedCb.current?.(ok);
+      loadedCb.current?.(ok, answered);
     });
     return () => {
       live = false;

@@ -1,6 +1,7 @@
 'use client';
 // The built-in layouts a scene falls back to when it has no spec and no code
 // that evaluates: its video or picture, a typing card, or a hand-drawn card.
+import { createElement } from 'react';
 import type { CSSProperties, ReactNode } from 'react';
 import { AbsoluteFill, spring, useCurrentFrame, useVideoConfig } from '@/playback/timing';
 import { SynchronizedVideoScenePlayer } from './SynchronizedVideoScenePlayer';
@@ -141,7 +142,12 @@ export function ModularRenderer({ scene, visualStyle, bgColor, hideVideo, showSc
 
   const Builtin = lookupStyleScene(key);
   if (Builtin) {
-    return <Builtin scene={scene} showSceneCards={showSceneCards && !CARDS_HIDDEN_STYLES.includes(key)} showWhisperSubs={showWhisperSubs && !SUBS_HIDDEN_STYLES.includes(key)} />;
+    // registered once at start-up, so the same component for the same style
+    return createElement(Builtin, {
+      scene,
+      showSceneCards: showSceneCards && !CARDS_HIDDEN_STYLES.includes(key),
+      showWhisperSubs: showWhisperSubs && !SUBS_HIDDEN_STYLES.includes(key),
+    });
   }
 
   if (PLAIN_STYLES.includes(key)) {

@@ -117,13 +117,18 @@ export class SceneFrameConnection {
   }
 
   /** Sends the code; answers whether it evaluated to a component. */
-  load(code: string, config: FrameSceneConfig): Promise<boolean> {
-    const answer = new Promise<boolean>((resolve) => {
-      this.loadWaits.push(resolve);
-      setTimeout(() => resolve(false), READY_LIMIT_MS);
+  async load(code: string, config: FrameSceneConfig): Promise<boolean> {
+    return (await this.loadScene(code, config)).ok;
+  }
+
+  /** As `load`, also telling whether the frame answered at all (false: it never started or went silent). */
+  loadScene(code: string, config: FrameSceneConfig): Promise<{ ok: boolean; answered: boolean }> {
+    const answer = new Promise<{ ok: boolean; answered: boolean }>((resolve) => {
+      this.loadWaits.push((ok) => resolve({ ok, answered: true }));
+      setTimeout(() => resolve({ ok: false, answered: false }), READY_LIMIT_MS);
     });
     this.post({ type: 'load', code, config });
-    return this.ready.then((ok) => (ok ? answer : false));
+    return this.ready.then((ok) => (ok ? answer : { ok: false, answered: false }));
   }
 
   /** Draws a frame; answers its sequence number (echoed by `onDrawn`). */
@@ -152,7 +157,7 @@ export class SceneFrameConnection {
 
   close() {
     this.closed = true;
-    for (const w of this.loadWaits.splice(0)) w(false);
+    this.loadWaits.length = 0;
     this.port?.close();
     this.port = null;
   }

@@ -59,3 +59,5 @@ import { TransitionBodies } from '@/transitions/bodies';
 import * as captions from '@/captions';
 import * as captionChecks from './caption-checks';
 (window as unknown as { fennickCaptions: unknown }).fennickCaptions = { captions, checks: captionChecks, createElement, createRoot };
+import { runSceneBench } from './scene-bench';
+(window as unknown as { fennickSceneBench: typeof runSceneBench }).fennickSceneBench = runSceneBench;

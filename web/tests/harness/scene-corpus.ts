@@ -82,3 +82,8 @@ export const Scene_1 = ({ title = 'Fennick', items = ['Má»™t', 'Hai', 'Ba', 'Bá»
     </AbsoluteFill>
   );
 };`;
+
+export const SCENE_CORPUS_FOR_BENCH: Record<string, string> = {
+  'sequences, springs and 120 moving dots': SEQUENCE_SPRING_SCENE,
+  'three.js cube': THREE_CUBE_SCENE,
+};

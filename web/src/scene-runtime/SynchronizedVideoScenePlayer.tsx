@@ -47,7 +47,7 @@ export function SynchronizedVideoScenePlayer(props: SynchronizedVideoScenePlayer
     videoStartOffsetSec: props.videoStartOffsetSec,
     playbackRate: props.playbackRate,
     maintainPitch: props.maintainPitch,
-    onDurationDetected: (d) => onDurationDetected?.(Math.round(d * 100) / 100),
+    onDurationDetected: (d) => onDurationDetected?.(d),
   });
 
   useEffect(() => {

@@ -57,7 +57,8 @@ export function durationUpdate(scene: RuntimeScene, seconds: number, fps: number
   const current =
     typeof scene.duration_sec === 'number' ? scene.duration_sec : typeof scene.duration_frames === 'number' ? scene.duration_frames / fps : 0;
   if (!(sec > current)) return null;
-  return { duration_sec: sec, duration_frames: Math.round(sec * fps), end_sec: (scene.start_sec ?? 0) + sec };
+  // frames from the measured length (12.345 s at 30 fps: 370), seconds to 2 decimals
+  return { duration_sec: sec, duration_frames: Math.round(seconds * fps), end_sec: Math.round(((scene.start_sec ?? 0) + sec) * 100) / 100 };
 }
 
 /** The scene's style: its template, else its own visual style, else its style, else the project's. */

@@ -33,6 +33,11 @@ export function IsolatedSceneView({ code, config, onLoaded }: IsolatedSceneViewP
     const c = new SceneFrameConnection(iframe);
     conn.current = c;
     let live = true;
+    c.events.onLost = () => {
+      if (!live) return;
+      setLoaded(false);
+      loadedCb.current?.(false, true);
+    };
     c.loadScene(code, JSON.parse(configKey) as FrameSceneConfig).then(({ ok, answered }) => {
       if (!live) return;
       setLoaded(ok);

@@ -33,6 +33,8 @@ function isFrameMessage(m: unknown): m is FrameMessage {
 export interface SceneFrameEvents {
   onLoaded?: (ok: boolean) => void;
   onDrawn?: (seq: number) => void;
+  /** The frame left its document (a scene navigating its own frame): the connection is closed. */
+  onLost?: () => void;
 }
 
 /** One connected frame. */
@@ -66,6 +68,15 @@ export class SceneFrameConnection {
         },
         { once: true },
       );
+    });
+    // a second document in the frame is not ours: drop it (it runs without the frame's policy)
+    let loads = 0;
+    iframe.addEventListener('load', () => {
+      if (++loads < 2 || this.closed) return;
+      this.close();
+      iframe.removeAttribute('src');
+      iframe.srcdoc = '';
+      this.events.onLost?.();
     });
     if (!iframe.src) iframe.src = sceneFrameUrl();
   }
@@ -158,6 +169,8 @@ export class SceneFrameConnection {
   close() {
     this.closed = true;
     this.loadWaits.length = 0;
+    for (const [id, done] of [...this.captures]) done({ type: 'captured', id, error: 'the scene frame was closed' });
+    this.captures.clear();
     this.port?.close();
     this.port = null;
   }

@@ -55,6 +55,35 @@ describe('escape corpus', () => {
   });
 });
 
+describe('a scene navigating its own frame', () => {
+  it('loses its frame: later frames fail instead of drawing the other document', async () => {
+    const code = `import { useEffect } from 'react';
+      export default function Away(props: { to?: string }) {
+        useEffect(() => { if (props.to) location.href = props.to; }, [props.to]);
+        return null;
+      }`;
+    const r = await opened.page.evaluate(async ([c, to]) => {
+      const rt = (window as unknown as SceneRuntimeWindow).fennickSceneRuntime;
+      const handle = await rt.openIsolatedScene(c, { width: 32, height: 32, fps: 30 });
+      if (!handle) return 'no handle';
+      await handle.renderFrame({ frame: 0, to });
+      // the navigation lands a moment later; from then on nothing draws
+      for (let i = 0; i < 200; i++) {
+        try {
+          await handle.renderFrame({ frame: 1 });
+          await new Promise((res) => setTimeout(res, 50));
+        } catch (e) {
+          handle.dispose();
+          return String((e as Error).message);
+        }
+      }
+      handle.dispose();
+      return 'still drawing';
+    }, [code, `${h.server.origin}/fixtures/away.html`] as const);
+    expect(r).toBe('the scene frame was closed');
+  });
+});
+
 describe('ScenePreviewStage', () => {
   const solid = (name: string, rgb: string) =>
     `import { AbsoluteFill } from 'remotion';\nexport default function ${name}() { return <AbsoluteFill style={{ background: '${rgb}' }} />; }`;

@@ -10,6 +10,53 @@ import { sceneStyleOf, type RuntimeScene } from './scene-model';
 
 export const PLAIN_STYLES = ['', 'custom_empty', 'empty_project', 'clean', 'none', 'raw_video', 'video_only'];
 const TYPING_STYLES = ['apple_modern_motion', 'tech_ui', 'vector_motion'];
+const NEWS_STYLES = ['video_news_60s', 'news_video', 'breaking_news', 'video_news'];
+
+/** The news layout's headline: its own, else a title that is not a placeholder, else the hook text. */
+export function newsHeadline(scene: RuntimeScene): string {
+  const title = typeof scene.title === 'string' ? scene.title : '';
+  if (typeof scene.headline === 'string' && scene.headline) return scene.headline;
+  if (title && !title.startsWith('Scene') && !title.startsWith('Bản Tin Thời Sự #')) return title;
+  return typeof scene.hook_text === 'string' ? scene.hook_text : '';
+}
+
+function NewsCard({ scene }: { scene: RuntimeScene }) {
+  const frame = useCurrentFrame();
+  const { fps, durationInFrames } = useVideoConfig();
+  const progress = durationInFrames > 0 ? Math.min(1, frame / durationInFrames) : 0;
+  const zoom = 1 + 0.15 * (0.5 - 0.5 * Math.cos(2 * Math.PI * progress));
+  const image = String(scene.image_url || scene.original_image_url || '/png-fox.png');
+  const badge =
+    typeof scene.source_badge_text === 'string' && scene.source_badge_text
+      ? scene.source_badge_text
+      : 'TIN MỚI TỪ ' + String(scene.source_domain ?? '').toUpperCase();
+  const fadeOutStart = Math.round(4.5 * fps);
+  const badgeOpacity = Math.min(1, frame / 15) * (frame > fadeOutStart ? Math.max(0, 1 - (frame - fadeOutStart) / 20) : 1);
+  const bx = clamp(scene.source_badge_pos_x, 2, 80, 6);
+  const by = clamp(scene.source_badge_pos_y, 2, 80, 6);
+  const headline = newsHeadline(scene);
+  const ticker = scene.show_news_ticker && typeof scene.ticker_text === 'string' ? scene.ticker_text : '';
+  const shift = (frame * 1.6) % 350;
+  return (
+    <AbsoluteFill style={{ background: '#000', overflow: 'hidden' }}>
+      <img src={image} alt="" style={{ position: 'absolute', inset: 0, width: '100%', height: '100%', objectFit: 'cover', transform: `scale(${zoom})` }} />
+      <div style={{ position: 'absolute', left: `${bx}%`, top: `${by}%`, opacity: badgeOpacity, background: '#DC2626', color: 'white', fontWeight: 800, padding: '6px 14px', borderRadius: 6, fontSize: 26 }}>
+        {badge}
+      </div>
+      {headline ? (
+        <div style={{ position: 'absolute', left: '5%', right: '5%', bottom: ticker ? '14%' : '8%', color: 'white', fontWeight: 800, fontSize: headline.length > 60 ? 40 : 56, textShadow: '0 2px 8px rgba(0,0,0,0.8)' }}>
+          {headline}
+        </div>
+      ) : null}
+      {ticker ? (
+        <div style={{ position: 'absolute', left: 0, right: 0, bottom: 0, height: '7%', background: '#B91C1C', color: 'white', display: 'flex', alignItems: 'center', overflow: 'hidden', fontSize: 28 }}>
+          <span style={{ background: '#FDE047', color: '#111', fontWeight: 800, padding: '0 12px', zIndex: 1 }}>{String(scene.ticker_label || 'BREAKING NEWS')}</span>
+          <span style={{ whiteSpace: 'nowrap', transform: `translateX(${100 - shift}%)` }}>{ticker}</span>
+        </div>
+      ) : null}
+    </AbsoluteFill>
+  );
+}
 
 export interface ModularRendererProps {
   scene: RuntimeScene;
@@ -187,6 +234,7 @@ export function ModularRenderer({ scene, visualStyle, bgColor, hideVideo, showSc
   }
 
   if (TYPING_STYLES.includes(key)) return <TypingCard scene={scene} />;
+  if (NEWS_STYLES.includes(key)) return <NewsCard scene={scene} />;
   return (
     <>
       <HandDrawnCard scene={scene} />

@@ -4,7 +4,7 @@ import { describe, expect, it } from 'vitest';
 import { durationUpdate, sceneDesignSize } from '@/scene-runtime/scene-model';
 import { stageSequences } from '@/scene-runtime/ScenePreviewStage';
 import { activeTimelineEffect, composerSpans } from '@/scene-runtime/SceneComposer';
-import { subsTop } from '@/scene-runtime/ModularRenderer';
+import { newsHeadline, subsTop } from '@/scene-runtime/ModularRenderer';
 import { activeElements } from '@/scene-runtime/OverlayElements';
 import { lookupStyleScene, StyleSceneRegistry } from '@/scene-runtime/style-scene-registry';
 
@@ -85,6 +85,15 @@ describe('placement helpers', () => {
     [undefined, undefined],
   ])('subtitles at %j', (pos, top) => {
     expect(subsTop(pos)).toBe(top);
+  });
+
+  it.each([
+    [{ headline: 'H', title: 'T' }, 'H'],
+    [{ title: 'Giá vàng tăng', hook_text: 'K' }, 'Giá vàng tăng'],
+    [{ title: 'Scene 3', hook_text: 'K' }, 'K'],
+    [{ title: 'Bản Tin Thời Sự #2' }, ''],
+  ])('news headline of %j', (scene, text) => {
+    expect(newsHeadline(scene)).toBe(text);
   });
 
   it('shows overlay elements during their own span', () => {

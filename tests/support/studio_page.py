@@ -72,6 +72,8 @@ class _Collector(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         # A page of another origin, for checking what the shell gives it.
         if self.path != "/foreign":
+            with self.server.page.lock:
+                self.server.page.stray.append("GET " + self.path)
             self.send_response(404)
             self.end_headers()
             return
@@ -95,6 +97,9 @@ class _Collector(http.server.BaseHTTPRequestHandler):
                 page.results[msg["name"]] = msg.get("value")
         elif self.path == "/done":
             page.finished.set()
+        else:
+            with page.lock:
+                page.stray.append("POST " + self.path)
         self.send_response(204)
         self._cors()
         self.end_headers()
@@ -104,6 +109,8 @@ class StudioPage:
     def __init__(self, body):
         self.body = body
         self.results = {}
+        # requests to any other path (what a page should not have been able to send)
+        self.stray = []
         self.lock = threading.Lock()
         self.finished = threading.Event()
         self.proc = None

@@ -8,7 +8,8 @@ import { IntroVideoModal } from '@/app-frame/IntroVideoModal';
 import { NotificationsPanel } from '@/notifications/NotificationsPanel';
 import { ModalStackDemo, ShellEventProbe } from './demo-components';
 import { FinancialSceneCanvas } from '@/finance/FinancialSceneCanvas';
-import { MotionSceneAtClock } from './scene-components';
+import { MotionSceneAtClock, ScenePreviewAtClock } from './scene-components';
+import { GlslTransitionCanvas, WaveformOverlay } from '@/transitions';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
@@ -20,5 +21,8 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   ModalStackDemo,
   ShellEventProbe,
   MotionSceneAtClock,
+  ScenePreviewAtClock,
   FinancialSceneCanvas,
+  GlslTransitionCanvas,
+  WaveformOverlay,
 };

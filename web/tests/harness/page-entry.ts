@@ -45,3 +45,19 @@ import * as looksChecks from './looks-checks';
 import * as sceneSpec from '@/scene-spec';
 import * as finance from '@/finance';
 (window as unknown as { fennickScenes: unknown }).fennickScenes = { sceneSpec, finance };
+
+// Generated scene code in its isolated frame.
+import * as sceneRuntime from '@/scene-runtime';
+(window as unknown as { fennickSceneRuntime: typeof sceneRuntime }).fennickSceneRuntime = sceneRuntime;
+import * as sceneChecks from './scene-checks';
+(window as unknown as { fennickSceneChecks: typeof sceneChecks }).fennickSceneChecks = sceneChecks;
+// Transitions: the catalogue, the wrapper and the 125 bodies.
+import * as transitions from '@/transitions';
+import { TransitionBodies } from '@/transitions/bodies';
+(window as unknown as { fennickTransitions: unknown }).fennickTransitions = { ...transitions, TransitionBodies };
+// Captions: the module, its in-page checks and a mount point for the preview layers.
+import * as captions from '@/captions';
+import * as captionChecks from './caption-checks';
+(window as unknown as { fennickCaptions: unknown }).fennickCaptions = { captions, checks: captionChecks, createElement, createRoot };
+import { runSceneBench } from './scene-bench';
+(window as unknown as { fennickSceneBench: typeof runSceneBench }).fennickSceneBench = runSceneBench;

@@ -29,3 +29,15 @@ export type LooksChecksWindow = Window & { fennickLooksChecks: typeof import('./
 export type ScenesPageWindow = Window & {
   fennickScenes: { sceneSpec: typeof import('@/scene-spec'); finance: typeof import('@/finance') };
 };
+export type SceneRuntimeWindow = Window & {
+  fennickSceneRuntime: typeof import('@/scene-runtime');
+  fennickSceneChecks: typeof import('./scene-checks');
+};
+export type CaptionsPageWindow = Window & {
+  fennickCaptions: {
+    captions: typeof import('@/captions');
+    checks: typeof import('./caption-checks');
+    createElement: typeof import('react').createElement;
+    createRoot: typeof import('react-dom/client').createRoot;
+  };
+};

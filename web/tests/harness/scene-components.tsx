@@ -2,6 +2,7 @@
 import { TimingContext } from '@/playback/context';
 import { MotionSceneCanvas } from '@/scene-spec/MotionSceneCanvas';
 import type { SceneSpec } from '@/scene-spec';
+import { ScenePreviewStage } from '@/scene-runtime';
 
 export function MotionSceneAtClock({ spec, frame, fps }: { spec: SceneSpec; frame: number; fps: number }) {
   const timing = { frame, fps, durationInFrames: 600, width: 1080, height: 1920, startFrame: 0, compositionDurationInFrames: 600 };
@@ -9,6 +10,30 @@ export function MotionSceneAtClock({ spec, frame, fps }: { spec: SceneSpec; fram
     <TimingContext.Provider value={timing}>
       <div style={{ width: 270, height: 480 }}>
         <MotionSceneCanvas spec={spec} scale={0.25} />
+      </div>
+    </TimingContext.Provider>
+  );
+}
+
+/** The studio's scene layer at a fixed frame, in a box of the given size. */
+export function ScenePreviewAtClock({
+  scenes,
+  frame,
+  visualStyle,
+  width = 180,
+  height = 320,
+}: {
+  scenes: Record<string, unknown>[];
+  frame: number;
+  visualStyle?: string;
+  width?: number;
+  height?: number;
+}) {
+  const timing = { frame, fps: 30, durationInFrames: 120, width: 1080, height: 1920, startFrame: 0, compositionDurationInFrames: 120 };
+  return (
+    <TimingContext.Provider value={timing}>
+      <div data-testid="stage" style={{ position: 'relative', width, height, overflow: 'hidden' }}>
+        <ScenePreviewStage scenes={scenes} visualStyle={visualStyle} />
       </div>
     </TimingContext.Provider>
   );

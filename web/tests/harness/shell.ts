@@ -79,14 +79,16 @@ export abstract class TestShell implements ShellBackend {
   async attach(page: Page): Promise<void> {
     this.pages.add(page);
     page.on('close', () => this.pages.delete(page));
-    await page.exposeBinding('__fennickShellInvoke', (_source, cmd: string, body: Record<string, unknown>) => {
+    await page.exposeBinding('__fennickShellInvoke', (source, cmd: string, body: Record<string, unknown>) => {
+      // as the real shell: the page itself only, never a frame inside it
+      if (source.frame !== page.mainFrame()) throw new Error(`Command ${cmd} refused: the call did not come from the studio page`);
       const args: Record<string, unknown> | RawArgs =
         body && typeof body.__raw === 'string'
           ? { raw: Buffer.from(body.__raw, 'base64'), headers: (body.__headers as Record<string, string>) ?? {} }
           : body;
       return this.invoke(cmd, args);
     });
-    await page.addInitScript({ content: PAGE_SHELL_SCRIPT });
+    await page.addInitScript({ content: `if (window === window.top) {\n${PAGE_SHELL_SCRIPT}\n}` });
   }
 
   /** Sends a native event to every attached page. */

@@ -1,0 +1,111 @@
+'use client';
+// One background video for the whole timeline: the active scene's video with
+// its look and the active timeline effect, plus every active scene's overlays.
+import { useContext } from 'react';
+import { RemotionContext, TimingContext } from '@/playback/context';
+import { AbsoluteFill } from '@/playback/timing';
+import { OverlayElements } from './OverlayElements';
+import { SynchronizedVideoScenePlayer } from './SynchronizedVideoScenePlayer';
+import type { DurationUpdate, RuntimeScene } from './scene-model';
+import { durationUpdate } from './scene-model';
+
+export interface ComposerEffect {
+  id: string;
+  effectId?: string;
+  shaderName?: string;
+  startTime: number;
+  endTime: number;
+  duration?: number;
+  intensity?: number;
+  params?: { intensity?: number };
+}
+
+export interface SceneComposerProps {
+  scenes: RuntimeScene[];
+  visualStyle?: string;
+  hideOverlayElements?: boolean;
+  timelineEffects?: ComposerEffect[];
+  onUpdateScene?: (sceneId: string, update: DurationUpdate) => void;
+}
+
+/** The first non-transition effect covering `time`, with its progress. */
+export function activeTimelineEffect(effects: readonly ComposerEffect[] | undefined, time: number) {
+  const e = (effects ?? []).find((x) => !String(x.id).startsWith('fx_trans_') && time >= x.startTime && time <= x.endTime);
+  if (!e) return null;
+  const progress = Math.min(1, Math.max(0, (time - e.startTime) / Math.max(0.1, e.duration ?? e.endTime - e.startTime)));
+  return { effect: e, progress };
+}
+
+/** Scenes laid end to end: a start of their own, else the previous end; 5 s when no length is known. */
+export function composerSpans(scenes: readonly RuntimeScene[], fps: number, compositionSec: number) {
+  let at = 0;
+  return scenes.map((s) => {
+    const start = typeof s.start_sec === 'number' ? s.start_sec : at;
+    let len = typeof s.duration_sec === 'number' ? s.duration_sec : typeof s.duration_frames === 'number' ? s.duration_frames / fps : 5;
+    if (scenes.length === 1) len = Math.max(len, compositionSec);
+    at = start + len;
+    return { start, end: start + len };
+  });
+}
+
+const videoOf = (s: RuntimeScene | undefined) => (s ? s.video_url || s.mp4_url || s.local_video_path : undefined);
+
+export function SceneComposer({ scenes, visualStyle = 'empty_project', hideOverlayElements, timelineEffects, onUpdateScene }: SceneComposerProps) {
+  const timing = useContext(TimingContext);
+  const engine = useContext(RemotionContext);
+  const fps = timing?.fps ?? 30;
+  const frame = (timing?.frame ?? 0) + (timing?.startFrame ?? 0);
+  const time = frame / fps;
+  const spans = composerSpans(scenes, fps, (timing?.compositionDurationInFrames ?? 0) / fps);
+  const index = Math.max(0, spans.findIndex((sp) => time >= sp.start && time < sp.end));
+  const scene = scenes[index];
+  const video = videoOf(scene) || videoOf(scenes.find((s) => videoOf(s))) || scenes[0]?.video_url;
+  const active = activeTimelineEffect(timelineEffects, time);
+  const fit = (scene?.video_fit_mode || scene?.video_object_fit || 'cover') as 'cover';
+  const startFrame = scene ? (typeof scene.start_frame === 'number' ? scene.start_frame : Math.round((scene.start_sec ?? spans[index]!.start) * fps)) : 0;
+
+  return (
+    <AbsoluteFill style={{ background: engine?.bgColor || '#000' }}>
+      {video && scene ? (
+        <SynchronizedVideoScenePlayer
+          videoUrl={video}
+          startFrame={startFrame}
+          durationFrames={Number(scene.duration_frames) || undefined}
+          videoStartOffsetSec={Number(scene.video_start_offset_sec) || 0}
+          playbackRate={Number(scene.video_speed ?? scene.playbackRate) || 1}
+          lutId={scene.lut_id as string | undefined}
+          lutIntensity={scene.lut_intensity as number | undefined}
+          lutEnabled={scene.lut_enabled as boolean | undefined}
+          effectId={active ? active.effect.effectId || active.effect.shaderName : undefined}
+          effectProgress={active?.progress}
+          effectTime={time}
+          effectIntensity={active ? (active.effect.params?.intensity ?? active.effect.intensity ?? 1) : undefined}
+          style={{ objectFit: fit }}
+          onDurationDetected={(sec) => {
+            const u = durationUpdate(scene, sec, fps);
+            if (u) onUpdateScene?.(String(scene.scene_id ?? ''), u);
+          }}
+        />
+      ) : (
+        <AbsoluteFill style={{ alignItems: 'center', justifyContent: 'center', color: '#94A3B8' }}>Chưa có video nền...</AbsoluteFill>
+      )}
+      {visualStyle === 'video_news_short' && scene ? (
+        <div style={{ position: 'absolute', top: 24, left: 24, background: '#DC2626', color: 'white', padding: '4px 12px', fontWeight: 800 }}>
+          {String(scene.news_category || 'TIN NÓNG 24H')} {scene.source_text ? `· ${String(scene.source_text)}` : ''}
+        </div>
+      ) : null}
+      {visualStyle === 'learn_language_video' && Array.isArray(scene?.vocab_items) && scene.vocab_items.length ? (
+        <div style={{ position: 'absolute', top: 24, left: 24, color: '#FDE047', fontWeight: 800 }}>VOCABULARY SPOTLIGHT</div>
+      ) : null}
+      {!hideOverlayElements
+        ? scenes.map((s, i) => {
+            let start = typeof s.start_sec === 'number' ? s.start_sec : 0;
+            if (typeof s.start_sec !== 'number') for (let j = 0; j < i; j++) start += (Number(scenes[j]!.duration_frames) || 150) / fps;
+            const len = typeof s.duration_sec === 'number' ? s.duration_sec : (Number(s.duration_frames) || 150) / fps;
+            if (time < start || time >= start + len) return null;
+            return <OverlayElements key={String(s.scene_id ?? i)} elements={s.elements} localSec={time - start} />;
+          })
+        : null}
+    </AbsoluteFill>
+  );
+}

@@ -1,0 +1,70 @@
+// Scene runtime checks shared by the Chromium tests and the real studio
+// window: scenes drawn off-screen in their isolated frames, read as pixels.
+import { openIsolatedScene } from '@/scene-runtime';
+import { ESCAPE_CORPUS } from './escape-corpus';
+import { RED_BOX_SCENE, THREE_CUBE_SCENE } from './scene-corpus';
+
+const W = 64;
+const H = 48;
+
+function pixelOf(b: ImageBitmap, x: number, y: number): number[] {
+  const c = document.createElement('canvas');
+  c.width = b.width;
+  c.height = b.height;
+  const ctx = c.getContext('2d')!;
+  ctx.drawImage(b, 0, 0);
+  return [...ctx.getImageData(x, y, 1, 1).data];
+}
+
+/** The centre pixel of each frame asked, or null when the code did not evaluate. */
+export async function drawScene(code: string, frames: number[], props: Record<string, unknown> = {}, waitMs = 0) {
+  const handle = await openIsolatedScene(code, { width: W, height: H, fps: 30 });
+  if (!handle) return null;
+  try {
+    const out: number[][] = [];
+    for (const frame of frames) {
+      const b = await handle.renderFrame({ frame, ...props });
+      out.push(pixelOf(b, W / 2, H / 2));
+      b.close();
+      if (waitMs) await new Promise((r) => setTimeout(r, waitMs));
+    }
+    return out;
+  } finally {
+    handle.dispose();
+  }
+}
+
+/** Marks the page so that a scene reading the marks back has escaped. */
+export function markPage() {
+  (window as unknown as Record<string, unknown>).__fennickPageMarker = 'PAGE';
+  document.documentElement.setAttribute('data-page-marker', 'PAGE');
+  localStorage.setItem('fennick_page_marker', 'PAGE');
+}
+
+/**
+ * Every corpus scene at once, each in its own frame; two frames each: the first
+ * runs the attempts, the second shows what came of the late ones.
+ */
+export async function runEscapeCorpus(beaconBase: string) {
+  markPage();
+  const storedBefore = localStorage.length;
+  const drawn = await Promise.all(ESCAPE_CORPUS.map((e) => drawScene(e.code, [0, 1], { beacon: beaconBase + e.name }, 400)));
+  return {
+    results: Object.fromEntries(ESCAPE_CORPUS.map((e, i) => [e.name, drawn[i]])),
+    page: { url: location.href, marker: localStorage.getItem('fennick_page_marker'), storedBefore, storedAfter: localStorage.length },
+    after: await drawScene(RED_BOX_SCENE, [0]),
+  };
+}
+
+/** The red box at frames 0 and 12, and the three.js cube's centre and corner at frame 5. */
+export async function runDrawChecks() {
+  const box = await drawScene(RED_BOX_SCENE, [0, 12]);
+  const handle = await openIsolatedScene(THREE_CUBE_SCENE, { width: W, height: H, fps: 30 });
+  let cube: { centre: number[]; corner: number[] } | null = null;
+  if (handle) {
+    const b = await handle.renderFrame({ frame: 5 });
+    cube = { centre: pixelOf(b, W / 2, H / 2), corner: pixelOf(b, 1, 1) };
+    handle.dispose();
+  }
+  return { box, cube };
+}

@@ -9,7 +9,7 @@ import { NotificationsPanel } from '@/notifications/NotificationsPanel';
 import { ModalStackDemo, ShellEventProbe } from './demo-components';
 import { FinancialSceneCanvas } from '@/finance/FinancialSceneCanvas';
 import { MotionSceneAtClock } from './scene-components';
-import { GlslTransitionCanvas, WaveformOverlay } from '@/transitions';
+import { FxDrawer, GlslTransitionCanvas, WaveformOverlay } from '@/transitions';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
@@ -24,4 +24,5 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   FinancialSceneCanvas,
   GlslTransitionCanvas,
   WaveformOverlay,
+  FxDrawer,
 };

@@ -9,7 +9,7 @@ import { NotificationsPanel } from '@/notifications/NotificationsPanel';
 import { ModalStackDemo, ShellEventProbe } from './demo-components';
 import { FinancialSceneCanvas } from '@/finance/FinancialSceneCanvas';
 import { MotionSceneAtClock } from './scene-components';
-import { FxDrawer, GlslTransitionCanvas, WaveformOverlay } from '@/transitions';
+import { FxDrawer, GlslTransitionCanvas, TransitionStageOverlay, WaveformOverlay } from '@/transitions';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
@@ -25,4 +25,5 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   GlslTransitionCanvas,
   WaveformOverlay,
   FxDrawer,
+  TransitionStageOverlay,
 };

@@ -68,7 +68,7 @@ function FxCard({ id, name, label, preview, icon, gradient, seconds, active, onH
         {preview && !broken ? (
           <img src={preview} alt={name} loading="lazy" className="h-full w-full object-cover" onError={() => setBroken(true)} />
         ) : (
-          <span data-testid="fx-card-icon" className="flex h-full w-full items-center justify-center text-3xl">
+          <span data-testid="fx-icon" className="flex h-full w-full items-center justify-center text-3xl">
             {icon || '✨'}
           </span>
         )}

@@ -68,8 +68,8 @@ describe('FxDrawer', () => {
     const scan = page.getByTestId('fx-card-horizontal_scanline_rgb_glitch');
     expect(await scan.innerText()).toContain('1.5s');
     expect(await scan.innerText()).not.toMatch(/Pixi/);
-    await expect.poll(() => page.getByTestId('fx-card-vhs_retro_tape_noise').getByTestId('fx-card-icon').innerText()).toBe('📼');
-    expect(await page.getByTestId('fx-card-concat_robot').getByTestId('fx-card-icon').innerText()).toBe('🤖');
+    await expect.poll(() => page.getByTestId('fx-card-vhs_retro_tape_noise').getByTestId('fx-icon').innerText()).toBe('📼');
+    expect(await page.getByTestId('fx-card-concat_robot').getByTestId('fx-icon').innerText()).toBe('🤖');
 
     const categories = await page.getByTestId('fx-drawer').locator('[role="tablist"]').nth(1).getByRole('tab').allTextContents();
     expect(categories).toEqual(['Tất cả', 'Sóng âm & Âm thanh', 'Glitch & Retro', 'Ánh sáng & Rực rỡ', 'Biến dạng & Mờ', 'Màu sắc & Nghệ thuật', 'Máy quay & Phim nhựa']);

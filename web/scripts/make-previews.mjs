@@ -2,7 +2,8 @@
 // each transition body rendered between two generated sample pictures, and each
 // effect (its effect code, or the waveform) over one of them, in Debian's
 // Chromium (software WebGL), then made a GIF by FFmpeg. Skipped when the inputs
-// have not changed since the last run (public/previews/.stamp).
+// have not changed since the last run (scripts/previews.stamp, kept out of the
+// exported files).
 import { build } from 'esbuild';
 import { execFileSync } from 'node:child_process';
 import crypto from 'node:crypto';
@@ -53,7 +54,7 @@ const stamp = crypto
   .update(fs.readFileSync(fileURLToPath(import.meta.url)))
   .update(JSON.stringify(jobs.map((j) => j.id)))
   .digest('hex');
-const stampFile = path.join(out, '.stamp');
+const stampFile = path.join(web, 'scripts/previews.stamp');
 const fresh = () => {
   try {
     return fs.readFileSync(stampFile, 'utf8') === stamp && jobs.every((j) => fs.existsSync(j.file));

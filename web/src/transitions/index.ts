@@ -11,3 +11,6 @@ export * from './waveform';
 export { GlslTransitionCanvas, type GlslTransitionCanvasProps } from './GlslTransitionCanvas';
 export { WaveformOverlay, type WaveformOverlayProps } from './WaveformOverlay';
 export { TransitionStageOverlay, type TransitionStageOverlayProps } from './TransitionStageOverlay';
+export * from './drawer-actions';
+export { FxDrawer, type FxDrawerProps } from './FxDrawer';
+export { TransitionRenderer, type TransitionSlot } from './transition-renderer';

@@ -101,7 +101,7 @@ async function update(page: OpenedPage['page'], props: Json) {
 }
 
 /** Waits until the pixel at (fx, fy) is within 3 of the colour, then returns it. */
-async function waitPixel(page: OpenedPage["page"], fx: number, fy: number, rgb: number[]): Promise<number[]> {
+async function waitPixel(page: OpenedPage['page'], fx: number, fy: number, rgb: number[]): Promise<number[]> {
   try {
     await page.waitForFunction(
       ([x, y, want]) => {
@@ -223,5 +223,39 @@ describe('GlslTransitionCanvas', () => {
     await waitPixel(page, 0.5, 0.5, [255, 255, 0]);
     expect(await counts()).toEqual({ getContext: 1, compileFragment: 2, link: 2, imageUploads: 3 });
     expect(errors).toEqual([]);
+  });
+});
+
+describe('the preview stage overlay', () => {
+  it('draws the active transition row and the waveform bars', async () => {
+    const scenes = [
+      { start_sec: 0, duration_sec: 2, image_url: 'data:,' },
+      { start_sec: 2, duration_sec: 2 },
+    ];
+    const spans = [
+      { start: 0, end: 2 },
+      { start: 2, end: 4 },
+    ];
+    const items = [
+      { id: 'fx_trans_1', startTime: 1.5, endTime: 2, duration: 0.5, shaderName: 'fade' },
+      { id: 'fx_1', effectId: 'audio_waveform', startTime: 3, endTime: 4, duration: 1 },
+    ];
+    const m = await h.mount('TransitionStageOverlay', { items, scenes, spans, currentTime: 1.75, width: 64, height: 64 });
+    const { page } = m;
+    await expect.poll(() => page.locator('#fennick-mount canvas').count()).toBe(1);
+    expect(await page.getByTestId('waveform-overlay').count()).toBe(0);
+    await m.update({ currentTime: 3.5, currentFrame: 17 });
+    await expect.poll(() => page.locator('#fennick-mount canvas').count()).toBe(0);
+    const heights = await page.locator('[data-bar]').evaluateAll((els) => els.map((e) => (e as HTMLElement).style.height));
+    const want = await page.evaluate(() =>
+      ((window as unknown as Json).fennickTransitions.waveformBars(17) as { height: number }[]).map((b) => b.height + 'px'),
+    );
+    expect(heights).toEqual(want);
+    expect(heights).toHaveLength(34);
+    await m.update({ currentTime: 1.9 });
+    await expect.poll(() => page.locator('#fennick-mount canvas').count()).toBe(1);
+    await m.update({ visualStyle: 'vox_collage' });
+    await expect.poll(() => page.locator('#fennick-mount canvas').count()).toBe(0);
+    expect(m.errors).toEqual([]);
   });
 });

@@ -9,7 +9,7 @@ import { NotificationsPanel } from '@/notifications/NotificationsPanel';
 import { ModalStackDemo, ShellEventProbe } from './demo-components';
 import { FinancialSceneCanvas } from '@/finance/FinancialSceneCanvas';
 import { MotionSceneAtClock, ScenePreviewAtClock } from './scene-components';
-import { GlslTransitionCanvas, WaveformOverlay } from '@/transitions';
+import { FxDrawer, GlslTransitionCanvas, TransitionStageOverlay, WaveformOverlay } from '@/transitions';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
@@ -25,4 +25,6 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   FinancialSceneCanvas,
   GlslTransitionCanvas,
   WaveformOverlay,
+  FxDrawer,
+  TransitionStageOverlay,
 };

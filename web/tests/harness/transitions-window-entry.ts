@@ -1,0 +1,2 @@
+import * as checks from './transitions-window';
+(window as unknown as { fennickTransitionsWindow: typeof checks }).fennickTransitionsWindow = checks;

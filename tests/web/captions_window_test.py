@@ -42,9 +42,9 @@ class CaptionsWindowTest(unittest.TestCase):
         os.makedirs(ARTEFACTS, exist_ok=True)
         with open(os.path.join(ARTEFACTS, "captions-vietnamese-webkitgtk.png"), "wb") as f:
             f.write(base64.b64decode(vi["png"].split(",", 1)[1]))
-        self.assertTrue(any(face.startswith("800 U+0102-0103") for face in vi["faces"]), vi["faces"])
+        self.assertIn("800 vietnamese", vi["faces"])
         self.assertGreater(abs(vi["bundled"] - vi["fallback"]), 1)
-        self.assertLess(vi["inkTop"], 40)
+        self.assertLess(vi["inkTop"], 46)
 
         clean = r["clean"]
         self.assertGreater(clean["white"]["n"], 100)

@@ -64,11 +64,12 @@ export function CaptionLayer(props: CaptionLayerProps) {
     );
   if (clean) return <CleanCaptionCanvas time={t} tracks={[{ segments, position, options: { ...options, presetStyle: preset } }]} />;
 
-  const dw = designWidth(width, height);
-  const dh = (dw * height) / Math.max(1, width);
+  // the layer covers the stage, so its own size gives the frame's orientation
+  const dw = size.w && size.h ? designWidth(size.w, size.h) : designWidth(width, height);
+  const dh = size.w ? (dw * size.h) / size.w : (dw * height) / Math.max(1, width);
   const k = size.w ? size.w / dw : 0;
   return (
-    <div ref={ref} aria-hidden="true" className="pointer-events-none absolute inset-0 z-30 overflow-hidden">
+    <div ref={ref} aria-hidden="true" style={{ position: 'absolute', inset: 0, zIndex: 30, overflow: 'hidden', pointerEvents: 'none' }}>
       {k > 0 && (
         <div style={{ transform: `scale(${k})`, transformOrigin: '0 0', width: dw, height: dh }}>
           <LayeredCaptions

@@ -90,8 +90,11 @@ export function CleanCaptionCanvas({ time, tracks, focus, inlineHeight }: CleanC
       ref={ref}
       data-clean-caption="v1"
       aria-hidden="true"
-      className={inlineHeight !== undefined ? 'pointer-events-none block w-full' : 'pointer-events-none absolute inset-0 z-30 h-full w-full'}
-      style={inlineHeight !== undefined ? { height: inlineHeight } : undefined}
+      style={
+        inlineHeight !== undefined
+          ? { display: 'block', width: '100%', height: inlineHeight, pointerEvents: 'none' }
+          : { position: 'absolute', inset: 0, width: '100%', height: '100%', zIndex: 30, pointerEvents: 'none' }
+      }
     />
   );
 }

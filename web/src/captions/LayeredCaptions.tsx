@@ -87,9 +87,13 @@ export function LayeredCaptions({ segments, time, fps, designWidth: dw, designHe
     fontSize: G,
     lineHeight: 1.15,
     color: text,
+    // the line gap between lines only, so the block's edge is where it is placed
+    display: 'flex',
+    flexDirection: 'column',
+    rowGap: lineGap,
     ...placement(position, visualStyle),
   };
-  const lineStyle: CSSProperties = { display: 'flex', flexWrap: 'wrap', justifyContent: block.textAlign === 'left' ? 'flex-start' : block.textAlign === 'right' ? 'flex-end' : 'center', columnGap: wordGap, marginBottom: lineGap };
+  const lineStyle: CSSProperties = { display: 'flex', flexWrap: 'wrap', justifyContent: block.textAlign === 'left' ? 'flex-start' : block.textAlign === 'right' ? 'flex-end' : 'center', columnGap: wordGap };
 
   let body: ReactNode;
   const wordLines = (style: (w: TimedWord) => CSSProperties, lineCss: CSSProperties = {}) =>

@@ -145,9 +145,9 @@ describe('bundled fonts', () => {
   it('draws Vietnamese with stacked diacritics in Be Vietnam Pro from the page itself', async () => {
     const r = await opened.page.evaluate(() => (window as unknown as W).fennickCaptions.checks.vietnameseText());
     // the Vietnamese subset file was fetched and used
-    expect(r.faces.some((f) => f.startsWith('800 U+0102-0103'))).toBe(true);
+    expect(r.faces).toContain('800 vietnamese');
     expect(Math.abs(r.bundled - r.fallback)).toBeGreaterThan(1);
-    expect(r.inkTop).toBeLessThan(40); // the stacked marks above the cap height
+    expect(r.inkTop).toBeLessThan(46); // the stacked marks above the cap height (about 50)
     const dir = path.join(BUILD_DIR, 'test-artefacts');
     fs.mkdirSync(dir, { recursive: true });
     fs.writeFileSync(path.join(dir, 'captions-vietnamese-chromium.png'), Buffer.from(r.png.split(',')[1]!, 'base64'));

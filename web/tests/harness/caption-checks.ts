@@ -113,9 +113,11 @@ export const VIETNAMESE = 'Ngưỡng cửa ấy';
 export async function vietnameseText() {
   const font = `800 48px ${SAMPLE_FAMILY}`;
   await captions.ensureCaptionFonts([font], VIETNAMESE);
+  // the loaded faces of the family, by weight and whether they are the Vietnamese subset
   const faces: string[] = [];
   document.fonts.forEach((f) => {
-    if (f.family.replace(/"/g, '') === 'Be Vietnam Pro' && f.status === 'loaded') faces.push(`${f.weight} ${f.unicodeRange.slice(0, 11)}`);
+    if (f.family.replace(/"/g, '') === 'Be Vietnam Pro' && f.status === 'loaded')
+      faces.push(`${f.weight} ${/1EA0-1EF9/i.test(f.unicodeRange) ? 'vietnamese' : 'other'}`);
   });
   const { c, ctx } = canvas(520, 120);
   ctx.fillStyle = '#101827';

@@ -45,3 +45,7 @@ import * as looksChecks from './looks-checks';
 import * as sceneSpec from '@/scene-spec';
 import * as finance from '@/finance';
 (window as unknown as { fennickScenes: unknown }).fennickScenes = { sceneSpec, finance };
+
+// Export frame drawing (with React to hand page components to the off-screen renderer).
+import * as exportFrames from '@/export/frames';
+(window as unknown as { fennickExportFrames: unknown }).fennickExportFrames = { ...exportFrames, createElement };

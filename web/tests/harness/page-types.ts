@@ -29,3 +29,6 @@ export type LooksChecksWindow = Window & { fennickLooksChecks: typeof import('./
 export type ScenesPageWindow = Window & {
   fennickScenes: { sceneSpec: typeof import('@/scene-spec'); finance: typeof import('@/finance') };
 };
+export type ExportFramesWindow = Window & {
+  fennickExportFrames: typeof import('@/export/frames') & { createElement: typeof import('react').createElement };
+};

@@ -136,12 +136,9 @@ async function loadVideo(source: string, timeoutMs: number): Promise<HTMLVideoEl
     for (const e of events) v.addEventListener(e, done);
     v.src = url;
   });
+  // play, pause, rewind: the pending play of a video without data would never settle, so it is not awaited
   try {
-    await v.play();
-  } catch {
-    /* a first frame may still be decoded */
-  }
-  try {
+    v.play()?.catch(() => {});
     v.pause();
     v.currentTime = 0;
   } catch {

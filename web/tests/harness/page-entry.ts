@@ -49,3 +49,7 @@ import * as finance from '@/finance';
 // Export frame drawing (with React to hand page components to the off-screen renderer).
 import * as exportFrames from '@/export/frames';
 (window as unknown as { fennickExportFrames: unknown }).fennickExportFrames = { ...exportFrames, createElement };
+
+// Generated scene code in its isolated frame.
+import * as sceneRuntime from '@/scene-runtime';
+(window as unknown as { fennickSceneRuntime: typeof sceneRuntime }).fennickSceneRuntime = sceneRuntime;

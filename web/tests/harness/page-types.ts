@@ -32,3 +32,8 @@ export type ScenesPageWindow = Window & {
 export type ExportFramesWindow = Window & {
   fennickExportFrames: typeof import('@/export/frames') & { createElement: typeof import('react').createElement };
 };
+export type SceneRuntimeWindow = Window & {
+  fennickSceneRuntime: typeof import('@/scene-runtime');
+  /** Helpers the scene runtime tests install: a pixel of a drawn bitmap. */
+  pixelOf?: (b: ImageBitmap, x: number, y: number) => number[];
+};

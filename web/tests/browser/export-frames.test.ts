@@ -163,6 +163,45 @@ describe('HeadlessExport', () => {
   });
 });
 
+const CODE_SCENE = `
+import { AbsoluteFill, useCurrentFrame } from 'remotion';
+export default function Boxes() {
+  const frame = useCurrentFrame();
+  return (
+    <AbsoluteFill style={{ background: '#FFFFFF' }}>
+      <div style={{ position: 'absolute', left: 0, top: 0, width: 45, height: 80, background: frame >= 15 ? '#0000FF' : '#FF0000' }} />
+    </AbsoluteFill>
+  );
+}`;
+
+describe('code scenes', () => {
+  it('a red box in a code scene becomes red pixels, frame by frame, under its elements', async () => {
+    const out = await shared.page.evaluate(async (code) => {
+      const f = (window as unknown as ExportFramesWindow).fennickExportFrames;
+      const sc = { scene_id: 'c1', code, elements: [{ type: 'text', content: 'Hi', x: 75, y: 75, style: { backgroundColor: '#00FF00', fontSize: 80 } }] };
+      const bad = { scene_id: 'c2', code: 'export const nothing = 1;' };
+      const comp = await f.ExportFrameCompositor.prepare({ scenes: [sc, bad] }, { width: 90, height: 160, fps: 30, scale: 0.25 });
+      const canvas = document.createElement('canvas');
+      canvas.width = 90;
+      canvas.height = 160;
+      const ctx = canvas.getContext('2d', { willReadFrequently: true })!;
+      const at = (x: number, y: number) => Array.from(ctx.getImageData(x, y, 1, 1).data);
+      await comp.drawSceneFrame(ctx, { t: 0.2, item: { sc, start: 0, duration: 2, index: 0 } });
+      const first = { box: at(20, 40), paper: at(70, 40), element: at(67, 109) }; // the box's top padding: 20 px text, 2 px padding
+      await comp.drawSceneFrame(ctx, { t: 0.6, item: { sc, start: 0, duration: 2, index: 0 } });
+      const later = at(20, 40);
+      const failure = await comp
+        .drawSceneFrame(ctx, { t: 2.1, item: { sc: bad, start: 2, duration: 2, index: 1 } })
+        .then(() => 'drawn', (e: Error) => e.message);
+      await comp.dispose();
+      return { first, later, failure };
+    }, CODE_SCENE);
+    expect(out.first).toEqual({ box: [255, 0, 0, 255], paper: [255, 255, 255, 255], element: [0, 255, 0, 255] });
+    expect(out.later).toEqual([0, 0, 255, 255]);
+    expect(out.failure).toBe('Không thể biên dịch code phân cảnh c2; đã dừng xuất để tránh tạo video trống.');
+  });
+});
+
 describe('asset preloading', () => {
   it('drops a video that never gets ready after the time limit, and the frame still draws', async () => {
     // a real socket that accepts and never answers

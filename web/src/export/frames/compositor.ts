@@ -1,6 +1,8 @@
 // One export frame of a project: the active scene by its route, then its overlay elements and captions.
 import { FinancialSceneRenderer, loadFinancialSceneMedia, releaseFinancialSceneMedia, validateFinancialScene, type FinancialScene, type MediaMap } from '@/finance';
 import { routeSceneRender, SceneSpecExportCache, fitDesign, type Ctx2D } from '@/scene-spec';
+import { drawExportCaptions, ensureCaptionFonts, type CaptionSegmentLike, type ExportCaptionSettings } from '@/captions';
+import { openIsolatedScene } from '@/scene-runtime';
 import { applyHookVideo, type HookScene } from '@/video';
 import { drawSceneElements, type ActiveSceneItem, type Json } from './elements';
 import { HeadlessExport, type IsolatedSceneHandle, type OpenIsolatedScene } from './headless';
@@ -30,9 +32,11 @@ export interface CompositorOptions {
   fps: number;
   /** Output width over the design width. */
   scale: number;
-  /** Burns the captions in; called after the scene and its elements. */
+  /** Captions burnt in with the export caption drawing (settings from `captionSettingsFromProject`). */
+  captions?: { settings: ExportCaptionSettings; originalSegments: CaptionSegmentLike[]; translatedSegments: CaptionSegmentLike[] };
+  /** Another caption drawing, called instead after the scene and its elements. */
   drawCaptions?: (ctx: Ctx2D, info: CaptionDrawInfo) => void | Promise<void>;
-  /** Compiles a code scene in isolation; without it code scenes cannot be drawn. */
+  /** Compiles a code scene in isolation (default: the scene runtime's isolated frame). */
   openCodeScene?: OpenIsolatedScene;
 }
 
@@ -47,6 +51,12 @@ export interface SceneFrameRequest {
 
 export const CODE_COMPILE_FAILED = (label: string) =>
   'Không thể biên dịch code phân cảnh ' + label + '; đã dừng xuất để tránh tạo video trống.';
+
+/** The families the style renderers name, loaded from the bundled fonts before the first frame. */
+const STYLE_FONTS = [
+  'bold 16px "Outfit"', '900 16px "Inter"', 'bold 16px "Inter"', '900 16px "Anton"', 'italic 900 16px "Playfair Display"',
+  '900 16px "Montserrat"', 'bold 16px "Montserrat"',
+];
 
 const str = (v: unknown) => (typeof v === 'string' && v.trim() !== '' ? v : undefined);
 const num = (v: unknown, d: number) => (typeof v === 'number' && Number.isFinite(v) ? v : d);
@@ -94,6 +104,7 @@ export class ExportFrameCompositor {
   /** Preloads every asset of the project and answers a compositor over them. */
   static async prepare(project: ExportFrameProject, options: CompositorOptions, onProgress?: PreloadProgress, preload?: PreloadOptions) {
     const assets = await AssetPreloader(project, onProgress, preload);
+    await ensureCaptionFonts(STYLE_FONTS);
     return new ExportFrameCompositor(project, assets, options);
   }
 
@@ -152,8 +163,20 @@ export class ExportFrameCompositor {
   }
 
   private async drawCaptions(ctx: Ctx2D, t: number, item: ActiveSceneItem | null) {
-    if (!this.options.drawCaptions) return;
-    await this.options.drawCaptions(ctx, { t, item, width: this.options.width, height: this.options.height, scale: this.options.scale });
+    const { width, height, scale, captions } = this.options;
+    if (this.options.drawCaptions) {
+      await this.options.drawCaptions(ctx, { t, item, width, height, scale });
+      return;
+    }
+    if (!captions) return;
+    ctx.save();
+    drawExportCaptions(ctx as CanvasRenderingContext2D, captions.settings, t, {
+      width,
+      height,
+      originalSegments: captions.originalSegments,
+      translatedSegments: captions.translatedSegments,
+    });
+    ctx.restore();
   }
 
   private async sceneVideoFrame(item: ActiveSceneItem, localSec: number): Promise<HTMLVideoElement | null> {
@@ -199,12 +222,8 @@ export class ExportFrameCompositor {
     if (typeof sc.code === 'string' && sc.code.trim()) {
       const handle = await this.codeScene(item);
       const sceneFps = num(sc.fps, 30) > 0 ? num(sc.fps, 30) : 30;
-      const frameSource = given ?? (await this.sceneVideoFrame(item, localSec));
-      await this.headless.renderFrameToCanvas(ctx, handle, {
-        frame: Math.floor((localSec + 0.0000001) * sceneFps),
-        fps: sceneFps,
-        ...(frameSource ? { frameSource } : {}),
-      }, W, H);
+      // the isolated scene plays its own (hook) video; only page components take a frame source
+      await this.headless.renderFrameToCanvas(ctx, handle, { frame: Math.floor((localSec + 0.0000001) * sceneFps), fps: sceneFps }, W, H);
       return true;
     }
     const style = sceneStyleOf(sc, this.project.visualStyle);
@@ -239,9 +258,14 @@ export class ExportFrameCompositor {
       p = (async () => {
         const label = str(item.sc.scene_id) ?? (typeof item.sc.scene_id === 'number' ? String(item.sc.scene_id) : String(item.index + 1));
         await this.headless.prefetchImages(codeSceneImageUrls(item.sc));
-        const { code } = applyHookVideo(item.sc as HookScene, this.project.visualStyle, this.options.width, this.options.height);
-        const open = this.options.openCodeScene;
-        const handle = open && typeof code === 'string' ? await open(code, { width: this.options.width, height: this.options.height, fps: num(item.sc.fps, 30) }).catch(() => null) : null;
+        const { code, hookVideoUrl } = applyHookVideo(item.sc as HookScene, this.project.visualStyle, this.options.width, this.options.height);
+        const open = this.options.openCodeScene ?? openIsolatedScene;
+        const sceneFps = num(item.sc.fps, 30) > 0 ? num(item.sc.fps, 30) : 30;
+        const size = { width: this.options.width, height: this.options.height, fps: sceneFps, sceneId: id, ...(hookVideoUrl ? { hookVideoUrl } : {}) };
+        const handle = typeof code === 'string' ? await open(code, size).catch((e: unknown) => {
+          console.warn('[ExportFrames] code scene not compiled:', e);
+          return null;
+        }) : null;
         if (!handle) throw new Error(CODE_COMPILE_FAILED(label));
         return handle;
       })();

@@ -11,7 +11,10 @@ export interface IsolatedSceneHandle {
   dispose(): void;
 }
 
-export type OpenIsolatedScene = (code: string, size: { width: number; height: number; fps: number }) => Promise<IsolatedSceneHandle | null>;
+export type OpenIsolatedScene = (
+  code: string,
+  size: { width: number; height: number; fps: number; sceneId?: string; hookVideoUrl?: string },
+) => Promise<IsolatedSceneHandle | null>;
 
 export type HeadlessComponent = IsolatedSceneHandle | ComponentType<Record<string, unknown>>;
 

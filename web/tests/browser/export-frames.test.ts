@@ -125,6 +125,49 @@ describe('overlay elements', () => {
   });
 });
 
+describe('track timeline', () => {
+  it('draws a pooled clip video under a sunset mirror-glass text, seeking only when off', async () => {
+    const out = await shared.page.evaluate(async (url) => {
+      const f = (window as unknown as ExportFramesWindow).fennickExportFrames;
+      const pool = new f.ExportVideoPool();
+      const canvas = document.createElement('canvas');
+      canvas.width = 320;
+      canvas.height = 240;
+      const ctx = canvas.getContext('2d', { willReadFrequently: true })!;
+      const tracks = [
+        { kind: 'video', clips: [{ start: 0, duration: 2, mediaUrl: url, sourceStart: 0.5 }] },
+        { kind: 'text', clips: [{ start: 0, duration: 2, textContent: '████', textStyle: { isMirrorGlass: true, mirrorGlassStyle: 'sunset', fontSize: 40 } }] },
+        { kind: 'text', muted: true, clips: [{ start: 0, duration: 2, textContent: 'hidden' }] },
+      ];
+      const at = (x: number, y: number) => Array.from(ctx.getImageData(x, y, 1, 1).data);
+      f.drawTrackTimeline(ctx, tracks, 0, 0.5, pool);
+      const before = at(10, 10);
+      const v = pool.getVideo(url);
+      if (v.readyState < 2) await new Promise((r) => v.addEventListener('loadeddata', r, { once: true }));
+      f.drawTrackTimeline(ctx, tracks, 0.25, 0.5, pool);
+      if (v.seeking) await new Promise((r) => v.addEventListener('seeked', r, { once: true }));
+      const sought = v.currentTime;
+      f.drawTrackTimeline(ctx, tracks, 0.27, 0.5, pool);
+      const kept = v.currentTime;
+      f.drawTrackTimeline(ctx, tracks, 0.25, 0.5, pool);
+      const corner = at(10, 10);
+      // the mirror text: white in difference mode, tinted, so neither the plain video nor white
+      const centre = at(160, 120);
+      f.drawTrackTimeline(ctx, [], 0, 0.5, pool);
+      const empty = at(160, 120);
+      pool.dispose();
+      return { before, sought, kept, corner, centre, empty, left: document.querySelectorAll('video').length };
+    }, h.fixtureUrl('pattern30.mp4'));
+    expect(out.before).toEqual([0x10, 0x14, 0x26, 255]);
+    expect(out.sought).toBeCloseTo(0.75, 2);
+    expect(out.kept).toBeCloseTo(0.75, 2);
+    expect(out.corner).not.toEqual([0x10, 0x14, 0x26, 255]);
+    expect(out.centre).not.toEqual([255, 255, 255, 255]);
+    expect(out.empty).toEqual([5, 7, 14, 255]);
+    expect(out.left).toBe(0);
+  });
+});
+
 describe('HeadlessExport', () => {
   it('turns a page component with a red box and a picture into pixels', async () => {
     const picture = h.fixtureUrl('green.png');

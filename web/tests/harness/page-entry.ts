@@ -53,3 +53,5 @@ import * as exportFrames from '@/export/frames';
 // Generated scene code in its isolated frame.
 import * as sceneRuntime from '@/scene-runtime';
 (window as unknown as { fennickSceneRuntime: typeof sceneRuntime }).fennickSceneRuntime = sceneRuntime;
+import * as exportBench from './export-frames-bench';
+(window as unknown as { fennickExportBench: typeof exportBench }).fennickExportBench = exportBench;

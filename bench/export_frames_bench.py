@@ -68,10 +68,11 @@ def main():
             r = page.run(env={"HOME": d}, timeout=600)
     if "__error__" in r:
         raise SystemExit(r["__error__"])
-    print("| scene kind | composed frames per second (WebKitGTK) |")
-    print("|---|---|")
+    print("| scene kind | prepared video frame | video element sought per frame |")
+    print("|---|---|---|")
     for f in r["figures"]:
-        print("| %s | %.1f |" % (f["kind"], f["fps"]))
+        prepared = "%.1f" % f["preparedFps"] if "preparedFps" in f else "–"
+        print("| %s | %s | %.1f |" % (f["kind"], prepared, f["fps"]))
 
 
 if __name__ == "__main__":

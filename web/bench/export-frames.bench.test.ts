@@ -23,6 +23,6 @@ it('composes frames', async () => {
         video, picture, spec, frames),
     [`${h.server.origin}/fixtures/tall.mp4`, h.fixtureUrl('green.png'), sceneSpecSample(), FRAMES] as const,
   );
-  console.log('| scene kind | composed frames per second (Chromium) |\n|---|---|');
-  for (const f of figures) console.log(`| ${f.kind} | ${f.fps.toFixed(1)} |`);
+  console.log('| scene kind | prepared video frame | video element sought per frame |\n|---|---|---|');
+  for (const f of figures) console.log(`| ${f.kind} | ${f.preparedFps === undefined ? '–' : f.preparedFps.toFixed(1)} | ${f.fps.toFixed(1)} |`);
 });

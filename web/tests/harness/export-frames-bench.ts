@@ -16,7 +16,10 @@ export default function Title() {
 
 export interface ComposeFigure {
   kind: string;
+  /** The scene's preloaded video sought for every frame (the fallback road). */
   fps: number;
+  /** A prepared video frame handed in, as with the sequential decoder (video scenes only). */
+  preparedFps?: number;
 }
 
 /** Composed frames per second for five scene kinds over `frames` frames each (each frame read back, one pixel). */
@@ -40,15 +43,27 @@ export async function composeFigures(videoUrl: string, pictureUrl: string, spec:
   const ctx = canvas.getContext('2d', { willReadFrequently: true })!;
   const out: ComposeFigure[] = [];
   try {
-    for (let i = 0; i < kinds.length; i++) {
-      const item = { sc: scenes[i]!, start: 0, duration: 10, index: i };
-      await comp.drawSceneFrame(ctx, { t: 0, item });
+    const run = async (item: { sc: Record<string, unknown>; start: number; duration: number; index: number }, mediaVid?: CanvasImageSource) => {
+      await comp.drawSceneFrame(ctx, { t: 0, item, ...(mediaVid ? { mediaVid } : {}) });
       const started = performance.now();
       for (let f = 1; f <= frames; f++) {
-        await comp.drawSceneFrame(ctx, { t: f / 30, item });
+        await comp.drawSceneFrame(ctx, { t: f / 30, item, ...(mediaVid ? { mediaVid } : {}) });
         ctx.getImageData(540, 960, 1, 1);
       }
-      out.push({ kind: kinds[i]![0], fps: (frames * 1000) / (performance.now() - started) });
+      return (frames * 1000) / (performance.now() - started);
+    };
+    for (let i = 0; i < kinds.length; i++) {
+      const item = { sc: scenes[i]!, start: 0, duration: 10, index: i };
+      const video = comp.sceneVideo(item);
+      let preparedFps: number | undefined;
+      if (video) {
+        const frame = document.createElement('canvas');
+        frame.width = video.videoWidth;
+        frame.height = video.videoHeight;
+        frame.getContext('2d')!.drawImage(video, 0, 0);
+        preparedFps = await run(item, frame);
+      }
+      out.push({ kind: kinds[i]![0], fps: await run(item), ...(preparedFps !== undefined ? { preparedFps } : {}) });
     }
   } finally {
     await comp.dispose();

@@ -30,15 +30,11 @@ on_load(async function () {
     var i = window.__VANTREL_INTERNALS__;
     return i && i.convertFileSrc ? i.convertFileSrc(p) : p;
   };
-  report('figures', await window.fennickExportBench.composeFigures(toAsset(%(clip)s), toAsset(%(picture)s), %(spec)s, %(frames)d));
+  report('figures', await window.fennickExportBench.composeFigures(toAsset(%(clip)s), toAsset(%(picture)s), %(frames)d));
   done();
 });
 """
 
-SPEC = r"""
-import { sceneSpecSample } from './scene-samples';
-process.stdout.write(JSON.stringify(sceneSpecSample()));
-"""
 
 
 def main():
@@ -46,14 +42,11 @@ def main():
     parser.add_argument("--frames", type=int, default=60)
     args = parser.parse_args()
     bundle = subprocess.run(
-        ["npx", "--no-install", "esbuild", "tests/harness/bench-window-entry.ts", "--bundle", "--format=iife",
-         "--platform=browser", "--target=es2020", "--tsconfig=tsconfig.json", "--log-level=error"],
+        ["npx", "--no-install", "esbuild", "tests/harness/export-bench-window-entry.ts", "--bundle", "--format=iife",
+         "--platform=browser", "--target=es2022", "--jsx=automatic", "--tsconfig=tsconfig.json", "--log-level=error",
+         # the page's build settings, as `next build` would inline them
+         "--define:process.env=" + json.dumps({"NODE_ENV": "production"})],
         cwd=WEB, check=True, capture_output=True).stdout.decode()
-    spec = subprocess.run(
-        ["npx", "--no-install", "esbuild", "--bundle", "--format=esm", "--platform=node", "--log-level=error",
-         "--sourcefile=spec.ts", "--loader=ts", "--resolve-dir=tests/harness"],
-        cwd=WEB, input=SPEC.encode(), check=True, capture_output=True).stdout
-    spec_json = subprocess.run(["node", "--input-type=module"], input=spec, check=True, capture_output=True).stdout.decode()
     with tempfile.TemporaryDirectory(prefix="fennick-export-bench-") as d:
         clip = os.path.join(d, "tall.mp4")
         picture = os.path.join(d, "picture.png")
@@ -62,8 +55,7 @@ def main():
                         "-pix_fmt", "yuv420p", clip], check=True)
         subprocess.run(["ffmpeg", "-y", "-nostats", "-loglevel", "error", "-f", "lavfi", "-i",
                         "testsrc2=size=1080x1920", "-frames:v", "1", picture], check=True)
-        body = BODY % {"bundle": bundle, "clip": json.dumps(clip), "picture": json.dumps(picture),
-                       "spec": spec_json, "frames": args.frames}
+        body = BODY % {"bundle": bundle, "clip": json.dumps(clip), "picture": json.dumps(picture), "frames": args.frames}
         with StudioPage(body) as page:
             r = page.run(env={"HOME": d}, timeout=600)
     if "__error__" in r:

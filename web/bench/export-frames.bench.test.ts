@@ -3,7 +3,6 @@ import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { afterAll, beforeAll, it } from 'vitest';
 import { startHarness, type Harness } from '../tests/harness/harness';
-import { sceneSpecSample } from '../tests/harness/scene-samples';
 
 let h: Harness;
 beforeAll(async () => {
@@ -18,10 +17,10 @@ const FRAMES = Number(process.env.BENCH_FRAMES ?? 60);
 it('composes frames', async () => {
   const { page } = await h.open();
   const figures = await page.evaluate(
-    async ([video, picture, spec, frames]) =>
+    async ([video, picture, frames]) =>
       (window as unknown as { fennickExportBench: typeof import('../tests/harness/export-frames-bench') }).fennickExportBench.composeFigures(
-        video, picture, spec, frames),
-    [`${h.server.origin}/fixtures/tall.mp4`, h.fixtureUrl('green.png'), sceneSpecSample(), FRAMES] as const,
+        video, picture, frames),
+    [`${h.server.origin}/fixtures/tall.mp4`, h.fixtureUrl('green.png'), FRAMES] as const,
   );
   console.log('| scene kind | prepared video frame | video element sought per frame |\n|---|---|---|');
   for (const f of figures) console.log(`| ${f.kind} | ${f.preparedFps === undefined ? '–' : f.preparedFps.toFixed(1)} | ${f.fps.toFixed(1)} |`);

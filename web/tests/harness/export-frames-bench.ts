@@ -1,5 +1,6 @@
 // Page-side figures of composed export frames at 1080 x 1920 (Chromium bench and the real studio window).
 import { ExportFrameCompositor } from '@/export/frames';
+import { sceneSpecSample } from './scene-samples';
 
 const CODE_SCENE = `
 import { AbsoluteFill, useCurrentFrame, interpolate } from 'remotion';
@@ -23,7 +24,7 @@ export interface ComposeFigure {
 }
 
 /** Composed frames per second for five scene kinds over `frames` frames each (each frame read back, one pixel). */
-export async function composeFigures(videoUrl: string, pictureUrl: string, spec: unknown, frames = 60): Promise<ComposeFigure[]> {
+export async function composeFigures(videoUrl: string, pictureUrl: string, frames = 60): Promise<ComposeFigure[]> {
   const elements = [
     { type: 'text', content: 'Xin chào các bạn', y: 70, style: { backgroundColor: 'rgba(0,0,0,0.6)', fontSize: 28 }, animation: { in: { type: 'fade' } } },
   ];
@@ -32,7 +33,7 @@ export async function composeFigures(videoUrl: string, pictureUrl: string, spec:
     ['plain video', { ...base, scene_id: 'plain', visual_style: 'clean', video_url: videoUrl }],
     ['language lesson (video, picture)', { ...base, scene_id: 'lang', visual_style: 'learn_language_video', video_url: videoUrl, bg_image_url: pictureUrl }],
     ['news (video, headline, ticker)', { ...base, scene_id: 'news', visual_style: 'video_news', video_url: videoUrl, headline: 'Giá vàng hôm nay tăng mạnh trên thị trường', show_news_ticker: true, ticker_text: 'Tin nóng' }],
-    ['scene spec (canvas)', { ...base, scene_id: 'spec', render_spec: spec }],
+    ['scene spec (canvas)', { ...base, scene_id: 'spec', render_spec: sceneSpecSample() }],
     ['code scene (isolated frame)', { ...base, scene_id: 'code', code: CODE_SCENE }],
   ];
   const scenes = kinds.map(([, sc]) => sc);

@@ -111,10 +111,27 @@ function isRemote(url: string): boolean {
   return /^https?:\/\//i.test(url) && !url.includes('localhost') && !url.includes('127.0.0.1') && !url.includes('vantrel') && !url.startsWith('asset:');
 }
 
+/**
+ * Where the shell really sends a media address: on Linux the shell hands asset
+ * URLs of media elements to its loopback media server (a detached <source>
+ * shows the rewritten address without loading anything).
+ */
+function servedMediaUrl(url: string): string {
+  const probe = document.createElement('source');
+  probe.src = url;
+  return probe.src || url;
+}
+
+/** Cross-origin loads for remote videos, and for asset videos the shell serves from its loopback media server (else frames taint the canvas). */
+export function needsCorsLoad(url: string, served: string): boolean {
+  if (isRemote(url)) return true;
+  return /^asset:/i.test(url) && /^https?:\/\/127\.0\.0\.1[:/]/i.test(served);
+}
+
 async function loadVideo(source: string, timeoutMs: number): Promise<HTMLVideoElement | null> {
   const url = resolvePlayableUrl(source);
   const v = document.createElement('video');
-  if (isRemote(url)) v.crossOrigin = 'anonymous';
+  if (needsCorsLoad(url, servedMediaUrl(url))) v.crossOrigin = 'anonymous';
   v.playsInline = true;
   v.muted = true;
   v.preload = 'auto';

@@ -17,6 +17,7 @@ import {
   isEditorialLayerScene,
   localPathOf,
   mirrorPresetColors,
+  needsCorsLoad,
   needsSeek,
   newsTexts,
   pickStyleFrameRenderer,
@@ -243,4 +244,14 @@ describe('asset addresses', () => {
     expect(isEditorialLayerScene(all)).toBe(true);
     expect(isEditorialLayerScene(all.replace('data-asset={key}', ''))).toBe(false);
   });
+});
+
+describe('cross-origin video loads', () => {
+  it.each([
+    ['https://cdn.x/v.mp4', 'https://cdn.x/v.mp4', true],
+    ['http://localhost:3000/v.mp4', 'http://localhost:3000/v.mp4', false],
+    ['asset://localhost/%2Ftmp%2Fv.mp4', 'asset://localhost/%2Ftmp%2Fv.mp4', false],
+    ['asset://localhost/%2Ftmp%2Fv.mp4', 'http://127.0.0.1:40123/secret/%2Ftmp%2Fv.mp4', true],
+    ['blob:http://x/1', 'blob:http://x/1', false],
+  ])('%s served as %s: %s', (url, served, want) => expect(needsCorsLoad(url, served)).toBe(want));
 });

@@ -42,7 +42,7 @@ def main():
     parser.add_argument("--frames", type=int, default=60)
     args = parser.parse_args()
     bundle = subprocess.run(
-        ["npx", "--no-install", "esbuild", "tests/harness/export-bench-window-entry.ts", "--bundle", "--format=iife",
+        ["npx", "--no-install", "esbuild", "tests/harness/export-window-entry.ts", "--bundle", "--format=iife",
          "--platform=browser", "--target=es2022", "--jsx=automatic", "--tsconfig=tsconfig.json", "--log-level=error",
          # the page's build settings, as `next build` would inline them
          "--define:process.env=" + json.dumps({"NODE_ENV": "production"})],

@@ -100,6 +100,28 @@ describe('overlay elements', () => {
     alphas.forEach((a, i) => expect(a, `t #${i}`).toBeCloseTo(want[i]!, 1));
   });
 
+  it('a white mirror-glass text is tinted by its preset, a plain white one stays white', async () => {
+    const px = await shared.page.evaluate(() => {
+      const f = (window as unknown as ExportFramesWindow).fennickExportFrames;
+      const canvas = document.createElement('canvas');
+      canvas.width = 360;
+      canvas.height = 640;
+      const ctx = canvas.getContext('2d', { willReadFrequently: true })!;
+      const draw = (el: Record<string, unknown>) => {
+        ctx.fillStyle = '#808080';
+        ctx.fillRect(0, 0, 360, 640);
+        f.drawSceneElements(ctx, [{ type: 'text', content: '█████', color: '#FFFFFF', style: { fontSize: 120 }, ...el }], {
+          width: 360, height: 640, scaleFactor: 1, loadedElements: new Map(), sceneId: 's', localTime: 0,
+        });
+        return Array.from(ctx.getImageData(180, 320, 1, 1).data);
+      };
+      return { glass: draw({ is_mirror_glass: true, mirror_glass_style: 'sunset' }), plain: draw({}) };
+    });
+    expect(px.plain).toEqual([255, 255, 255, 255]);
+    // sunset (#FF512F to #F09819): red well above blue
+    expect(px.glass[0]! - px.glass[2]!).toBeGreaterThan(40);
+  });
+
   it('a picture element is drawn at its place, size and blend', async () => {
     const picture = h.fixtureUrl('green.png');
     const px = await shared.page.evaluate(async (url) => {

@@ -3,7 +3,7 @@ import { FinancialSceneRenderer, loadFinancialSceneMedia, releaseFinancialSceneM
 import { routeSceneRender, SceneSpecExportCache, fitDesign, type Ctx2D } from '@/scene-spec';
 import { drawExportCaptions, ensureCaptionFonts, type CaptionSegmentLike, type ExportCaptionSettings } from '@/captions';
 import { openIsolatedScene } from '@/scene-runtime';
-import { applyHookVideo, type HookScene } from '@/video';
+import { applyHookVideo, resolveSceneVideoSource, type HookScene, type SourceScene } from '@/video';
 import { drawSceneElements, type ActiveSceneItem, type Json } from './elements';
 import { HeadlessExport, type IsolatedSceneHandle, type OpenIsolatedScene } from './headless';
 import { AssetPreloader, disposeAssets, sceneIdOf, sceneKeys, sceneStyleOf, type ExportAssetInput, type PreloadedAssets, type PreloadProgress, type PreloadOptions } from './preloader';
@@ -182,9 +182,13 @@ export class ExportFrameCompositor {
   private async sceneVideoFrame(item: ActiveSceneItem, localSec: number): Promise<HTMLVideoElement | null> {
     const v = this.sceneVideo(item);
     if (!v) return null;
-    const trim = num(item.sc.video_start_sec, num(item.sc.start_trim_sec, 0));
+    const project = (this.project.projectData ?? {}) as Json;
+    const fallback = str(project.video_url) ?? str(project.mp4_url) ?? null;
+    // the project's own video runs with the timeline; a scene's video from its trim start
+    const inherited = resolveSceneVideoSource(item.sc as SourceScene, fallback).inherited;
+    const start = inherited ? item.start : num(item.sc.video_start_sec, num(item.sc.start_trim_sec, 0));
     const d = v.duration;
-    let target = trim + localSec;
+    let target = start + localSec;
     if (Number.isFinite(d) && d > 0) target = Math.min(Math.max(0, target), Math.max(0, d - 0.001));
     await waitSeek(v, target);
     return v;

@@ -46,6 +46,10 @@ import * as sceneSpec from '@/scene-spec';
 import * as finance from '@/finance';
 (window as unknown as { fennickScenes: unknown }).fennickScenes = { sceneSpec, finance };
 
+// Export frame drawing (with React to hand page components to the off-screen renderer).
+import * as exportFrames from '@/export/frames';
+(window as unknown as { fennickExportFrames: unknown }).fennickExportFrames = { ...exportFrames, createElement };
+
 // Generated scene code in its isolated frame.
 import * as sceneRuntime from '@/scene-runtime';
 (window as unknown as { fennickSceneRuntime: typeof sceneRuntime }).fennickSceneRuntime = sceneRuntime;
@@ -61,3 +65,5 @@ import * as captionChecks from './caption-checks';
 (window as unknown as { fennickCaptions: unknown }).fennickCaptions = { captions, checks: captionChecks, createElement, createRoot };
 import { runSceneBench } from './scene-bench';
 (window as unknown as { fennickSceneBench: typeof runSceneBench }).fennickSceneBench = runSceneBench;
+import * as exportBench from './export-frames-bench';
+(window as unknown as { fennickExportBench: typeof exportBench }).fennickExportBench = exportBench;

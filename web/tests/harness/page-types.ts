@@ -29,6 +29,9 @@ export type LooksChecksWindow = Window & { fennickLooksChecks: typeof import('./
 export type ScenesPageWindow = Window & {
   fennickScenes: { sceneSpec: typeof import('@/scene-spec'); finance: typeof import('@/finance') };
 };
+export type ExportFramesWindow = Window & {
+  fennickExportFrames: typeof import('@/export/frames') & { createElement: typeof import('react').createElement };
+};
 export type SceneRuntimeWindow = Window & {
   fennickSceneRuntime: typeof import('@/scene-runtime');
   fennickSceneChecks: typeof import('./scene-checks');

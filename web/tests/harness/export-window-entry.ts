@@ -1,0 +1,6 @@
+// Export frame figures and checks for the real studio window (bench/export_frames_bench.py,
+// tests/web/export_frames_window_test.py).
+import * as exportBench from './export-frames-bench';
+import * as exportChecks from './export-window-checks';
+(window as unknown as { fennickExportBench: typeof exportBench }).fennickExportBench = exportBench;
+(window as unknown as { fennickExportChecks: typeof exportChecks }).fennickExportChecks = exportChecks;

@@ -27,6 +27,17 @@ void create_parent_dir(const std::string& path) {
     fs::create_directories(parent, ec);
 }
 
+std::optional<std::string> new_file_refusal(const std::string& path) {
+    fs::path parent = fs::path(path).parent_path();
+    std::error_code ec;
+    if (parent.empty() || !fs::is_directory(parent, ec))
+        return "Thư mục đích không tồn tại: " + parent.string();
+    struct stat st{};
+    // lstat: a dangling link still names something we must not write through.
+    if (::lstat(path.c_str(), &st) == 0) return "Tệp đích đã tồn tại: " + path;
+    return std::nullopt;
+}
+
 std::string extension_of(const std::string& path) {
     auto slash = path.find_last_of('/');
     std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;

@@ -111,6 +111,9 @@ void start_stream_session(command::CommandRequest& req) {
     FENNICK_OPT_ARG(trim_start, double, args, req, "videoTrimStart");
     FENNICK_OPT_ARG(trim_duration, double, args, req, "videoTrimDuration");
     FENNICK_OPT_ARG(lut, std::string, args, req, "lutPath");
+    // Set for a file someone asked for by path: its folder must already be
+    // there and an existing file is never replaced.
+    FENNICK_OPT_ARG(keep_existing, bool, args, req, "keepExistingFile");
     (void)crf;  // the encoder runs at a fixed bit rate
 
     auto ff = locate_ffmpeg();
@@ -124,7 +127,11 @@ void start_stream_session(command::CommandRequest& req) {
                                std::to_string(height) + " (cần số chẵn từ 2 đến 16384)");
     // One record per id: an earlier session must never be left running unreachable.
     if (registered(id)) return req.answer.fail("Session " + id + " đang chạy.");
-    create_parent_dir(output);
+    if (keep_existing.value_or(false)) {
+        if (auto why = new_file_refusal(output)) return req.answer.fail(*why);
+    } else {
+        create_parent_dir(output);
+    }
 
     auto session = std::make_shared<StreamSession>();
     session->output_file = output;

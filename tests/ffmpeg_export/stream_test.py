@@ -290,6 +290,28 @@ class StreamTest(unittest.TestCase):
         self.assertEqual(a["error"], "Session s đang chạy.")
         self.assertIsNone(self.studio.call("ffmpeg_abort_stream_session", {"sessionId": "s"})["value"])
 
+    def test_requested_output_needs_its_folder_and_a_free_name(self):
+        taken = os.path.join(self.work, "taken.mp4")
+        with open(taken, "wb") as f:
+            f.write(b"keep me")
+        os.symlink(os.path.join(self.work, "nowhere.mp4"), os.path.join(self.work, "link.mp4"))
+        base = {"sessionId": "r", "width": W, "height": H, "fps": 25, "keepExistingFile": True}
+        for out, error in ((self.work + "/missing/o.mp4", "Thư mục đích không tồn tại: " + self.work + "/missing"),
+                           (taken, "Tệp đích đã tồn tại: " + taken),
+                           (self.work + "/link.mp4", "Tệp đích đã tồn tại: " + self.work + "/link.mp4")):
+            a = self.studio.call("ffmpeg_start_stream_session", dict(base, outputFile=out))
+            self.assertEqual(a.get("error"), error)
+        self.assertFalse(os.path.exists(self.work + "/missing"))
+        with open(taken, "rb") as f:
+            self.assertEqual(f.read(), b"keep me")
+        # A free name in an existing folder is written as usual.
+        wav = make_wav(os.path.join(self.work, "a.wav"), seconds=1)
+        out, port, token = self.start("r", outputFile=self.work + "/new.mp4", keepExistingFile=True, audioFile=wav)
+        self.send_frames(port, token, 5).close()
+        a = self.studio.call("ffmpeg_finish_stream_session", {"sessionId": "r"})
+        self.assertEqual(a.get("value"), out, a)
+        self.assertEqual(codec_types(probe(out)), ["audio", "video"])
+
     def test_audio_that_vanished_or_does_not_mux(self):
         wav = make_wav(os.path.join(self.work, "a.wav"), seconds=1)
         out, port, token = self.start(audioFile=wav)

@@ -45,3 +45,7 @@ import * as looksChecks from './looks-checks';
 import * as sceneSpec from '@/scene-spec';
 import * as finance from '@/finance';
 (window as unknown as { fennickScenes: unknown }).fennickScenes = { sceneSpec, finance };
+
+// The export pipeline.
+import * as exportPipeline from '@/export';
+(window as unknown as { fennickExport: typeof exportPipeline }).fennickExport = exportPipeline;

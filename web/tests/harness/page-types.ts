@@ -29,3 +29,4 @@ export type LooksChecksWindow = Window & { fennickLooksChecks: typeof import('./
 export type ScenesPageWindow = Window & {
   fennickScenes: { sceneSpec: typeof import('@/scene-spec'); finance: typeof import('@/finance') };
 };
+export type ExportPageWindow = Window & { fennickExport: typeof import('@/export'); fennick: typeof desktop };

@@ -26,6 +26,7 @@ function probe(file: string) {
   return JSON.parse(out.toString()).streams as Record<string, string | number>[];
 }
 
+// lavfi sine tones have an amplitude of 1/8: an RMS near 0.088.
 describe('audio pre-mix', () => {
   it('loops music, stops it at its length, drops a muted voice', async () => {
     const { page } = await h.open();
@@ -53,12 +54,12 @@ describe('audio pre-mix', () => {
       [h.fixtureUrl('tone-10s.wav'), h.fixtureUrl('beep-2s.wav')],
     );
     expect(result.shape).toEqual([2, 48_000, 25 * 48_000]);
-    expect(result.loopedTail).toBeGreaterThan(0.1);
-    expect(result.cutBefore).toBeGreaterThan(0.1);
+    expect(result.loopedTail).toBeGreaterThan(0.05);
+    expect(result.cutBefore).toBeGreaterThan(0.05);
     expect(result.cutAfter).toBe(0);
     expect(result.muted).toEqual([null, null]);
     expect(result.voice[0]).toBe(0);
-    expect(result.voice[1]).toBeGreaterThan(0.1);
+    expect(result.voice[1]).toBeGreaterThan(0.05);
     expect(result.voice[2]).toBe(0);
   });
 });

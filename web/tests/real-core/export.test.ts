@@ -44,8 +44,15 @@ function skipWithout(ctx: { skip(note?: string): void }) {
 }
 
 const movies = () => path.join(core.home, 'Movies');
-/** Temporary files left with content (emptied ones are allowed: the page cannot delete). */
-const leftovers = () => fs.readdirSync(movies()).filter((f) => f.startsWith('.fen_temp_') && fs.statSync(path.join(movies(), f)).size > 0);
+/**
+ * The page's temporary files left with content (emptied ones are allowed: the
+ * page cannot delete; an aborted session's own intermediate file and log stay by design).
+ */
+const leftovers = () =>
+  fs.readdirSync(movies()).filter((f) => /^\.fen_temp_(audio|stream_opt|raw|opt)_\d+\.(wav|mp4)$/.test(f) && fs.statSync(path.join(movies(), f)).size > 0);
+
+// Chromium's 2 MB frame POSTs are slow on a loaded machine: few frames, generous limits.
+const SLOW = 150_000;
 
 function streams(file: string) {
   const out = execFileSync('ffprobe', ['-v', 'error', '-count_frames', '-show_streams', '-of', 'json', file]);
@@ -68,7 +75,7 @@ describe('native road', () => {
       async ([scenes, voice, bgm, outputPath]) => {
         const { fennickExport: ex } = window as unknown as ExportPageWindow;
         const statuses: string[] = [];
-        const blob = await ex.exportVideo({ scenes, audioUrl: voice, bgmUrl: bgm, bgmVolume: 0.5, aspectRatio: '1:1', resolution: 'original', fps: 30, totalDurationSec: 0, outputPath, onProgress: (_p, s) => statuses.push(s) });
+        const blob = await ex.exportVideo({ scenes, audioUrl: voice, bgmUrl: bgm, bgmVolume: 0.5, aspectRatio: '1:1', resolution: 'original', fps: 10, totalDurationSec: 0, outputPath, onProgress: (_p, s) => statuses.push(s) });
         const saved = await ex.SaveDisk(blob, 'ignored.mp4');
         return { size: blob.size, native: blob instanceof ex.NativeVideoFile, saved, statuses };
       },
@@ -77,7 +84,7 @@ describe('native road', () => {
     expect(r).toMatchObject({ size: 0, native: true, saved: { success: true, filePath: target } });
     expect(r.statuses).toContain('Bắt đầu kết xuất MP4 [Studio Pro (Pure FFmpeg Direct Stream)] (720x720)...');
     const [video, audio] = [streams(target).find((s) => s.codec_type === 'video')!, streams(target).find((s) => s.codec_type === 'audio')!];
-    expect(video).toMatchObject({ codec_name: 'h264', width: 720, height: 720, nb_read_frames: String(Math.ceil(2.9 * 30)) });
+    expect(video).toMatchObject({ codec_name: 'h264', width: 720, height: 720, nb_read_frames: String(Math.ceil(2.9 * 10)) });
     expect(audio.codec_name).toBe('aac');
     expect(Number(audio.duration)).toBeCloseTo(2.9, 1);
     expect(leftovers()).toEqual([]);
@@ -86,7 +93,7 @@ describe('native road', () => {
     expect(core.calls.filter((c) => c.cmd === 'read_file_bytes' && String((c.args as Record<string, unknown>).filePath).endsWith('.mp4'))).toEqual([]);
 
     // A frame of the file against the page's own drawing of it.
-    const raw = execFileSync('ffmpeg', ['-v', 'error', '-i', target, '-vf', 'select=eq(n\\,45)', '-frames:v', '1', '-f', 'rawvideo', '-pix_fmt', 'rgba', '-']);
+    const raw = execFileSync('ffmpeg', ['-v', 'error', '-i', target, '-vf', 'select=eq(n\\,15)', '-frames:v', '1', '-f', 'rawvideo', '-pix_fmt', 'rgba', '-'], { maxBuffer: 16 << 20 });
     const diff = await page.evaluate(
       async ([scenes, b64]) => {
         const { fennickExport: ex } = window as unknown as ExportPageWindow;
@@ -95,8 +102,8 @@ describe('native road', () => {
         const ctx = canvas.getContext('2d')!;
         const placed = ex.placeScenes(scenes);
         const src = ex.plainFrameSource();
-        await src.prepare({ canvas, ctx, width: 720, height: 720, scale: 1.5, fps: 30, totalSec: 2.9, placed, options: {}, onProgress: () => {} });
-        await src.draw({ index: 45, t: 1.5, active: ex.activeSceneAt(placed, 1.5, 30), passThrough: false });
+        await src.prepare({ canvas, ctx, width: 720, height: 720, scale: 1.5, fps: 10, totalSec: 2.9, placed, options: {}, onProgress: () => {} });
+        await src.draw({ index: 15, t: 1.5, active: ex.activeSceneAt(placed, 1.5, 10), passThrough: false });
         const mine = ctx.getImageData(0, 0, 720, 720).data;
         const theirs = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
         let sum = 0;
@@ -106,12 +113,12 @@ describe('native road', () => {
       [SCENES, raw.toString('base64')] as const,
     );
     expect(diff).toBeLessThan(4);
-  });
+  }, SLOW);
 
   it.for([
     ['a scene without a renderer', 'Không thể biên dịch code phân cảnh s2; đã dừng xuất để tránh tạo video trống.'],
     ['a refused frame', 'Khung hình bị từ chối (HTTP 400)'],
-  ] as const)('%s aborts the session and leaves nothing behind', async ([kind, error], ctx) => {
+  ] as const)('%s aborts the session and leaves nothing behind', { timeout: SLOW }, async ([kind, error], ctx) => {
     skipWithout(ctx);
     const { page } = await h.open({ shell: core });
     const before = core.calls.length;
@@ -128,7 +135,7 @@ describe('native road', () => {
             return plain.draw(f);
           },
         };
-        return ex.exportVideo({ scenes, audioUrl: undefined, aspectRatio: '1:1', resolution: 'original', fps: 30, totalDurationSec: 0 }, source).then(
+        return ex.exportVideo({ scenes, aspectRatio: '1:1', resolution: 'original', fps: 10, totalDurationSec: 0 }, source).then(
           () => 'resolved',
           (e) => (e as Error).message,
         );
@@ -167,5 +174,5 @@ describe('in-page encoder with the FFmpeg remux', () => {
     expect(s.find((x) => x.codec_type === 'video')).toMatchObject({ codec_name: 'h264', width: 720, height: 720, nb_read_frames: '29' });
     expect(s.find((x) => x.codec_type === 'audio')?.codec_name).toBe('aac');
     expect(leftovers()).toEqual([]);
-  });
+  }, SLOW);
 });

@@ -46,6 +46,16 @@ import * as sceneSpec from '@/scene-spec';
 import * as finance from '@/finance';
 (window as unknown as { fennickScenes: unknown }).fennickScenes = { sceneSpec, finance };
 
+// Export frame drawing (with React to hand page components to the off-screen renderer).
+import * as exportFrames from '@/export/frames';
+(window as unknown as { fennickExportFrames: unknown }).fennickExportFrames = { ...exportFrames, createElement };
+
+// Generated scene code in its isolated frame.
+import * as sceneRuntime from '@/scene-runtime';
+(window as unknown as { fennickSceneRuntime: typeof sceneRuntime }).fennickSceneRuntime = sceneRuntime;
+import * as exportBench from './export-frames-bench';
+(window as unknown as { fennickExportBench: typeof exportBench }).fennickExportBench = exportBench;
+
 // The export pipeline.
 import * as exportPipeline from '@/export';
 (window as unknown as { fennickExport: typeof exportPipeline }).fennickExport = exportPipeline;

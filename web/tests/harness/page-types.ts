@@ -29,4 +29,13 @@ export type LooksChecksWindow = Window & { fennickLooksChecks: typeof import('./
 export type ScenesPageWindow = Window & {
   fennickScenes: { sceneSpec: typeof import('@/scene-spec'); finance: typeof import('@/finance') };
 };
+export type ExportFramesWindow = Window & {
+  fennickExportFrames: typeof import('@/export/frames') & { createElement: typeof import('react').createElement };
+};
+export type SceneRuntimeWindow = Window & {
+  fennickSceneRuntime: typeof import('@/scene-runtime');
+  /** Helpers the scene runtime tests install: a pixel of a drawn bitmap. */
+  pixelOf?: (b: ImageBitmap, x: number, y: number) => number[];
+};
+
 export type ExportPageWindow = Window & { fennickExport: typeof import('@/export'); fennick: typeof desktop };

@@ -7,6 +7,8 @@ import http from 'node:http';
 import type { AddressInfo } from 'node:net';
 import path from 'node:path';
 import { EXPORT_DIR, WEB_DIR } from './paths';
+// @ts-expect-error a plain build script without type declarations
+import { buildSceneFrameHtml } from '../../scripts/scene-frame.mjs';
 
 const TYPES: Record<string, string> = {
   '.html': 'text/html; charset=utf-8',
@@ -60,6 +62,17 @@ export function harnessBundle(): Promise<string> {
   }).then((r) => r.outputFiles[0]!.text);
   return bundle;
 }
+
+let sceneFrame: Promise<string> | null = null;
+
+/** The isolated scene frame's document, built from the sources (the export may be older). */
+export function sceneFrameHtml(): Promise<string> {
+  sceneFrame ??= (buildSceneFrameHtml as (o: { minify: boolean }) => Promise<string>)({ minify: true });
+  return sceneFrame;
+}
+
+/** Requests that reached the server under /escape/ (a scene that got network access). */
+export const escapeRequests: string[] = [];
 
 export interface StaticServer {
   origin: string;
@@ -117,6 +130,15 @@ export async function startStaticServer(fixturesDir: string): Promise<StaticServ
       }
       if (urlPath === '/__harness/bundle.js') {
         res.writeHead(200, { 'Content-Type': TYPES['.js']! }).end(await harnessBundle());
+        return;
+      }
+      if (urlPath === '/scene-frame.html') {
+        res.writeHead(200, { 'Content-Type': TYPES['.html']! }).end(await sceneFrameHtml());
+        return;
+      }
+      if (urlPath.startsWith('/escape/')) {
+        escapeRequests.push(req.method + ' ' + urlPath);
+        res.writeHead(200, { 'Content-Type': TYPES['.txt']!, 'Access-Control-Allow-Origin': '*' }).end('PAGE');
         return;
       }
       if (urlPath.startsWith('/fixtures/')) {

@@ -1,0 +1,79 @@
+#!/usr/bin/python3
+"""Composed export frames per second at 1080x1920 in the real studio window
+(WebKitGTK under Xvfb; run after `make build`):
+
+    xvfb-run -a -s "-screen 0 1600x1000x24" /usr/bin/python3 bench/export_frames_bench.py [--frames 60]
+
+Five scene kinds (plain video, language lesson, news, a scene spec drawn on the
+canvas, generated code in its isolated frame), each with one overlay text
+element; every frame is drawn by the export frame compositor and read back
+(one pixel). The video is a local 1080x1920 H.264 file read through the
+shell's asset layer, as a project's media is.
+"""
+import argparse
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
+from studio_page import StudioPage  # noqa: E402
+
+WEB = os.path.join(HERE, "..", "web")
+
+BODY = r"""
+%(bundle)s
+on_load(async function () {
+  var toAsset = function (p) {
+    var i = window.__VANTREL_INTERNALS__;
+    return i && i.convertFileSrc ? i.convertFileSrc(p) : p;
+  };
+  report('figures', await window.fennickExportBench.composeFigures(toAsset(%(clip)s), toAsset(%(picture)s), %(spec)s, %(frames)d));
+  done();
+});
+"""
+
+SPEC = r"""
+import { sceneSpecSample } from './scene-samples';
+process.stdout.write(JSON.stringify(sceneSpecSample()));
+"""
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--frames", type=int, default=60)
+    args = parser.parse_args()
+    bundle = subprocess.run(
+        ["npx", "--no-install", "esbuild", "tests/harness/bench-window-entry.ts", "--bundle", "--format=iife",
+         "--platform=browser", "--target=es2020", "--tsconfig=tsconfig.json", "--log-level=error"],
+        cwd=WEB, check=True, capture_output=True).stdout.decode()
+    spec = subprocess.run(
+        ["npx", "--no-install", "esbuild", "--bundle", "--format=esm", "--platform=node", "--log-level=error",
+         "--sourcefile=spec.ts", "--loader=ts", "--resolve-dir=tests/harness"],
+        cwd=WEB, input=SPEC.encode(), check=True, capture_output=True).stdout
+    spec_json = subprocess.run(["node", "--input-type=module"], input=spec, check=True, capture_output=True).stdout.decode()
+    with tempfile.TemporaryDirectory(prefix="fennick-export-bench-") as d:
+        clip = os.path.join(d, "tall.mp4")
+        picture = os.path.join(d, "picture.png")
+        subprocess.run(["ffmpeg", "-y", "-nostats", "-loglevel", "error", "-f", "lavfi", "-i",
+                        "testsrc2=size=1080x1920:rate=30:duration=4", "-c:v", "libx264", "-preset", "veryfast",
+                        "-pix_fmt", "yuv420p", clip], check=True)
+        subprocess.run(["ffmpeg", "-y", "-nostats", "-loglevel", "error", "-f", "lavfi", "-i",
+                        "testsrc2=size=1080x1920", "-frames:v", "1", picture], check=True)
+        body = BODY % {"bundle": bundle, "clip": json.dumps(clip), "picture": json.dumps(picture),
+                       "spec": spec_json, "frames": args.frames}
+        with StudioPage(body) as page:
+            r = page.run(env={"HOME": d}, timeout=600)
+    if "__error__" in r:
+        raise SystemExit(r["__error__"])
+    print("| scene kind | prepared video frame | video element sought per frame |")
+    print("|---|---|---|")
+    for f in r["figures"]:
+        prepared = "%.1f" % f["preparedFps"] if "preparedFps" in f else "–"
+        print("| %s | %s | %.1f |" % (f["kind"], prepared, f["fps"]))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,294 @@
+// One export frame of a project: the active scene by its route, then its overlay elements and captions.
+import { FinancialSceneRenderer, loadFinancialSceneMedia, releaseFinancialSceneMedia, validateFinancialScene, type FinancialScene, type MediaMap } from '@/finance';
+import { routeSceneRender, SceneSpecExportCache, fitDesign, type Ctx2D } from '@/scene-spec';
+import { drawExportCaptions, ensureCaptionFonts, type CaptionSegmentLike, type ExportCaptionSettings } from '@/captions';
+import { openIsolatedScene } from '@/scene-runtime';
+import { applyHookVideo, type HookScene } from '@/video';
+import { drawSceneElements, type ActiveSceneItem, type Json } from './elements';
+import { HeadlessExport, type IsolatedSceneHandle, type OpenIsolatedScene } from './headless';
+import { AssetPreloader, disposeAssets, sceneIdOf, sceneKeys, sceneStyleOf, type ExportAssetInput, type PreloadedAssets, type PreloadProgress, type PreloadOptions } from './preloader';
+import { pickStyleFrameRenderer, type CaptionSegment, type StyleFrameInput } from './styles';
+import { drawTrackTimeline, type TimelineTrack } from './track-timeline';
+import { ExportVideoPool } from './video-pool';
+
+export interface ExportFrameProject extends ExportAssetInput {
+  brandName?: string;
+  brandPrefix?: string;
+  /** The original-language caption segments (the dialogue renderer draws them itself). */
+  origSegments?: CaptionSegment[];
+}
+
+export interface CaptionDrawInfo {
+  t: number;
+  item: ActiveSceneItem | null;
+  width: number;
+  height: number;
+  scale: number;
+}
+
+export interface CompositorOptions {
+  width: number;
+  height: number;
+  fps: number;
+  /** Output width over the design width. */
+  scale: number;
+  /** Captions burnt in with the export caption drawing (settings from `captionSettingsFromProject`). */
+  captions?: { settings: ExportCaptionSettings; originalSegments: CaptionSegmentLike[]; translatedSegments: CaptionSegmentLike[] };
+  /** Another caption drawing, called instead after the scene and its elements. */
+  drawCaptions?: (ctx: Ctx2D, info: CaptionDrawInfo) => void | Promise<void>;
+  /** Compiles a code scene in isolation (default: the scene runtime's isolated frame). */
+  openCodeScene?: OpenIsolatedScene;
+}
+
+export interface SceneFrameRequest {
+  /** Timeline time of the frame, seconds. */
+  t: number;
+  /** The active scene, or null (black with captions). */
+  item: ActiveSceneItem | null;
+  /** A prepared frame of the scene's video (decoded or graded); when absent the preloaded video is sought. */
+  mediaVid?: CanvasImageSource | null;
+}
+
+export const CODE_COMPILE_FAILED = (label: string) =>
+  'Không thể biên dịch code phân cảnh ' + label + '; đã dừng xuất để tránh tạo video trống.';
+
+/** The families the style renderers name, loaded from the bundled fonts before the first frame. */
+const STYLE_FONTS = [
+  'bold 16px "Outfit"', '900 16px "Inter"', 'bold 16px "Inter"', '900 16px "Anton"', 'italic 900 16px "Playfair Display"',
+  '900 16px "Montserrat"', 'bold 16px "Montserrat"',
+];
+
+const str = (v: unknown) => (typeof v === 'string' && v.trim() !== '' ? v : undefined);
+const num = (v: unknown, d: number) => (typeof v === 'number' && Number.isFinite(v) ? v : d);
+const IMAGE_IN_CODE = /https:\/\/[^\s"'`)]+?\.(?:png|jpe?g|webp)(?=[\s"'`)?#]|$)/gi;
+
+/** The https picture addresses a scene's code names, plus its `asset_urls`. */
+export function codeSceneImageUrls(scene: Json): string[] {
+  const code = typeof scene.code === 'string' ? scene.code : '';
+  const found = code.match(IMAGE_IN_CODE) ?? [];
+  const extra = Array.isArray(scene.asset_urls) ? scene.asset_urls.filter((u): u is string => typeof u === 'string' && !!u) : [];
+  return [...new Set([...found, ...extra])];
+}
+
+function waitSeek(v: HTMLVideoElement, target: number, limitMs = 3000): Promise<void> {
+  if (Math.abs(v.currentTime - target) <= 0.02 && v.readyState >= 2) return Promise.resolve();
+  return new Promise((resolve) => {
+    const done = () => {
+      clearTimeout(timer);
+      v.removeEventListener('seeked', done);
+      resolve();
+    };
+    const timer = setTimeout(done, limitMs);
+    v.addEventListener('seeked', done);
+    try {
+      v.currentTime = target;
+    } catch {
+      done();
+    }
+  });
+}
+
+export class ExportFrameCompositor {
+  readonly pool = new ExportVideoPool();
+  readonly headless = new HeadlessExport();
+  private specs = new SceneSpecExportCache();
+  private finance = new Map<string, Promise<{ doc: FinancialScene; media: MediaMap }>>();
+  private code = new Map<string, Promise<IsolatedSceneHandle>>();
+
+  constructor(
+    readonly project: ExportFrameProject,
+    readonly assets: PreloadedAssets,
+    readonly options: CompositorOptions,
+  ) {}
+
+  /** Preloads every asset of the project and answers a compositor over them. */
+  static async prepare(project: ExportFrameProject, options: CompositorOptions, onProgress?: PreloadProgress, preload?: PreloadOptions) {
+    const assets = await AssetPreloader(project, onProgress, preload);
+    await ensureCaptionFonts(STYLE_FONTS);
+    return new ExportFrameCompositor(project, assets, options);
+  }
+
+  /** The preloaded video of a scene. */
+  sceneVideo(item: ActiveSceneItem): HTMLVideoElement | undefined {
+    return this.assets.loadedVideosMap.get(sceneKeys(item.sc, item.index)[0]!);
+  }
+
+  /** Draws frame `t` of the active scene with its elements and captions over the whole canvas. */
+  async drawSceneFrame(ctx: Ctx2D, req: SceneFrameRequest): Promise<void> {
+    const { width: W, height: H } = this.options;
+    ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalAlpha = 1;
+    ctx.globalCompositeOperation = 'source-over';
+    ctx.fillStyle = '#000000';
+    ctx.fillRect(0, 0, W, H);
+    ctx.restore();
+    const item = req.item;
+    let captions = true;
+    if (item) {
+      captions = await this.drawScene(ctx, req.t, item, req.mediaVid);
+      this.drawElements(ctx, req.t, item);
+    }
+    if (captions) await this.drawCaptions(ctx, req.t, item);
+  }
+
+  /** Only the elements and captions, for frames whose picture is drawn elsewhere. */
+  async drawOverlays(ctx: Ctx2D, t: number, item: ActiveSceneItem | null): Promise<void> {
+    if (item) this.drawElements(ctx, t, item);
+    await this.drawCaptions(ctx, t, item);
+  }
+
+  /** The track timeline composite at time `t`. */
+  drawTimeline(ctx: Ctx2D, tracks: TimelineTrack[], t: number): void {
+    drawTrackTimeline(ctx, tracks, t, this.options.scale, this.pool);
+  }
+
+  drawElements(ctx: Ctx2D, t: number, item: ActiveSceneItem): void {
+    const id = sceneIdOf(item.sc, item.index);
+    const loaded = new Map<string, HTMLImageElement>();
+    const elements = Array.isArray(item.sc.elements) ? item.sc.elements : [];
+    elements.forEach((_, j) => {
+      const img = this.assets.loadedElementsMap.get(`el_${id}_${j}`) ?? this.assets.loadedElementsMap.get(`el_idx_${item.index}_${j}`);
+      if (img) loaded.set(`${id}_${j}`, img);
+    });
+    drawSceneElements(ctx, elements, {
+      width: this.options.width,
+      height: this.options.height,
+      scaleFactor: this.options.scale,
+      loadedElements: loaded,
+      sceneId: id,
+      activeScene: item,
+      localTime: t - item.start,
+    });
+  }
+
+  private async drawCaptions(ctx: Ctx2D, t: number, item: ActiveSceneItem | null) {
+    const { width, height, scale, captions } = this.options;
+    if (this.options.drawCaptions) {
+      await this.options.drawCaptions(ctx, { t, item, width, height, scale });
+      return;
+    }
+    if (!captions) return;
+    ctx.save();
+    drawExportCaptions(ctx as CanvasRenderingContext2D, captions.settings, t, {
+      width,
+      height,
+      originalSegments: captions.originalSegments,
+      translatedSegments: captions.translatedSegments,
+    });
+    ctx.restore();
+  }
+
+  private async sceneVideoFrame(item: ActiveSceneItem, localSec: number): Promise<HTMLVideoElement | null> {
+    const v = this.sceneVideo(item);
+    if (!v) return null;
+    const trim = num(item.sc.video_start_sec, num(item.sc.start_trim_sec, 0));
+    const d = v.duration;
+    let target = trim + localSec;
+    if (Number.isFinite(d) && d > 0) target = Math.min(Math.max(0, target), Math.max(0, d - 0.001));
+    await waitSeek(v, target);
+    return v;
+  }
+
+  /** Draws the scene by its route; answers whether captions follow. */
+  private async drawScene(ctx: Ctx2D, t: number, item: ActiveSceneItem, given?: CanvasImageSource | null): Promise<boolean> {
+    const { width: W, height: H, fps } = this.options;
+    const sc = item.sc;
+    const id = sceneIdOf(sc, item.index);
+    const localSec = Math.max(0, t - item.start);
+    if (sc.financial_spec) {
+      let entry = this.finance.get(id);
+      if (!entry) {
+        entry = (async () => {
+          const doc = validateFinancialScene(sc.financial_spec);
+          return { doc, media: await loadFinancialSceneMedia(doc) };
+        })();
+        this.finance.set(id, entry);
+      }
+      const { doc, media } = await entry;
+      const fit = fitDesign(doc.width, doc.height, W, H);
+      ctx.save();
+      ctx.translate(fit.x, fit.y);
+      ctx.scale(fit.scale, fit.scale);
+      FinancialSceneRenderer(ctx, doc, Math.round(localSec * doc.fps), doc.fps, media);
+      ctx.restore();
+      return true;
+    }
+    const route = routeSceneRender(sc);
+    if (route.route === 'direct_canvas' && route.spec) {
+      await this.specs.drawFrame(ctx, id, route.spec, Math.round(localSec * fps), fps, W, H);
+      return true;
+    }
+    if (typeof sc.code === 'string' && sc.code.trim()) {
+      const handle = await this.codeScene(item);
+      const sceneFps = num(sc.fps, 30) > 0 ? num(sc.fps, 30) : 30;
+      // the isolated scene plays its own (hook) video; only page components take a frame source
+      await this.headless.renderFrameToCanvas(ctx, handle, { frame: Math.floor((localSec + 0.0000001) * sceneFps), fps: sceneFps }, W, H);
+      return true;
+    }
+    const style = sceneStyleOf(sc, this.project.visualStyle);
+    const renderer = pickStyleFrameRenderer(style, !!sc.is_movie_blur_fx);
+    const mediaVid = given !== undefined ? given : await this.sceneVideoFrame(item, localSec);
+    const input: StyleFrameInput = {
+      width: W,
+      height: H,
+      s: this.options.scale,
+      t,
+      localSec,
+      progress: Math.min(1, Math.max(0, item.duration > 0 ? localSec / item.duration : 0)),
+      item,
+      mediaVid: mediaVid ?? null,
+      mediaBg: this.assets.loadedBgImagesMap.get('scene_' + id) ?? this.assets.loadedBgImagesMap.get('idx_' + item.index) ?? null,
+      templateParams: (this.project.templateParams as Json | null | undefined) ?? {},
+      brandName: this.project.brandName ?? '',
+      brandPrefix: this.project.brandPrefix ?? '',
+      origSegments: this.project.origSegments ?? [],
+      fps,
+    };
+    ctx.save();
+    await renderer.render(ctx, input);
+    ctx.restore();
+    return !style.startsWith('dialogue_scene');
+  }
+
+  private codeScene(item: ActiveSceneItem): Promise<IsolatedSceneHandle> {
+    const id = sceneIdOf(item.sc, item.index);
+    let p = this.code.get(id);
+    if (!p) {
+      p = (async () => {
+        const label = str(item.sc.scene_id) ?? (typeof item.sc.scene_id === 'number' ? String(item.sc.scene_id) : String(item.index + 1));
+        await this.headless.prefetchImages(codeSceneImageUrls(item.sc));
+        const { code, hookVideoUrl } = applyHookVideo(item.sc as HookScene, this.project.visualStyle, this.options.width, this.options.height);
+        const open = this.options.openCodeScene ?? openIsolatedScene;
+        const sceneFps = num(item.sc.fps, 30) > 0 ? num(item.sc.fps, 30) : 30;
+        const size = { width: this.options.width, height: this.options.height, fps: sceneFps, sceneId: id, ...(hookVideoUrl ? { hookVideoUrl } : {}) };
+        const handle = typeof code === 'string' ? await open(code, size).catch((e: unknown) => {
+          console.warn('[ExportFrames] code scene not compiled:', e);
+          return null;
+        }) : null;
+        if (!handle) throw new Error(CODE_COMPILE_FAILED(label));
+        return handle;
+      })();
+      this.code.set(id, p);
+    }
+    return p;
+  }
+
+  /** Releases every cache, pooled video and preloaded asset. */
+  async dispose(): Promise<void> {
+    disposeAssets(this.assets);
+    this.pool.dispose();
+    this.headless.cleanup();
+    for (const p of this.code.values()) {
+      const h = await p.catch(() => null);
+      h?.dispose();
+    }
+    this.code.clear();
+    for (const p of this.finance.values()) {
+      const f = await p.catch(() => null);
+      if (f) releaseFinancialSceneMedia(f.doc);
+    }
+    this.finance.clear();
+    await this.specs.release();
+  }
+}

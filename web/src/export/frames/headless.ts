@@ -1,0 +1,371 @@
+// Off-screen frames of scene components: isolated code scenes as bitmaps, page components
+// through an SVG foreignObject image laid over their live videos and canvases.
+import { createElement, type ComponentType } from 'react';
+import { flushSync } from 'react-dom';
+import { createRoot, type Root } from 'react-dom/client';
+import { invokeCommand, toBytes } from '@/desktop';
+import type { Ctx2D } from '@/scene-spec';
+
+export interface IsolatedSceneHandle {
+  renderFrame(props: { frame: number } & Record<string, unknown>): Promise<CanvasImageSource>;
+  dispose(): void;
+}
+
+export type OpenIsolatedScene = (
+  code: string,
+  size: { width: number; height: number; fps: number; sceneId?: string; hookVideoUrl?: string },
+) => Promise<IsolatedSceneHandle | null>;
+
+export type HeadlessComponent = IsolatedSceneHandle | ComponentType<Record<string, unknown>>;
+
+const CAPTURE_ID = 'fennick-headless-capture';
+const INNER_ID = 'fennick-headless-inner';
+const EDITORIAL_MARKERS = ['russia-editorial-v3-mixed-camera-20261023', 'data-camera={CONFIG.direction}', 'data-asset={key}'];
+
+export function isEditorialLayerScene(code: unknown): boolean {
+  return typeof code === 'string' && EDITORIAL_MARKERS.every((m) => code.includes(m));
+}
+
+function isHandle(c: unknown): c is IsolatedSceneHandle {
+  return !!c && typeof c === 'object' && typeof (c as IsolatedSceneHandle).renderFrame === 'function';
+}
+
+const nextFrame = () => new Promise<void>((r) => requestAnimationFrame(() => r()));
+
+async function fontsReady() {
+  try {
+    await document.fonts?.ready;
+  } catch {
+    /* fonts are a nicety */
+  }
+}
+
+/** The local path an image address falls back to, or null. */
+export function imageFallbackPath(url: string): string | null {
+  for (const prefix of ['asset://localhost/', 'http://asset.localhost/', 'https://asset.localhost/', 'file://']) {
+    if (url.startsWith(prefix)) {
+      const rest = url.slice(prefix.length);
+      return rest.startsWith('/') ? rest : '/' + rest;
+    }
+  }
+  return url.startsWith('/') ? url : null;
+}
+
+export function imageTypeOf(path: string): string {
+  const p = path.toLowerCase().split(/[?#]/)[0] ?? '';
+  if (p.endsWith('.jpg') || p.endsWith('.jpeg')) return 'image/jpeg';
+  if (p.endsWith('.svg')) return 'image/svg+xml';
+  if (p.endsWith('.webp')) return 'image/webp';
+  return 'image/png';
+}
+
+function blobToDataUrl(blob: Blob): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const r = new FileReader();
+    r.onload = () => resolve(String(r.result));
+    r.onerror = () => reject(r.error ?? new Error('read failed'));
+    r.readAsDataURL(blob);
+  });
+}
+
+function sourceSize(src: CanvasImageSource): { w: number; h: number } {
+  const s = src as unknown as { videoWidth?: number; videoHeight?: number; displayWidth?: number; displayHeight?: number; naturalWidth?: number; naturalHeight?: number; width?: unknown; height?: unknown };
+  const n = (v: unknown) => (typeof v === 'number' ? v : 0);
+  return {
+    w: s.videoWidth || s.displayWidth || s.naturalWidth || n(s.width),
+    h: s.videoHeight || s.displayHeight || s.naturalHeight || n(s.height),
+  };
+}
+
+export class HeadlessExport {
+  private container: HTMLDivElement | null = null;
+  private inner: HTMLDivElement | null = null;
+  private root: Root | null = null;
+  private cssText: string | null = null;
+  private dataUrls = new Map<string, string>();
+  private decoded = new Map<string, Promise<HTMLImageElement>>();
+  private gradient: { style: string; image: HTMLImageElement } | null = null;
+  private lastComponent: unknown = null;
+
+  init(w: number, h: number): void {
+    if (this.cssText === null) {
+      const parts: string[] = [];
+      for (const sheet of Array.from(document.styleSheets)) {
+        try {
+          for (const rule of Array.from(sheet.cssRules)) parts.push(rule.cssText);
+        } catch {
+          /* a sheet that refuses access is skipped */
+        }
+      }
+      this.cssText = parts.join('\n');
+    }
+    let c = document.getElementById(CAPTURE_ID) as HTMLDivElement | null;
+    if (!c) {
+      c = document.createElement('div');
+      c.id = CAPTURE_ID;
+      document.body.appendChild(c);
+    }
+    Object.assign(c.style, {
+      position: 'fixed', top: '0', left: '0', width: w + 'px', height: h + 'px', overflow: 'hidden',
+      pointerEvents: 'none', zIndex: '-99999', opacity: '0.001', background: 'transparent',
+    });
+    let inner = document.getElementById(INNER_ID) as HTMLDivElement | null;
+    if (!inner) {
+      inner = document.createElement('div');
+      inner.id = INNER_ID;
+      c.appendChild(inner);
+    }
+    Object.assign(inner.style, { position: 'relative', width: w + 'px', height: h + 'px', overflow: 'hidden', background: 'transparent' });
+    this.container = c;
+    this.inner = inner;
+    this.root ??= createRoot(inner);
+  }
+
+  /** An embeddable data URL of a picture address (cached). */
+  async imageDataUrl(url: string): Promise<string> {
+    if (url.startsWith('data:')) return url;
+    const known = this.dataUrls.get(url);
+    if (known) return known;
+    let blob: Blob;
+    try {
+      const res = await fetch(url, { credentials: 'omit' });
+      if (!res.ok) throw new Error('HTTP ' + res.status);
+      blob = await res.blob();
+    } catch {
+      const path = imageFallbackPath(url);
+      if (!path) throw new Error('Không tải được ảnh xuất video: ' + url);
+      let decodedPath = path;
+      try {
+        decodedPath = decodeURIComponent(path);
+      } catch {
+        /* keep it */
+      }
+      const bytes = toBytes(await invokeCommand('read_file_bytes', { filePath: decodedPath }));
+      blob = new Blob([bytes], { type: imageTypeOf(decodedPath) });
+    }
+    let data: string;
+    try {
+      data = await blobToDataUrl(blob);
+    } catch {
+      throw new Error('Không đọc được ảnh xuất video: ' + url);
+    }
+    this.dataUrls.set(url, data);
+    return data;
+  }
+
+  async prefetchImages(urls: string[]): Promise<void> {
+    await Promise.all(urls.map((u) => this.imageDataUrl(u).then((d) => this.decodeEmbeddedImage(d)).catch((e) => console.warn('[HeadlessExport] prefetch failed:', u, e))));
+  }
+
+  decodeEmbeddedImage(dataUrl: string): Promise<HTMLImageElement> {
+    let p = this.decoded.get(dataUrl);
+    if (!p) {
+      p = new Promise<HTMLImageElement>((resolve, reject) => {
+        const img = new Image();
+        img.onload = () => img.decode().then(() => resolve(img), () => resolve(img));
+        img.onerror = () => reject(new Error('Không giải mã được ảnh xuất video.'));
+        img.src = dataUrl;
+      });
+      p.catch(() => this.decoded.delete(dataUrl));
+      this.decoded.set(dataUrl, p);
+    }
+    return p;
+  }
+
+  /** Draws one frame of the component (an isolated scene or a page component) over the canvas. */
+  async renderFrameToCanvas(ctx: Ctx2D, component: HeadlessComponent, props: Record<string, unknown>, w: number, h: number): Promise<void> {
+    if (isHandle(component)) {
+      const frame = Number(props.frame ?? props.currentFrame ?? 0);
+      const bitmap = await component.renderFrame({ ...props, frame });
+      const { w: bw, h: bh } = sourceSize(bitmap);
+      ctx.save();
+      if (bw > 0 && bh > 0) {
+        const k = Math.min(w / bw, h / bh);
+        ctx.drawImage(bitmap, (w - bw * k) / 2, (h - bh * k) / 2, bw * k, bh * k);
+      } else ctx.drawImage(bitmap, 0, 0, w, h);
+      ctx.restore();
+      if (typeof ImageBitmap !== 'undefined' && bitmap instanceof ImageBitmap) bitmap.close();
+      this.lastComponent = component;
+      return;
+    }
+    if (!this.inner) this.init(w, h);
+    const inner = this.inner!;
+    inner.style.width = w + 'px';
+    inner.style.height = h + 'px';
+    flushSync(() => this.root!.render(createElement(component, props)));
+    this.lastComponent = component;
+    await nextFrame();
+    await fontsReady();
+    const rootEl = inner.firstElementChild as HTMLElement | null;
+    if (!rootEl) return;
+    const rw = rootEl.offsetWidth || w;
+    const rh = rootEl.offsetHeight || h;
+    const k = Math.min(w / rw, h / rh);
+    const ox = (w - rw * k) / 2;
+    const oy = (h - rh * k) / 2;
+    inner.style.width = rw + 'px';
+    inner.style.height = rh + 'px';
+    const clone = rootEl.cloneNode(true) as HTMLElement;
+    await this.embedImages(rootEl, clone);
+    const videos = Array.from(rootEl.querySelectorAll('video'));
+    const canvases = Array.from(rootEl.querySelectorAll('canvas'));
+    if (videos.length || canvases.length) clone.style.background = 'transparent';
+    for (const el of [clone, ...Array.from(clone.querySelectorAll<HTMLElement>('[style]'))]) {
+      const tr = el.style?.transform;
+      if (tr && tr.includes('translate3d')) el.style.transform = tr.replace(/translate3d\(([^,]+),([^,]+),[^)]+\)/g, 'translate($1,$2)');
+    }
+    const markup = new XMLSerializer().serializeToString(clone);
+    const svg =
+      `<svg xmlns="http://www.w3.org/2000/svg" width="${w}" height="${h}">` +
+      `<style>${escapeXml((this.cssText ?? '') + '\nvideo, canvas { visibility: hidden !important; }')}</style>` +
+      `<foreignObject x="0" y="0" width="100%" height="100%">` +
+      `<div xmlns="http://www.w3.org/1999/xhtml" style="width:${w}px;height:${h}px;overflow:hidden;position:relative">` +
+      `<div style="transform-origin:0 0;transform:translate(${ox}px,${oy}px) scale(${k});width:${rw}px;height:${rh}px">${markup}</div>` +
+      `</div></foreignObject></svg>`;
+    const image = await rasterize(svg);
+    await nextFrame();
+    await nextFrame();
+
+    const base = rootEl.getBoundingClientRect();
+    const place = (el: Element) => {
+      const r = el.getBoundingClientRect();
+      return { x: ox + (r.left - base.left) * k, y: oy + (r.top - base.top) * k, w: r.width * k, h: r.height * k };
+    };
+    ctx.save();
+    if (videos.length) {
+      for (const v of videos) {
+        const p = place(v);
+        let src: CanvasImageSource = v;
+        if (props.frameSource) src = props.frameSource as CanvasImageSource;
+        else {
+          if (/^https?:/i.test(v.currentSrc || v.src) && !v.crossOrigin) v.crossOrigin = 'anonymous';
+          const fps = Number(props.fps) || 30;
+          const target = Number(props.frame ?? props.currentFrame ?? 0) / fps;
+          if (Math.abs(v.currentTime - target) > 0.04) await seekTo(v, target);
+        }
+        try {
+          ctx.drawImage(src, p.x, p.y, p.w, p.h);
+        } catch (e) {
+          console.warn('[HeadlessExport] video draw failed:', e);
+        }
+      }
+    } else {
+      await this.drawRootBackground(ctx, rootEl, w, h);
+    }
+    for (const c of canvases) if (!c.hasAttribute('data-clean-caption')) drawCanvasAt(ctx, c, place(c));
+    ctx.drawImage(image, 0, 0, w, h);
+    for (const c of canvases) if (c.hasAttribute('data-clean-caption')) drawCanvasAt(ctx, c, place(c));
+    ctx.restore();
+  }
+
+  private async drawRootBackground(ctx: Ctx2D, rootEl: HTMLElement, w: number, h: number) {
+    const cs = getComputedStyle(rootEl);
+    const bgImage = cs.backgroundImage;
+    if (bgImage && bgImage.includes('gradient')) {
+      if (!this.gradient || this.gradient.style !== bgImage) {
+        const svg =
+          `<svg xmlns="http://www.w3.org/2000/svg" width="${w}" height="${h}"><foreignObject width="100%" height="100%">` +
+          `<div xmlns="http://www.w3.org/1999/xhtml" style="width:${w}px;height:${h}px;background-image:${escapeXml(bgImage)}"></div>` +
+          `</foreignObject></svg>`;
+        this.gradient = { style: bgImage, image: await rasterize(svg) };
+      }
+      ctx.drawImage(this.gradient.image, 0, 0, w, h);
+      return;
+    }
+    const color = cs.backgroundColor;
+    ctx.fillStyle = color && color !== 'transparent' && color !== 'rgba(0, 0, 0, 0)' ? color : '#060B18';
+    ctx.fillRect(0, 0, w, h);
+  }
+
+  private async embedImages(live: HTMLElement, clone: HTMLElement) {
+    const liveImgs = Array.from(live.querySelectorAll('img'));
+    const cloneImgs = Array.from(clone.querySelectorAll('img'));
+    await Promise.all(
+      cloneImgs.map(async (img, i) => {
+        const liveImg = liveImgs[i];
+        const src = liveImg?.currentSrc || img.getAttribute('src') || '';
+        if (!src) return;
+        const data = await this.imageDataUrl(src);
+        const decoded = await this.decodeEmbeddedImage(data);
+        const svg = document.createElementNS('http://www.w3.org/2000/svg', 'svg');
+        for (const a of Array.from(img.attributes)) {
+          if (!['src', 'srcset', 'crossorigin', 'loading'].includes(a.name)) svg.setAttribute(a.name, a.value);
+        }
+        const cs = liveImg ? getComputedStyle(liveImg) : null;
+        svg.setAttribute('width', img.getAttribute('width') ?? String(decoded.naturalWidth));
+        svg.setAttribute('height', img.getAttribute('height') ?? String(decoded.naturalHeight));
+        if (cs) {
+          svg.style.width = cs.width;
+          svg.style.height = cs.height;
+        }
+        const inner = document.createElementNS('http://www.w3.org/2000/svg', 'image');
+        inner.setAttribute('href', data);
+        inner.setAttribute('width', '100%');
+        inner.setAttribute('height', '100%');
+        const fit = cs?.objectFit;
+        inner.setAttribute('preserveAspectRatio', fit === 'contain' ? 'xMidYMid meet' : fit === 'cover' ? 'xMidYMid slice' : 'none');
+        svg.appendChild(inner);
+        img.replaceWith(svg);
+      }),
+    );
+    await Promise.all(
+      Array.from(clone.querySelectorAll('image')).map(async (im) => {
+        const href = im.getAttribute('href') || im.getAttribute('xlink:href') || '';
+        if (!href || href.startsWith('data:')) return;
+        const data = await this.imageDataUrl(href);
+        await this.decodeEmbeddedImage(data);
+        im.setAttribute('href', data);
+        im.removeAttribute('xlink:href');
+      }),
+    );
+    for (const el of Array.from(clone.querySelectorAll('[srcset],[crossorigin],[loading]'))) {
+      el.removeAttribute('srcset');
+      el.removeAttribute('crossorigin');
+      el.removeAttribute('loading');
+    }
+  }
+
+  cleanup(): void {
+    this.root?.unmount();
+    this.root = null;
+    this.container?.remove();
+    document.getElementById(CAPTURE_ID)?.remove();
+    this.container = null;
+    this.inner = null;
+    this.cssText = null;
+    this.dataUrls.clear();
+    this.decoded.clear();
+    this.gradient = null;
+    this.lastComponent = null;
+  }
+}
+
+function drawCanvasAt(ctx: Ctx2D, c: HTMLCanvasElement, p: { x: number; y: number; w: number; h: number }) {
+  if (c.width > 0 && c.height > 0) ctx.drawImage(c, p.x, p.y, p.w, p.h);
+}
+
+function escapeXml(text: string): string {
+  return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+}
+
+function seekTo(v: HTMLVideoElement, t: number): Promise<void> {
+  return new Promise((resolve) => {
+    const done = () => {
+      clearTimeout(timer);
+      v.removeEventListener('seeked', done);
+      resolve();
+    };
+    const timer = setTimeout(done, 3000);
+    v.addEventListener('seeked', done);
+    v.currentTime = t;
+  });
+}
+
+function rasterize(svg: string): Promise<HTMLImageElement> {
+  return new Promise((resolve, reject) => {
+    const img = new Image();
+    img.onload = () => (img.decode ? img.decode().then(() => resolve(img), () => resolve(img)) : resolve(img));
+    img.onerror = (e) => reject(new Error('[HeadlessExport] Rasterize error: ' + String((e as Event)?.type ?? e)));
+    img.src = 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(svg);
+  });
+}

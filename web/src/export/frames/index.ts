@@ -1,0 +1,15 @@
+// Drawing export frames: asset preloading, media helpers, overlay elements, the track
+// timeline, off-screen scene components, the style renderers and the per-frame compositor.
+export * from './animation';
+export * from './text-rules';
+export * from './media-draw';
+export { drawSceneElements, layoutTextLines, withAlpha, type ActiveSceneItem, type DrawElementsOptions } from './elements';
+export * from './loaders';
+export * from './settings';
+export * from './preloader';
+export * from './video-pool';
+export * from './track-timeline';
+export * from './headless';
+export * from './styles';
+export * from './grading';
+export * from './compositor';

@@ -1,0 +1,212 @@
+// Drawing scene media on export canvases: cover crops, fit modes, vignettes, CSS colours.
+import type { Ctx2D } from '@/scene-spec';
+
+export type MediaSource = CanvasImageSource;
+
+/** A plain colour from a CSS value: colours unchanged, a gradient's first colour, else the fallback. */
+export function solidColorFromCss(value: unknown, fallback: string): string {
+  if (typeof value !== 'string') return fallback;
+  const v = value.trim();
+  if (!v) return fallback;
+  if (/^(#|rgba?\(|hsl\()/i.test(v)) return v;
+  if (/gradient\(/i.test(v)) {
+    const m = v.match(/#[0-9a-f]{3,8}\b|rgba?\([^)]*\)/i);
+    return m ? m[0] : fallback;
+  }
+  if (/^[a-z]+$/i.test(v) && !/^(none|transparent)$/i.test(v)) return v;
+  return fallback;
+}
+
+function isCanvasSource(src: MediaSource): boolean {
+  return (
+    (typeof HTMLCanvasElement !== 'undefined' && src instanceof HTMLCanvasElement) ||
+    (typeof OffscreenCanvas !== 'undefined' && src instanceof OffscreenCanvas)
+  );
+}
+
+/** The drawable size of a source: a video's frame size, a canvas's size, an image's natural size. */
+export function mediaSize(src: MediaSource | null | undefined): { w: number; h: number } {
+  if (!src) return { w: 0, h: 0 };
+  const s = src as unknown as Record<string, unknown>;
+  const n = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
+  if (typeof HTMLVideoElement !== 'undefined' && src instanceof HTMLVideoElement) return { w: src.videoWidth, h: src.videoHeight };
+  if (isCanvasSource(src)) return { w: n(s.width), h: n(s.height) };
+  if (typeof VideoFrame !== 'undefined' && src instanceof VideoFrame) return { w: src.displayWidth, h: src.displayHeight };
+  if (typeof HTMLImageElement !== 'undefined' && src instanceof HTMLImageElement) {
+    return { w: src.naturalWidth || src.width, h: src.naturalHeight || src.height };
+  }
+  return { w: n(s.naturalWidth) || n(s.width), h: n(s.naturalHeight) || n(s.height) };
+}
+
+function drawVignette(ctx: Ctx2D, x: number, y: number, w: number, h: number, v: number) {
+  const a = Math.min(1, (v / 100) * 0.85);
+  const cx = x + w / 2;
+  const cy = y + h / 2;
+  const g = ctx.createRadialGradient(cx, cy, 0.25 * Math.min(w, h), cx, cy, 0.7 * Math.max(w, h));
+  g.addColorStop(0, 'rgba(0,0,0,0)');
+  g.addColorStop(0.5, 'rgba(0,0,0,0)');
+  g.addColorStop(1, `rgba(0,0,0,${a})`);
+  ctx.save();
+  ctx.fillStyle = g;
+  ctx.fillRect(x, y, w, h);
+  ctx.restore();
+}
+
+function stretched(ctx: Ctx2D, src: MediaSource, x: number, y: number, w: number, h: number, filter: string | undefined) {
+  ctx.save();
+  if (filter) ctx.filter = filter;
+  ctx.drawImage(src, x, y, w, h);
+  ctx.restore();
+}
+
+/** The source's centre cropped to the rectangle's aspect and drawn over it. */
+export function drawMediaCover(
+  ctx: Ctx2D,
+  src: MediaSource | null | undefined,
+  x: number,
+  y: number,
+  w: number,
+  h: number,
+  filter?: string,
+  vignette?: number,
+): void {
+  if (!src || !(w > 0) || !(h > 0)) return;
+  try {
+    const { w: sw, h: sh } = mediaSize(src);
+    if (!(sw > 0) || !(sh > 0)) {
+      stretched(ctx, src, x, y, w, h, filter);
+      return;
+    }
+    const canvas = isCanvasSource(src);
+    const target = w / h;
+    let cw = sw;
+    let ch = sh;
+    if (sw / sh > target) cw = sh * target;
+    else ch = sw / target;
+    ctx.save();
+    ctx.imageSmoothingEnabled = true;
+    ctx.imageSmoothingQuality = 'high';
+    if (filter && !canvas) ctx.filter = filter;
+    ctx.drawImage(src, (sw - cw) / 2, (sh - ch) / 2, cw, ch, x, y, w, h);
+    ctx.restore();
+    if (!canvas && typeof vignette === 'number' && vignette > 0) drawVignette(ctx, x, y, w, h, vignette);
+  } catch (e) {
+    console.warn('[ExportFrames] drawMediaCover failed:', e);
+  }
+}
+
+const ASPECTS: Record<string, number> = { '1:1': 1, '4:5': 0.8, '9:16': 9 / 16, '4:3': 4 / 3, '16:9': 16 / 9 };
+
+/** The box media is fitted into: the rectangle, a height share of it, or the largest box of an aspect inside it. */
+export function fitBox(
+  x: number,
+  y: number,
+  w: number,
+  h: number,
+  heightPercent?: number | null,
+  aspectRatio?: string | null,
+): { x: number; y: number; w: number; h: number } {
+  if (typeof heightPercent === 'number' && heightPercent > 0 && heightPercent < 100) {
+    const bh = (h * heightPercent) / 100;
+    return { x, y: y + (h - bh) / 2, w, h: bh };
+  }
+  const ratio = aspectRatio && aspectRatio !== 'cover' && aspectRatio !== 'auto' ? ASPECTS[aspectRatio] : undefined;
+  if (ratio) {
+    let bw = w;
+    let bh = w / ratio;
+    if (bh > h) {
+      bh = h;
+      bw = h * ratio;
+    }
+    return { x: x + (w - bw) / 2, y: y + (h - bh) / 2, w: bw, h: bh };
+  }
+  return { x, y, w, h };
+}
+
+/** Where `drawMediaFitOrCover` puts the source (its drawn rectangle), for a source of size sw x sh. */
+export function fitOrCoverRect(
+  sw: number,
+  sh: number,
+  x: number,
+  y: number,
+  w: number,
+  h: number,
+  fitMode = 'cover',
+  posX = 0,
+  posY = 0,
+  scale = 1,
+  scaleFactor = 1,
+  heightPercent?: number | null,
+  aspectRatio?: string | null,
+): { x: number; y: number; w: number; h: number } {
+  const box = fitBox(x, y, w, h, heightPercent, aspectRatio);
+  let dw = box.w;
+  let dh = box.h;
+  if (fitMode === 'contain' || fitMode === 'cover') {
+    const k = fitMode === 'contain' ? Math.min(box.w / sw, box.h / sh) : Math.max(box.w / sw, box.h / sh);
+    dw = sw * k;
+    dh = sh * k;
+  }
+  dw *= scale;
+  dh *= scale;
+  const cx = x + w / 2 + posX * scaleFactor;
+  const cy = y + h / 2 + posY * scaleFactor;
+  return { x: cx - dw / 2, y: cy - dh / 2, w: dw, h: dh };
+}
+
+/** The source fitted, covered or stretched into the rectangle over its background colour. */
+export function drawMediaFitOrCover(
+  ctx: Ctx2D,
+  src: MediaSource | null | undefined,
+  x: number,
+  y: number,
+  w: number,
+  h: number,
+  fitMode = 'cover',
+  posX = 0,
+  posY = 0,
+  scale = 1,
+  scaleFactor = 1,
+  background = '#000000',
+  filter?: string,
+  vignette?: number,
+  heightPercent?: number | null,
+  aspectRatio?: string | null,
+): void {
+  if (!src || !(w > 0) || !(h > 0)) return;
+  try {
+    const { w: sw, h: sh } = mediaSize(src);
+    if (!(sw > 0) || !(sh > 0)) {
+      stretched(ctx, src, x, y, w, h, filter);
+      return;
+    }
+    const canvas = isCanvasSource(src);
+    const r = fitOrCoverRect(sw, sh, x, y, w, h, fitMode || 'cover', posX || 0, posY || 0, scale || 1, scaleFactor || 1, heightPercent, aspectRatio);
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(x, y, w, h);
+    ctx.clip();
+    ctx.fillStyle = background || '#000000';
+    ctx.fillRect(x, y, w, h);
+    ctx.imageSmoothingEnabled = true;
+    ctx.imageSmoothingQuality = 'high';
+    if (filter && !canvas) ctx.filter = filter;
+    ctx.drawImage(src, r.x, r.y, r.w, r.h);
+    ctx.restore();
+    if (!canvas && typeof vignette === 'number' && vignette > 0) drawVignette(ctx, x, y, w, h, vignette);
+  } catch (e) {
+    console.warn('[ExportFrames] drawMediaFitOrCover failed:', e);
+  }
+}
+
+/** A rounded rectangle path (radius clamped to the box). */
+export function roundedRect(ctx: Ctx2D, x: number, y: number, w: number, h: number, r: number): void {
+  const rr = Math.max(0, Math.min(r, w / 2, h / 2));
+  ctx.beginPath();
+  ctx.moveTo(x + rr, y);
+  ctx.arcTo(x + w, y, x + w, y + h, rr);
+  ctx.arcTo(x + w, y + h, x, y + h, rr);
+  ctx.arcTo(x, y + h, x, y, rr);
+  ctx.arcTo(x, y, x + w, y, rr);
+  ctx.closePath();
+}

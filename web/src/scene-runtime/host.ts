@@ -1,0 +1,226 @@
+// The page's side of an isolated scene frame: creates the sandboxed frame,
+// hands it a private channel, sends code and frames, and answers its model
+// requests. Nothing the frame sends is trusted beyond its shape.
+import { FRAME_INIT, type FrameMessage, type FrameSceneConfig, type HostMessage } from './protocol';
+
+/** Where the frame's document is served (next to the page). */
+export function sceneFrameUrl(): string {
+  return new URL('/scene-frame.html', window.location.href).href;
+}
+
+/** Only what a scene needs: scripts, no same-origin rights, no popups, forms or navigation of the page. */
+export const SCENE_FRAME_SANDBOX = 'allow-scripts';
+
+const READY_LIMIT_MS = 20_000;
+const MODEL_LIMIT_BYTES = 256 * 1024 * 1024;
+
+/** Loads a model file a scene asks for: GET only, never the page's own command paths. */
+export async function fetchSceneModel(url: string): Promise<ArrayBuffer> {
+  const u = new URL(url, window.location.href);
+  const allowed = ['http:', 'https:', 'data:', 'asset:'].includes(u.protocol);
+  if (!allowed || u.pathname.includes('__fennick_ipc__')) throw new Error('model address refused: ' + u.protocol);
+  const res = await fetch(u.href, { method: 'GET', credentials: 'omit', redirect: 'follow' });
+  if (!res.ok) throw new Error(`model not loaded (HTTP ${res.status})`);
+  const bytes = await res.arrayBuffer();
+  if (bytes.byteLength > MODEL_LIMIT_BYTES) throw new Error('model too large');
+  return bytes;
+}
+
+function isFrameMessage(m: unknown): m is FrameMessage {
+  return typeof m === 'object' && m !== null && typeof (m as { type?: unknown }).type === 'string';
+}
+
+export interface SceneFrameEvents {
+  onLoaded?: (ok: boolean) => void;
+  onDrawn?: (seq: number) => void;
+}
+
+/** One connected frame. */
+export class SceneFrameConnection {
+  readonly iframe: HTMLIFrameElement;
+  private port: MessagePort | null = null;
+  private ready: Promise<boolean>;
+  private queue: HostMessage[] = [];
+  private captures = new Map<number, (m: Extract<FrameMessage, { type: 'captured' }>) => void>();
+  private loadWaits: Array<(ok: boolean) => void> = [];
+  private seq = 0;
+  private closed = false;
+  events: SceneFrameEvents = {};
+
+  constructor(iframe: HTMLIFrameElement) {
+    this.iframe = iframe;
+    iframe.setAttribute('sandbox', SCENE_FRAME_SANDBOX);
+    iframe.setAttribute('referrerpolicy', 'no-referrer');
+    iframe.setAttribute('title', 'scene');
+    this.ready = new Promise((resolve) => {
+      // a frame document that never answers (missing, blocked) counts as a failed load
+      setTimeout(() => resolve(false), READY_LIMIT_MS);
+      iframe.addEventListener(
+        'load',
+        () => {
+          if (this.closed || !iframe.contentWindow) return resolve(false);
+          const ch = new MessageChannel();
+          this.port = ch.port1;
+          ch.port1.onmessage = (e) => this.onMessage(e.data, resolve);
+          iframe.contentWindow.postMessage({ type: FRAME_INIT }, '*', [ch.port2]);
+        },
+        { once: true },
+      );
+    });
+    if (!iframe.src) iframe.src = sceneFrameUrl();
+  }
+
+  private onMessage(m: unknown, resolveReady: (ok: boolean) => void) {
+    if (!isFrameMessage(m) || this.closed) return;
+    switch (m.type) {
+      case 'ready':
+        for (const q of this.queue.splice(0)) this.port?.postMessage(q);
+        resolveReady(true);
+        return;
+      case 'loaded':
+        for (const w of this.loadWaits.splice(0)) w(m.ok === true);
+        this.events.onLoaded?.(m.ok === true);
+        return;
+      case 'drawn':
+        if (typeof m.seq === 'number') this.events.onDrawn?.(m.seq);
+        return;
+      case 'captured': {
+        const done = typeof m.id === 'number' ? this.captures.get(m.id) : undefined;
+        if (done) {
+          this.captures.delete(m.id);
+          done(m);
+        }
+        return;
+      }
+      case 'warn':
+        if (typeof m.text === 'string') console.warn(m.text.slice(0, 8000));
+        return;
+      case 'model':
+        if (typeof m.id === 'number' && typeof m.url === 'string') void this.answerModel(m.id, m.url);
+        return;
+    }
+  }
+
+  private async answerModel(id: number, url: string) {
+    try {
+      const bytes = await fetchSceneModel(url);
+      this.port?.postMessage({ type: 'model', id, ok: true, bytes } satisfies HostMessage, [bytes]);
+    } catch (e) {
+      this.port?.postMessage({ type: 'model', id, ok: false, error: String((e as Error)?.message ?? e) } satisfies HostMessage);
+    }
+  }
+
+  private post(m: HostMessage) {
+    if (this.closed) return;
+    if (this.port && this.queue.length === 0) this.port.postMessage(m);
+    else this.queue.push(m);
+  }
+
+  /** Sends the code; answers whether it evaluated to a component. */
+  load(code: string, config: FrameSceneConfig): Promise<boolean> {
+    const answer = new Promise<boolean>((resolve) => {
+      this.loadWaits.push(resolve);
+      setTimeout(() => resolve(false), READY_LIMIT_MS);
+    });
+    this.post({ type: 'load', code, config });
+    return this.ready.then((ok) => (ok ? answer : false));
+  }
+
+  /** Draws a frame; answers its sequence number (echoed by `onDrawn`). */
+  show(frame: number, isPlaying: boolean, props?: Record<string, unknown>): number {
+    const seq = ++this.seq;
+    this.post({ type: 'frame', frame, isPlaying, props, seq });
+    return seq;
+  }
+
+  capture(frame: number, props: Record<string, unknown> | undefined, width: number, height: number): Promise<ImageBitmap> {
+    const id = ++this.seq;
+    return new Promise<ImageBitmap>((resolve, reject) => {
+      const timer = setTimeout(() => {
+        this.captures.delete(id);
+        reject(new Error('the scene did not draw in time'));
+      }, 30_000);
+      this.captures.set(id, (m) => {
+        clearTimeout(timer);
+        const b = m.bitmap;
+        if (typeof ImageBitmap !== 'undefined' && b instanceof ImageBitmap && b.width === width && b.height === height) resolve(b);
+        else reject(new Error(m.error ? String(m.error) : 'the scene answered no picture'));
+      });
+      this.post({ type: 'capture', id, frame, props });
+    });
+  }
+
+  close() {
+    this.closed = true;
+    for (const w of this.loadWaits.splice(0)) w(false);
+    this.port?.close();
+    this.port = null;
+  }
+}
+
+export interface IsolatedSceneOptions {
+  width: number;
+  height: number;
+  fps: number;
+  durationInFrames?: number;
+  bgColor?: string;
+  hookVideoUrl?: string | null;
+  sceneId?: string;
+}
+
+export interface IsolatedSceneHandle {
+  readonly width: number;
+  readonly height: number;
+  /** What the scene draws at `props.frame`, width x height. */
+  renderFrame(props: { frame: number } & Record<string, unknown>): Promise<ImageBitmap>;
+  dispose(): void;
+}
+
+/**
+ * A scene drawn off-screen in its own isolated frame, for the export. Null when
+ * the code does not evaluate (the evaluation warning is logged).
+ */
+export async function openIsolatedScene(code: string, opts: IsolatedSceneOptions): Promise<IsolatedSceneHandle | null> {
+  const { width, height, fps } = opts;
+  const iframe = document.createElement('iframe');
+  // in the viewport but unseen: browsers pause drawing in frames scrolled away
+  Object.assign(iframe.style, {
+    position: 'fixed',
+    left: '0px',
+    top: '0px',
+    width: `${width}px`,
+    height: `${height}px`,
+    border: '0',
+    opacity: '0',
+    pointerEvents: 'none',
+    zIndex: '-1',
+  });
+  iframe.setAttribute('aria-hidden', 'true');
+  iframe.tabIndex = -1;
+  const conn = new SceneFrameConnection(iframe);
+  document.body.appendChild(iframe);
+  const dispose = () => {
+    conn.close();
+    iframe.remove();
+  };
+  const ok = await conn.load(code, {
+    width,
+    height,
+    fps,
+    durationInFrames: opts.durationInFrames ?? 150,
+    bgColor: opts.bgColor ?? '#060B18',
+    hookVideoUrl: opts.hookVideoUrl ?? null,
+    videoUrl: opts.hookVideoUrl ?? null,
+    sceneId: opts.sceneId,
+  });
+  if (!ok) {
+    dispose();
+    return null;
+  }
+  return {
+    width,
+    height,
+    renderFrame: ({ frame, ...props }) => conn.capture(frame, props, width, height),
+    dispose,
+  };
+}

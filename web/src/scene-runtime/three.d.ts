@@ -1,0 +1,2 @@
+declare module 'three';
+declare module 'three/examples/jsm/loaders/GLTFLoader.js';

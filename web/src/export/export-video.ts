@@ -11,7 +11,8 @@ import {
   writeWav,
   type ExportEngine,
 } from './engines';
-import { plainFrameSource, type ExportFrameSource } from './frame-source';
+import { compositorFrameSource } from './compositor-source';
+import type { ExportFrameSource } from './frame-source';
 import {
   isPassThroughCandidate,
   passThroughLutPath,
@@ -53,7 +54,7 @@ function progressLine(mode: string, t: number, total: number): string {
 }
 
 /** Renders the export; resolves with the MP4 (a file already on disk when `outputPath` was given). */
-export async function exportVideo(options: ExportOptions, frameSource: ExportFrameSource = plainFrameSource()): Promise<Blob> {
+export async function exportVideo(options: ExportOptions, frameSource: ExportFrameSource = compositorFrameSource()): Promise<Blob> {
   const report = options.onProgress ?? (() => {});
   const subs = resolveSubtitleExport(options);
   const o: ExportOptions = { ...options, ...subs };
@@ -118,6 +119,7 @@ export async function exportVideo(options: ExportOptions, frameSource: ExportFra
       size = sizeFromSource(o.aspectRatio ?? '9:16', prepared.sourceSize.width, prepared.sourceSize.height);
       canvas.width = size.width;
       canvas.height = size.height;
+      frameSource.resize?.(size.width, size.height, size.scale);
     }
 
     const native = isDesktopApp() && (await checkFfmpegStatus()).available;

@@ -27,6 +27,8 @@ export interface FrameToDraw {
 export interface ExportFrameSource {
   /** Loads every asset; may answer the first scene video's own size. */
   prepare(setup: FrameSetup): Promise<{ sourceSize?: { width: number; height: number } } | void>;
+  /** The output size changed after `prepare` (the source video's own size). */
+  resize?(width: number, height: number, scale: number): void;
   /** False when a scene cannot be drawn (its code yields no renderer). */
   canDraw(scene: PlacedScene): boolean;
   draw(frame: FrameToDraw): Promise<void> | void;

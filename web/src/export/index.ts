@@ -7,6 +7,7 @@ export * from './wav';
 export * from './audio-mix';
 export * from './save-disk';
 export * from './frame-source';
+export * from './compositor-source';
 export * from './pass-through';
 export * from './engines';
 export * from './export-video';

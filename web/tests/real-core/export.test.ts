@@ -101,10 +101,11 @@ describe('native road', () => {
         canvas.width = canvas.height = 720;
         const ctx = canvas.getContext('2d')!;
         const placed = ex.placeScenes(scenes);
-        const src = ex.plainFrameSource();
+        const src = ex.compositorFrameSource();
         await src.prepare({ canvas, ctx, width: 720, height: 720, scale: 1.5, fps: 10, totalSec: 2.9, placed, options: {}, onProgress: () => {} });
         await src.draw({ index: 15, t: 1.5, active: ex.activeSceneAt(placed, 1.5, 10), passThrough: false });
         const mine = ctx.getImageData(0, 0, 720, 720).data;
+        src.release();
         const theirs = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
         let sum = 0;
         for (let i = 0; i < mine.length; i += 4) for (let c = 0; c < 3; c++) sum += Math.abs(mine[i + c]! - theirs[i + c]!);
@@ -118,6 +119,7 @@ describe('native road', () => {
   it.for([
     ['a scene without a renderer', 'Không thể biên dịch code phân cảnh s2; đã dừng xuất để tránh tạo video trống.'],
     ['a refused frame', 'Khung hình bị từ chối (HTTP 400)'],
+    ['scene code that does not compile', 'Không thể biên dịch code phân cảnh s2; đã dừng xuất để tránh tạo video trống.'],
   ] as const)('%s aborts the session and leaves nothing behind', { timeout: SLOW }, async ([kind, error], ctx) => {
     skipWithout(ctx);
     const { page } = await h.open({ shell: core });
@@ -125,6 +127,13 @@ describe('native road', () => {
     const failure = await page.evaluate(
       async ([scenes, kind]) => {
         const { fennickExport: ex } = window as unknown as ExportPageWindow;
+        if (kind === 'scene code that does not compile') {
+          const broken = scenes.map((sc, i) => (i === 1 ? { ...sc, code: 'export default function (((' } : sc));
+          return ex.exportVideo({ scenes: broken, aspectRatio: '1:1', resolution: 'original', fps: 10, totalDurationSec: 0 }).then(
+            () => 'resolved',
+            (e) => (e as Error).message,
+          );
+        }
         const plain = ex.plainFrameSource();
         const source = {
           ...plain,

@@ -195,3 +195,45 @@ describe('cloud engine', () => {
     expect(await render(kind)).toEqual({ ok: false, error });
   });
 });
+
+describe('export dialog and progress window', () => {
+  const base = {
+    isOpen: true,
+    audioTracks: [],
+    selectedAudioUrl: '',
+    aspectRatio: '16:9',
+    resolution: 'original',
+    bgColor: '#FAF7EF',
+    isDesktop: true,
+  };
+  const spies = ['onClose', 'onStartExport', 'onSelectAudio', 'onAspectRatioChange', 'onResolutionChange', 'onBgColorChange', 'onEngineChange'];
+
+  it('a plain profile exports "original" at 1080p; paper colours only for whiteboards', async () => {
+    const m = await h.mount('ExportDialog', { ...base, visualStyle: 'whiteboard' }, { spies, stored: { fennick_lang: 'en' } });
+    const { page } = m;
+    expect(await page.getByRole('radio', { name: 'Original' }).count()).toBe(0);
+    expect(await page.getByRole('radio', { name: '16:9 ★' }).count()).toBe(1);
+    await page.getByRole('radio', { name: /Dark Navy/ }).click();
+    await page.getByRole('button', { name: /^Export / }).click();
+    const calls = await m.calls();
+    expect(calls.find((c) => c.name === 'onBgColorChange')?.args).toEqual(['#0F172A']);
+    expect(calls.find((c) => c.name === 'onStartExport')?.args).toEqual(['', '16:9', '#FAF7EF', 'local', '1080p', 'ffmpeg']);
+
+    await m.update({ ...base, visualStyle: 'movie_short' });
+    expect(await page.getByRole('radio', { name: 'Original' }).getAttribute('aria-checked')).toBe('true');
+    expect(await page.getByRole('radio', { name: /Dark Navy/ }).count()).toBe(0);
+    await page.getByRole('button', { name: 'Cancel' }).click();
+    expect((await m.calls()).map((c) => c.name)).toContain('onClose');
+  });
+
+  it('the progress window shows the time left once it can tell', async () => {
+    const m = await h.mount('ExportProgressModal', { isOpen: true, percent: 25, status: '', elapsedSec: 10 }, { stored: { fennick_lang: 'en' } });
+    const text = await m.page.getByRole('dialog').innerText();
+    expect(text).toContain('Exporting Video');
+    expect(text).toContain('Drawing every frame...');
+    expect(text).toMatch(/Elapsed 0:10/);
+    expect(text).toMatch(/About 0:30 left/);
+    expect(text).toContain('25%');
+    expect(await m.page.getByRole('button').count()).toBe(0);
+  });
+});

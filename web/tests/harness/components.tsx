@@ -9,6 +9,8 @@ import { NotificationsPanel } from '@/notifications/NotificationsPanel';
 import { ModalStackDemo, ShellEventProbe } from './demo-components';
 import { FinancialSceneCanvas } from '@/finance/FinancialSceneCanvas';
 import { MotionSceneAtClock } from './scene-components';
+import { ExportDialog } from '@/export/ExportDialog';
+import { ExportProgressModal } from '@/export/ExportProgressModal';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
@@ -21,4 +23,6 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   ShellEventProbe,
   MotionSceneAtClock,
   FinancialSceneCanvas,
+  ExportDialog,
+  ExportProgressModal,
 };

@@ -185,3 +185,35 @@ describe('in-page encoder with the FFmpeg remux', () => {
     expect(leftovers()).toEqual([]);
   }, SLOW);
 });
+
+describe('exports the automation bridge asks for', () => {
+  it('write only a new file in an existing folder', { timeout: SLOW }, async (ctx) => {
+    skipWithout(ctx);
+    const { page } = await h.open({ shell: core });
+    const taken = path.join(movies(), 'taken.mp4');
+    fs.writeFileSync(taken, 'keep me');
+    const wanted = path.join(movies(), 'agent.mp4');
+    const outcomes = await page.evaluate(
+      async ([scenes, paths]) => {
+        const { fennickExport: ex, fennick } = window as unknown as ExportPageWindow;
+        const project = { project_id: 'p1', title: 'Agent', aspect_ratio: '1:1', fps: 10, scenes };
+        const out: string[] = [];
+        for (const output_path of paths) {
+          const request = ex.readBridgeRequest({ payload: { project_id: 'p1', output_path, quality: 'original' } })!;
+          out.push(await ex.runBridgeExport(request, { loadProject: async () => project, frameSource: ex.plainFrameSource }).catch((e) => 'error: ' + fennick.errorText(e)));
+        }
+        return out;
+      },
+      [SCENES.map((s) => ({ ...s, duration_sec: 0.5 })), ['agent.mp4', path.join(movies(), 'none', 'a.mp4'), taken, wanted]] as const,
+    );
+    expect(outcomes).toEqual([
+      'error: Đường dẫn xuất phải là đường dẫn tuyệt đối: agent.mp4',
+      'error: Thư mục đích không tồn tại: ' + path.join(movies(), 'none'),
+      'error: Tệp đích đã tồn tại: ' + taken,
+      wanted,
+    ]);
+    expect(fs.readFileSync(taken, 'utf8')).toBe('keep me');
+    expect(streams(wanted).find((s) => s.codec_type === 'video')).toMatchObject({ width: 720, height: 720, nb_read_frames: '15' });
+    expect(leftovers()).toEqual([]);
+  });
+});

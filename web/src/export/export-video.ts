@@ -8,6 +8,7 @@ import {
   startNativeEngine,
   startRecorderEngine,
   startWebCodecsEngine,
+  emptyFile,
   writeWav,
   type ExportEngine,
 } from './engines';
@@ -136,23 +137,29 @@ export async function exportVideo(options: ExportOptions, frameSource: ExportFra
       const candidate = isPassThroughCandidate(o, placed);
       const lutPath = passThroughLutPath(placed, true);
       passThrough = candidate && !passThroughWithdrawn(o, placed, lutPath, false);
-      engine = await startNativeEngine({
-        wavPath: wrote ? wavPath : null,
-        session: {
-          sessionId: 'fen_stream_' + ms,
-          outputFile: folder + '/.fen_temp_stream_opt_' + ms + '.mp4',
-          finalFile: o.outputPath || undefined,
-          keepExistingFile: o.outputPath ? !!o.keepExistingFile : undefined,
-          width: size.width,
-          height: size.height,
-          fps,
-          crf: o.crf ?? 14,
-          audioFile: wrote ? wavPath : undefined,
-          ...(passThrough
-            ? { sourceVideo: passThroughSource(o, placed), ...sourceTrim(placed[0]?.scene), lutPath: lutPath || undefined }
-            : {}),
-        },
-      });
+      try {
+        engine = await startNativeEngine({
+          wavPath: wrote ? wavPath : null,
+          session: {
+            sessionId: 'fen_stream_' + ms,
+            outputFile: folder + '/.fen_temp_stream_opt_' + ms + '.mp4',
+            finalFile: o.outputPath || undefined,
+            keepExistingFile: o.outputPath ? !!o.keepExistingFile : undefined,
+            width: size.width,
+            height: size.height,
+            fps,
+            crf: o.crf ?? 14,
+            audioFile: wrote ? wavPath : undefined,
+            ...(passThrough
+              ? { sourceVideo: passThroughSource(o, placed), ...sourceTrim(placed[0]?.scene), lutPath: lutPath || undefined }
+              : {}),
+          },
+        });
+      } catch (e) {
+        // A session that never started leaves no WAV behind either.
+        if (wrote) await emptyFile(wavPath);
+        throw e;
+      }
     } else {
       const inPage = { width: size.width, height: size.height, fps, resolution, videoBitsPerSecond: o.videoBitsPerSecond, mix };
       if (hasWebCodecs()) {

@@ -194,9 +194,10 @@ describe('exports the automation bridge asks for', () => {
     fs.writeFileSync(taken, 'keep me');
     const wanted = path.join(movies(), 'agent.mp4');
     const outcomes = await page.evaluate(
-      async ([scenes, paths]) => {
+      async ([scenes, paths, voice]) => {
         const { fennickExport: ex, fennick } = window as unknown as ExportPageWindow;
-        const project = { project_id: 'p1', title: 'Agent', aspect_ratio: '1:1', fps: 10, scenes };
+        // with a voice, so a refused start must also empty its WAV
+        const project = { project_id: 'p1', title: 'Agent', aspect_ratio: '1:1', fps: 10, scenes, audio_url: voice };
         const out: string[] = [];
         for (const output_path of paths) {
           const request = ex.readBridgeRequest({ payload: { project_id: 'p1', output_path, quality: 'original' } })!;
@@ -204,7 +205,7 @@ describe('exports the automation bridge asks for', () => {
         }
         return out;
       },
-      [SCENES.map((s) => ({ ...s, duration_sec: 0.5 })), ['agent.mp4', path.join(movies(), 'none', 'a.mp4'), taken, wanted]] as const,
+      [SCENES.map((s) => ({ ...s, duration_sec: 0.5 })), ['agent.mp4', path.join(movies(), 'none', 'a.mp4'), taken, wanted], h.fixtures.path('tone-10s.wav')] as const,
     );
     expect(outcomes).toEqual([
       'error: Đường dẫn xuất phải là đường dẫn tuyệt đối: agent.mp4',
@@ -213,7 +214,8 @@ describe('exports the automation bridge asks for', () => {
       wanted,
     ]);
     expect(fs.readFileSync(taken, 'utf8')).toBe('keep me');
-    expect(streams(wanted).find((s) => s.codec_type === 'video')).toMatchObject({ width: 720, height: 720, nb_read_frames: '15' });
+    expect(streams(wanted).map((s) => s.codec_type)).toEqual(['video', 'audio']);
+    expect(streams(wanted)[0]).toMatchObject({ width: 720, height: 720, nb_read_frames: '15' });
     expect(leftovers()).toEqual([]);
   });
 });

@@ -27,6 +27,41 @@ void create_parent_dir(const std::string& path) {
     fs::create_directories(parent, ec);
 }
 
+std::optional<std::string> new_file_refusal(const std::string& path) {
+    fs::path parent = fs::path(path).parent_path();
+    std::error_code ec;
+    if (parent.empty() || !fs::is_directory(parent, ec))
+        return "Thư mục đích không tồn tại: " + parent.string();
+    struct stat st{};
+    // lstat: a dangling link still names something we must not write through.
+    if (::lstat(path.c_str(), &st) == 0) return "Tệp đích đã tồn tại: " + path;
+    return std::nullopt;
+}
+
+Status place_file(const std::string& from, const std::string& to, bool keep_existing) {
+    if (keep_existing) {
+        // link() fails on an existing name without a window for a race.
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            ::unlink(from.c_str());
+            return {};
+        }
+        if (errno == EEXIST) return Err("Tệp đích đã tồn tại: " + to);
+    } else if (::rename(from.c_str(), to.c_str()) == 0) {
+        return {};
+    } else if (errno != EXDEV) {
+        return Err(text::last_os_error());
+    }
+    // Another file system (or no hard links there): copy, then drop the source.
+    std::error_code ec;
+    auto how = keep_existing ? fs::copy_options::none : fs::copy_options::overwrite_existing;
+    if (!fs::copy_file(from, to, how, ec)) {
+        if (keep_existing && fs::exists(to)) return Err("Tệp đích đã tồn tại: " + to);
+        return Err(ec.message());
+    }
+    fs::remove(from, ec);
+    return {};
+}
+
 std::string extension_of(const std::string& path) {
     auto slash = path.find_last_of('/');
     std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;

@@ -21,6 +21,14 @@ void remove_quietly(const std::string& path);
 // an option.
 bool usable_output_path(const std::string& path);
 
+// Why `path` cannot become a new file as it stands: its folder is missing or
+// something is already there. None when it can.
+std::optional<std::string> new_file_refusal(const std::string& path);
+
+// Moves a finished file to `to`, across file systems too. With
+// `keep_existing` a file already at `to` is never replaced.
+Status place_file(const std::string& from, const std::string& to, bool keep_existing);
+
 // What a file looked like before a run, to tell whether the run wrote it.
 struct FileMark {
     dev_t dev = 0;

@@ -31,6 +31,10 @@ struct StreamSession {
     std::string video_file;
     std::string ffmpeg_path;
     std::optional<std::string> audio_file;
+    // Where the finished file is moved once done, so it never has to pass
+    // through the page; `keep_existing` forbids replacing a file there.
+    std::optional<std::string> final_file;
+    bool keep_existing = false;
     process::Child child;
     std::shared_ptr<IngestShared> shared;  // running flag, token, frame checks
     std::uint16_t port = 0;
@@ -111,6 +115,10 @@ void start_stream_session(command::CommandRequest& req) {
     FENNICK_OPT_ARG(trim_start, double, args, req, "videoTrimStart");
     FENNICK_OPT_ARG(trim_duration, double, args, req, "videoTrimDuration");
     FENNICK_OPT_ARG(lut, std::string, args, req, "lutPath");
+    FENNICK_OPT_ARG(final_file, std::string, args, req, "finalFile");
+    // Set for a file someone asked for by path: its folder must already be
+    // there and an existing file is never replaced.
+    FENNICK_OPT_ARG(keep_existing, bool, args, req, "keepExistingFile");
     (void)crf;  // the encoder runs at a fixed bit rate
 
     auto ff = locate_ffmpeg();
@@ -124,10 +132,18 @@ void start_stream_session(command::CommandRequest& req) {
                                std::to_string(height) + " (cần số chẵn từ 2 đến 16384)");
     // One record per id: an earlier session must never be left running unreachable.
     if (registered(id)) return req.answer.fail("Session " + id + " đang chạy.");
-    create_parent_dir(output);
+    if (final_file && !usable_output_path(*final_file))
+        return req.answer.fail("Đường dẫn đầu ra phải là đường dẫn tuyệt đối: " + *final_file);
+    const bool keep = keep_existing.value_or(false);
+    if (keep) {
+        if (auto why = new_file_refusal(final_file.value_or(output))) return req.answer.fail(*why);
+    }
+    if (!keep || final_file) create_parent_dir(output);
 
     auto session = std::make_shared<StreamSession>();
     session->output_file = output;
+    session->final_file = final_file;
+    session->keep_existing = keep;
     session->ffmpeg_path = ff->path;
     const bool uses_audio = audio && path_exists(*audio);
     if (uses_audio) session->audio_file = *audio;
@@ -229,6 +245,11 @@ void finish_stream_session(command::CommandRequest& req) {
         remove_quietly(*s->audio_file);
     }
     remove_quietly(log_file);
+    if (s->final_file) {
+        if (auto placed = place_file(s->output_file, *s->final_file, s->keep_existing); !placed)
+            return req.answer.fail("Không thể lưu video vào " + *s->final_file + ": " + placed.error());
+        return req.answer.ok(Json(*s->final_file));
+    }
     req.answer.ok(Json(s->output_file));
 }
 

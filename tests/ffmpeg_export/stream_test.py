@@ -290,6 +290,49 @@ class StreamTest(unittest.TestCase):
         self.assertEqual(a["error"], "Session s đang chạy.")
         self.assertIsNone(self.studio.call("ffmpeg_abort_stream_session", {"sessionId": "s"})["value"])
 
+    def test_final_file_is_moved_into_place(self):
+        movies = os.path.join(self.work, "Movies")
+        os.mkdir(movies)
+        wav = make_wav(os.path.join(self.work, "a.wav"), seconds=1)
+        final = os.path.join(movies, "Clip.mp4")
+        temp, port, token = self.start(finalFile=final, audioFile=wav)
+        self.send_frames(port, token, 5).close()
+        a = self.studio.call("ffmpeg_finish_stream_session", {"sessionId": "fen_stream_1"})
+        self.assertEqual(a.get("value"), final, a)
+        self.assertEqual(codec_types(probe(final)), ["audio", "video"])
+        self.assertFalse(os.path.exists(temp))
+        self.assertEqual(sorted(os.listdir(movies)), ["Clip.mp4"])
+
+    def test_requested_file_needs_its_folder_and_a_free_name(self):
+        taken = os.path.join(self.work, "taken.mp4")
+        with open(taken, "wb") as f:
+            f.write(b"keep me")
+        os.symlink(os.path.join(self.work, "nowhere.mp4"), os.path.join(self.work, "link.mp4"))
+        temp = os.path.join(self.work, ".fen_temp_stream_opt_2.mp4")
+        base = {"sessionId": "r", "width": W, "height": H, "fps": 25, "keepExistingFile": True}
+        for extra, error in (({"outputFile": self.work + "/missing/o.mp4"},
+                              "Thư mục đích không tồn tại: " + self.work + "/missing"),
+                             ({"outputFile": taken}, "Tệp đích đã tồn tại: " + taken),
+                             ({"outputFile": temp, "finalFile": taken}, "Tệp đích đã tồn tại: " + taken),
+                             ({"outputFile": temp, "finalFile": self.work + "/link.mp4"},
+                              "Tệp đích đã tồn tại: " + self.work + "/link.mp4"),
+                             ({"outputFile": temp, "finalFile": "rel.mp4"},
+                              "Đường dẫn đầu ra phải là đường dẫn tuyệt đối: rel.mp4")):
+            a = self.studio.call("ffmpeg_start_stream_session", dict(base, **extra))
+            self.assertEqual(a.get("error"), error)
+        self.assertFalse(os.path.exists(self.work + "/missing"))
+        # A file that appears at the name while the session runs is kept too.
+        late = os.path.join(self.work, "late.mp4")
+        _, port, token = self.start("r", outputFile=temp, finalFile=late, keepExistingFile=True)
+        self.send_frames(port, token, 3).close()
+        with open(late, "wb") as f:
+            f.write(b"theirs")
+        a = self.studio.call("ffmpeg_finish_stream_session", {"sessionId": "r"})
+        self.assertEqual(a.get("error"), "Không thể lưu video vào " + late + ": Tệp đích đã tồn tại: " + late)
+        for path, content in ((taken, b"keep me"), (late, b"theirs")):
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), content)
+
     def test_audio_that_vanished_or_does_not_mux(self):
         wav = make_wav(os.path.join(self.work, "a.wav"), seconds=1)
         out, port, token = self.start(audioFile=wav)

@@ -29,6 +29,10 @@ export interface StreamSessionOptions {
   videoTrimStart?: number | null;
   videoTrimDuration?: number | null;
   lutPath?: string | null;
+  /** Where the finished file is moved by the core, so it never crosses the page. */
+  finalFile?: string | null;
+  /** The folder of the file must exist and an existing file is never replaced. */
+  keepExistingFile?: boolean;
 }
 
 /** Answer of `ffmpeg_start_stream_session`; `token` must accompany every frame. */
@@ -104,6 +108,8 @@ export async function startStreamSession(options: StreamSessionOptions): Promise
     videoTrimStart: options.videoTrimStart,
     videoTrimDuration: options.videoTrimDuration,
     lutPath: options.lutPath,
+    finalFile: options.finalFile,
+    keepExistingFile: options.keepExistingFile,
   });
   if (result && typeof result.port === 'number') {
     streamPorts.set(options.sessionId, result.port);

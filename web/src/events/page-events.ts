@@ -19,6 +19,8 @@ export interface PageEventMap {
   'fennick:mcp-export-project': unknown;
   /** Project lists should be read again. */
   'fennick:refresh-projects': { deletedProjectId?: string };
+  /** The video library should be read again (an export was saved). */
+  'fennick:refresh-videos': undefined;
 }
 
 export type PageEventName = keyof PageEventMap;

@@ -10,6 +10,8 @@ import { ModalStackDemo, ShellEventProbe } from './demo-components';
 import { FinancialSceneCanvas } from '@/finance/FinancialSceneCanvas';
 import { MotionSceneAtClock, ScenePreviewAtClock } from './scene-components';
 import { FxDrawer, GlslTransitionCanvas, TransitionStageOverlay, WaveformOverlay } from '@/transitions';
+import { ExportDialog } from '@/export/ExportDialog';
+import { ExportProgressModal } from '@/export/ExportProgressModal';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
@@ -27,4 +29,6 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   WaveformOverlay,
   FxDrawer,
   TransitionStageOverlay,
+  ExportDialog,
+  ExportProgressModal,
 };

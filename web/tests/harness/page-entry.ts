@@ -67,3 +67,7 @@ import { runSceneBench } from './scene-bench';
 (window as unknown as { fennickSceneBench: typeof runSceneBench }).fennickSceneBench = runSceneBench;
 import * as exportBench from './export-frames-bench';
 (window as unknown as { fennickExportBench: typeof exportBench }).fennickExportBench = exportBench;
+
+// The export pipeline.
+import * as exportPipeline from '@/export';
+(window as unknown as { fennickExport: typeof exportPipeline }).fennickExport = exportPipeline;

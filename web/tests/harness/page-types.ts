@@ -44,3 +44,5 @@ export type CaptionsPageWindow = Window & {
     createRoot: typeof import('react-dom/client').createRoot;
   };
 };
+
+export type ExportPageWindow = Window & { fennickExport: typeof import('@/export'); fennick: typeof desktop };

@@ -1,0 +1,161 @@
+// The export's one audio track: voice, music, scene sound, dialogue turns and
+// custom tracks rendered together in an offline context at 48 kHz.
+import { invokeCommand, isDesktopApp, toAssetUrl, toBytes } from '@/desktop';
+import { placeScenes } from './timing';
+import { num, rec, str, type CustomAudioTrack, type ExportAudioOptions, type ExportScene } from './types';
+
+export const MIX_SAMPLE_RATE = 48_000;
+
+interface MixSource {
+  url: string | Blob;
+  start: number;
+  offset: number;
+  duration?: number;
+  volume: number;
+  loop: boolean;
+}
+
+const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
+
+function videoSourceOf(scene: ExportScene): string {
+  return str(scene.video_url) || str(scene.local_video_path) || str(scene.source_video_url);
+}
+
+/** The urls whose sound arrives through the scenes' video-audio bus. */
+export function videoAudioUrls(scenes: ExportScene[]): Set<string> {
+  const urls = new Set<string>();
+  for (const s of scenes) {
+    const video = videoSourceOf(s);
+    if (video) urls.add(video);
+    if (str(s.local_audio_path)) urls.add(str(s.local_audio_path));
+    const audio = str(s.audio_url);
+    if (audio && (video || audio.includes('scene_'))) urls.add(audio);
+  }
+  return urls;
+}
+
+export function isVideoAudioUrl(url: unknown, known: Set<string>): boolean {
+  if (typeof url !== 'string' || !url) return false;
+  return known.has(url) || /scene_\d+_audio\.wav/i.test(url);
+}
+
+function sceneVideoMuted(scene: ExportScene, o: ExportAudioOptions): boolean {
+  if (o.isVideoAudioMuted || o.videoAudioVolume === 0) return true;
+  if (scene.is_video_audio_muted || scene.is_muted || scene.muted || scene.video_muted) return true;
+  const own = num(scene.video_audio_volume);
+  return own !== undefined && own <= 0;
+}
+
+/** The sources of a mix, in the order they are laid down. */
+export function collectMixSources(o: ExportAudioOptions): MixSource[] {
+  const scenes = o.scenes ?? [];
+  const known = videoAudioUrls(scenes);
+  const out: MixSource[] = [];
+  const voiceVolume = o.voiceVolume ?? 1;
+  const voice = o.audioUrl;
+  if (voice && !o.isVoiceMuted && voiceVolume !== 0 && !isVideoAudioUrl(voice, known)) {
+    const d = num(o.voiceDurationSec);
+    out.push({ url: voice, start: Math.max(0, o.voiceStartSec ?? 0), offset: 0, duration: d !== undefined && d > 0 ? d : undefined, volume: voiceVolume, loop: false });
+  }
+  const bgmVolume = o.bgmVolume ?? 0.3;
+  if (o.bgmUrl && bgmVolume > 0) {
+    const d = num(o.bgmDurationSec);
+    out.push({ url: o.bgmUrl, start: o.bgmStartSec ?? 0, offset: 0, duration: d !== undefined && d > 0 ? d : undefined, volume: bgmVolume, loop: true });
+  }
+  for (const { scene, span } of placeScenes(scenes)) {
+    const own = str(scene.voice_audio) || str(scene.tts_audio_url);
+    if (own && !isVideoAudioUrl(own, known) && own !== voice && !o.isVoiceMuted) {
+      out.push({ url: own, start: span.start, offset: 0, duration: span.duration, volume: num(scene.voice_volume) ?? o.voiceVolume ?? 1, loop: false });
+    }
+    if (!sceneVideoMuted(scene, o)) {
+      const audio = str(scene.audio_url);
+      const src = str(scene.local_audio_path) || (audio && isVideoAudioUrl(audio, known) ? audio : '') || videoSourceOf(scene);
+      if (src) out.push({ url: src, start: span.start, offset: 0, duration: span.duration, volume: num(scene.video_audio_volume) ?? o.videoAudioVolume ?? 1, loop: false });
+    }
+    const turns = Array.isArray(scene.dialogue) ? scene.dialogue : Array.isArray(scene.dialogue_turns) ? scene.dialogue_turns : [];
+    for (const turn of turns.map(rec)) {
+      if (!str(turn.audio_url)) continue;
+      out.push({ url: str(turn.audio_url), start: span.start + (num(turn.start_sec) ?? 0), offset: num(turn.offset_sec) ?? 0, duration: num(turn.duration_sec), volume: num(turn.volume) ?? 1, loop: false });
+    }
+  }
+  const project = rec(o.projectData);
+  const customList = [o.customAudioTracks, project.audio_tracks, o.audio_tracks, project.extra_audio_tracks].find(Array.isArray) as CustomAudioTrack[] | undefined;
+  for (const track of customList ?? []) {
+    if (!track || !track.url || track.is_muted || track.muted) continue;
+    out.push({ url: track.url, start: track.start_sec ?? 0, offset: track.offset_sec ?? 0, duration: num(track.duration_sec), volume: track.volume ?? 1, loop: !!track.is_loop });
+  }
+  for (const s of out) s.volume = clamp(s.volume, 0, 2);
+  return out;
+}
+
+async function sourceBytes(url: string | Blob): Promise<ArrayBuffer> {
+  if (url instanceof Blob) return url.arrayBuffer();
+  if (url.startsWith('/') || url.startsWith('file://')) {
+    const path = url.replace(/^file:\/\//, '');
+    try {
+      const r = await fetch(toAssetUrl(path));
+      if (!r.ok) throw new Error('HTTP ' + r.status);
+      return await r.arrayBuffer();
+    } catch (e) {
+      if (!isDesktopApp()) throw e;
+      return toBytes(await invokeCommand('read_file_bytes', { filePath: path })).buffer;
+    }
+  }
+  const r = await fetch(url);
+  if (!r.ok) throw new Error('HTTP ' + r.status);
+  return r.arrayBuffer();
+}
+
+/** A 48 kHz stereo mix of the export's sound, or null when there is nothing to mix. */
+export async function mixExportAudio(o: ExportAudioOptions, totalSec: number): Promise<AudioBuffer | null> {
+  const master = o.isMuted ? 0 : clamp(o.volume ?? 1, 0, 1);
+  if (typeof OfflineAudioContext === 'undefined' || master === 0) return null;
+  const sources = collectMixSources(o);
+  if (!sources.length) return null;
+  const ctx = new OfflineAudioContext(2, Math.max(1, Math.ceil(MIX_SAMPLE_RATE * totalSec)), MIX_SAMPLE_RATE);
+  const masterGain = ctx.createGain();
+  masterGain.gain.value = master;
+  const comp = ctx.createDynamicsCompressor();
+  comp.threshold.value = -1;
+  comp.knee.value = 40;
+  comp.ratio.value = 12;
+  comp.attack.value = 0.003;
+  comp.release.value = 0.25;
+  masterGain.connect(comp).connect(ctx.destination);
+  const decoded = new Map<string | Blob, Promise<AudioBuffer | null>>();
+  let placed = 0;
+  for (const s of sources) {
+    if (!decoded.has(s.url)) {
+      decoded.set(
+        s.url,
+        sourceBytes(s.url)
+          .then((bytes) => ctx.decodeAudioData(bytes))
+          .catch((e) => {
+            console.warn('[Export] audio source skipped:', typeof s.url === 'string' ? s.url : 'blob', e);
+            return null;
+          }),
+      );
+    }
+    const buffer = await decoded.get(s.url)!;
+    if (!buffer) continue;
+    const node = ctx.createBufferSource();
+    node.buffer = buffer;
+    node.loop = s.loop;
+    const gain = ctx.createGain();
+    gain.gain.value = s.volume;
+    node.connect(gain).connect(masterGain);
+    const start = Math.max(0, s.start);
+    if (s.duration !== undefined && Number.isFinite(s.duration) && s.duration > 0) {
+      if (s.loop) node.start(start, s.offset);
+      else node.start(start, s.offset, s.duration);
+      node.stop(start + s.duration);
+    } else if (s.offset > 0) {
+      node.start(start, s.offset);
+    } else {
+      node.start(start);
+    }
+    placed++;
+  }
+  if (!placed) return null;
+  return ctx.startRendering();
+}

@@ -1,0 +1,89 @@
+// The export's frames drawn by the compositor: scene renderers, elements,
+// captions and looks, as the preview shows them.
+import { captionSettingsFromProject, type CaptionSegmentLike } from '@/captions';
+import type { ExportFrameSource, FrameSetup } from './frame-source';
+import { ExportFrameCompositor, type ActiveSceneItem, type TimelineTrack } from './frames';
+import { rec } from './types';
+
+/** The project's track timeline, when it has a video track with clips. */
+export function trackTimelineOf(projectData: unknown): TimelineTrack[] | null {
+  const p = rec(projectData);
+  const tracks = (Array.isArray(rec(p.timeline).tracks) ? rec(p.timeline).tracks : p.tracks) as TimelineTrack[] | undefined;
+  if (!Array.isArray(tracks)) return null;
+  return tracks.some((t) => t && (t.kind ?? 'video') === 'video' && Array.isArray(t.clips) && t.clips.length > 0) ? tracks : null;
+}
+
+export function compositorFrameSource(): ExportFrameSource {
+  let comp: ExportFrameCompositor | null = null;
+  let setup: FrameSetup | null = null;
+  let tracks: TimelineTrack[] | null = null;
+  return {
+    async prepare(s) {
+      setup = s;
+      const o = s.options;
+      const doc = { ...rec(o.projectData), ...(o.subtitleMode ? { subtitle_mode: o.subtitleMode } : {}) };
+      comp = await ExportFrameCompositor.prepare(
+        {
+          scenes: s.placed.map((p) => p.scene),
+          visualStyle: o.visualStyle,
+          templateParams: o.templateParams,
+          projectData: o.projectData ?? undefined,
+          brandName: o.brandName,
+          brandPrefix: o.brandPrefix,
+          origSegments: o.whisperOriginalSegments as never,
+        } as never,
+        {
+          width: s.width,
+          height: s.height,
+          fps: s.fps,
+          scale: s.scale,
+          captions: o.exportSubtitles
+            ? {
+                settings: captionSettingsFromProject(doc, true),
+                originalSegments: ((o.whisperOriginalSegments?.length ? o.whisperOriginalSegments : o.captionSegments) ?? []) as CaptionSegmentLike[],
+                translatedSegments: (o.whisperTranslatedSegments ?? []) as CaptionSegmentLike[],
+              }
+            : undefined,
+        },
+        s.onProgress,
+      );
+      tracks = trackTimelineOf(o.projectData);
+      for (const v of comp.assets.loadedVideosMap.values()) {
+        if (v.videoWidth > 0 && v.videoHeight > 0) return { sourceSize: { width: v.videoWidth, height: v.videoHeight } };
+      }
+    },
+    resize(width, height, scale) {
+      if (!comp) return;
+      comp.options.width = width;
+      comp.options.height = height;
+      comp.options.scale = scale;
+    },
+    canDraw: () => true,
+    async draw({ t, active, passThrough }) {
+      const { ctx, canvas } = setup!;
+      const item: ActiveSceneItem | null = active ? { sc: active.scene, start: active.span.start, duration: active.span.duration, index: active.index } : null;
+      if (passThrough) {
+        ctx.clearRect(0, 0, canvas.width, canvas.height);
+        await comp!.drawOverlays(ctx, t, item);
+        return;
+      }
+      if (tracks && !active?.scene.code) {
+        ctx.fillStyle = '#000000';
+        ctx.fillRect(0, 0, canvas.width, canvas.height);
+        comp!.drawTimeline(ctx, tracks, t);
+        await comp!.drawOverlays(ctx, t, item);
+        return;
+      }
+      await comp!.drawSceneFrame(ctx, { t, item });
+    },
+    pauseMedia() {
+      for (const v of comp?.assets.loadedVideosMap.values() ?? []) v.pause();
+    },
+    release() {
+      const c = comp;
+      comp = null;
+      setup = null;
+      void c?.dispose();
+    },
+  };
+}

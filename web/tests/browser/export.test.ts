@@ -1,0 +1,239 @@
+// The export in Chromium outside the desktop: the audio pre-mix in a real
+// OfflineAudioContext, the in-page encoders (WebCodecs + mp4-muxer, and
+// MediaRecorder), and the cloud engine against a render service on 127.0.0.1.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { startHarness, type Harness } from '../harness/harness';
+import type { ExportPageWindow } from '../harness/page-types';
+
+let h: Harness;
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'fennick-export-'));
+
+beforeAll(async () => {
+  h = await startHarness({ fixtures: ['tone-10s.wav', 'beep-2s.wav'] });
+});
+afterAll(async () => {
+  await h?.close();
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+function probe(file: string) {
+  const out = execFileSync('ffprobe', ['-v', 'error', '-count_frames', '-show_streams', '-of', 'json', file]);
+  return JSON.parse(out.toString()).streams as Record<string, string | number>[];
+}
+
+// lavfi sine tones have an amplitude of 1/8: an RMS near 0.088.
+describe('audio pre-mix', () => {
+  it('loops music, stops it at its length, drops a muted voice', async () => {
+    const { page } = await h.open();
+    const result = await page.evaluate(
+      async ([bgm, voice]) => {
+        const { fennickExport: ex } = window as unknown as ExportPageWindow;
+        const rms = (b: AudioBuffer, from: number, to: number) => {
+          const d = b.getChannelData(0).subarray(Math.round(from * b.sampleRate), Math.round(to * b.sampleRate));
+          return Math.sqrt(d.reduce((s, v) => s + v * v, 0) / Math.max(1, d.length));
+        };
+        const looped = (await ex.mixExportAudio({ bgmUrl: bgm, bgmVolume: 1 }, 25))!;
+        const cut = (await ex.mixExportAudio({ bgmUrl: bgm, bgmVolume: 1, bgmDurationSec: 12 }, 25))!;
+        const mutedVoice = await ex.mixExportAudio({ audioUrl: voice, isVoiceMuted: true }, 5);
+        const mutedMaster = await ex.mixExportAudio({ audioUrl: voice, isMuted: true }, 5);
+        const voiceOnly = (await ex.mixExportAudio({ audioUrl: voice, voiceStartSec: 1 }, 5))!;
+        return {
+          shape: [looped.numberOfChannels, looped.sampleRate, looped.length],
+          loopedTail: rms(looped, 20, 25),
+          cutBefore: rms(cut, 11, 11.9),
+          cutAfter: rms(cut, 12.05, 25),
+          muted: [mutedVoice, mutedMaster],
+          voice: [rms(voiceOnly, 0, 0.95), rms(voiceOnly, 1.1, 2.9), rms(voiceOnly, 3.1, 5)],
+        };
+      },
+      [h.fixtureUrl('tone-10s.wav'), h.fixtureUrl('beep-2s.wav')],
+    );
+    expect(result.shape).toEqual([2, 48_000, 25 * 48_000]);
+    expect(result.loopedTail).toBeGreaterThan(0.05);
+    expect(result.cutBefore).toBeGreaterThan(0.05);
+    expect(result.cutAfter).toBe(0);
+    expect(result.muted).toEqual([null, null]);
+    expect(result.voice[0]).toBe(0);
+    expect(result.voice[1]).toBeGreaterThan(0.05);
+    expect(result.voice[2]).toBe(0);
+  });
+});
+
+describe('in-page encoders', () => {
+  async function exportInPage(withoutWebCodecs: boolean) {
+    const { page, errors } = await h.open();
+    const encoded = await page.evaluate(async (noCodecs) => {
+      const w = window as unknown as ExportPageWindow & Record<string, unknown>;
+      if (noCodecs) delete w.VideoEncoder;
+      const statuses: string[] = [];
+      const blob = await w.fennickExport.exportVideo({
+        scenes: [{ duration_sec: 0.5, bg_color: '#FF0000' }, { duration_sec: 0.5, bg_color: '#0000FF' }],
+        aspectRatio: '1:1',
+        resolution: 'original',
+        fps: 10,
+        totalDurationSec: 0,
+        onProgress: (_p, s) => statuses.push(s),
+      });
+      const bytes = new Uint8Array(await blob.arrayBuffer());
+      let s = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+      return { type: blob.type, base64: btoa(s), statuses, canvases: document.querySelectorAll('canvas').length };
+    }, withoutWebCodecs);
+    expect(errors).toEqual([]);
+    return encoded;
+  }
+
+  it('WebCodecs and mp4-muxer make an H.264 MP4 of exactly the frames', async () => {
+    const r = await exportInPage(false);
+    expect(r.type).toBe('video/mp4');
+    expect(r.canvases).toBe(0);
+    expect(r.statuses).toContain('Bắt đầu kết xuất MP4 [Web Browser Fallback] (720x720)...');
+    expect(r.statuses.at(-1)).toBe('🎉 Kết xuất video MP4 thành công!');
+    const file = path.join(work, 'webcodecs.mp4');
+    fs.writeFileSync(file, Buffer.from(r.base64, 'base64'));
+    const [v] = probe(file);
+    expect(v).toMatchObject({ codec_name: 'h264', width: 720, height: 720, nb_read_frames: '10' });
+  });
+
+  it('MediaRecorder records the canvas when WebCodecs is missing', async () => {
+    const r = await exportInPage(true);
+    expect(r.type).toMatch(/^video\/(webm|mp4)/);
+    const file = path.join(work, 'recorded.' + (r.type.startsWith('video/mp4') ? 'mp4' : 'webm'));
+    fs.writeFileSync(file, Buffer.from(r.base64, 'base64'));
+    const [v] = probe(file);
+    expect(v).toMatchObject({ codec_type: 'video', width: 720, height: 720 });
+  });
+});
+
+describe('cloud engine', () => {
+  let server: http.Server;
+  let base = '';
+  const seen: { url: string; auth?: string; body?: Record<string, unknown> }[] = [];
+  let script: 'ok' | 'fail' | 'no-job' | 'refused' = 'ok';
+  let polls = 0;
+
+  beforeAll(async () => {
+    server = http.createServer((req, res) => {
+      let data = '';
+      req.on('data', (c) => (data += c));
+      req.on('end', () => {
+        const cors = { 'Access-Control-Allow-Origin': '*', 'Access-Control-Allow-Headers': '*', 'Content-Type': 'application/json' };
+        if (req.method === 'OPTIONS') return res.writeHead(204, cors).end();
+        seen.push({ url: req.url!, auth: req.headers.authorization, body: data ? JSON.parse(data) : undefined });
+        if (req.url === '/api/tavelo/video-generator/render-full') {
+          if (script === 'refused') return res.writeHead(500, cors).end(JSON.stringify({ error: 'quota used up' }));
+          return res.writeHead(200, cors).end(JSON.stringify(script === 'no-job' ? {} : { jobId: 'job 1' }));
+        }
+        if (req.url === '/api/tavelo/video-generator/render-status/job%201') {
+          polls++;
+          if (polls === 1) return res.writeHead(503, cors).end('{}');
+          if (polls === 2) return res.writeHead(200, cors).end(JSON.stringify({ status: 'processing', progress: 10 }));
+          if (script === 'fail') return res.writeHead(200, cors).end(JSON.stringify({ status: 'failed' }));
+          return res.writeHead(200, cors).end(JSON.stringify({ status: 'completed', videoUrl: base + '/video.mp4' }));
+        }
+        if (req.url === '/video.mp4') return res.writeHead(200, { ...cors, 'Content-Type': 'video/mp4' }).end('MP4DATA');
+        res.writeHead(404, cors).end('{}');
+      });
+    });
+    await new Promise<void>((r) => server.listen(0, '127.0.0.1', r));
+    base = 'http://127.0.0.1:' + (server.address() as { port: number }).port;
+  });
+  afterAll(() => new Promise<void>((r) => server.close(() => r())));
+
+  async function render(kind: typeof script) {
+    script = kind;
+    polls = 0;
+    seen.length = 0;
+    const { page } = await h.open();
+    return page.evaluate(async (baseUrl) => {
+      const { fennickExport: ex } = window as unknown as ExportPageWindow;
+      ex.setCloudRenderClient({ getApiBaseUrl: () => baseUrl, getIdToken: async () => 'id-token', uploadTempMedia: async () => ({ url: baseUrl + '/up.mp3' }) });
+      const percents: number[] = [];
+      const downloads: { name: string; text: string }[] = [];
+      try {
+        await ex.runCloudRender({
+          scenes: [{ scene_id: 'a' }, { scene_id: 'b', image_url: '/i.png' }],
+          project: { video_url: 'https://v/project.mp4' },
+          visualStyle: 'learn_language',
+          audioUrl: 'https://a/voice.mp3',
+          body: { aspectRatio: '9:16', audioUrl: 'https://a/voice.mp3' },
+          fileName: 'Clip.mp4',
+          onProgress: (p) => percents.push(p),
+          download: (blob, name) => void blob.text().then((text) => downloads.push({ name, text })),
+          pollMs: 1,
+          maxPolls: 5,
+        });
+        await new Promise((r) => setTimeout(r, 50));
+        return { ok: true, percents, downloads };
+      } catch (e) {
+        return { ok: false, error: (e as Error).message };
+      }
+    }, base);
+  }
+
+  it('starts the job, polls past a failed poll, downloads the video', async () => {
+    const r = await render('ok');
+    expect(r).toMatchObject({ ok: true, downloads: [{ name: 'Clip.mp4', text: 'MP4DATA' }] });
+    expect(r.percents).toEqual(expect.arrayContaining([30, 100]));
+    const start = seen[0]!;
+    expect(start.auth).toBe('Bearer id-token');
+    expect(start.body).toMatchObject({ aspectRatio: '9:16', visualStyle: 'learn_language', audioUrl: 'https://a/voice.mp3' });
+    const scenes = start.body!.scenes as Record<string, unknown>[];
+    expect(scenes.map((s) => [s.video_url, s.bg_image_url])).toEqual([['https://v/project.mp4', undefined], [undefined, '/i.png']]);
+  });
+
+  it.each([
+    ['refused', 'quota used up'],
+    ['no-job', 'No job ID returned from render service'],
+    ['fail', 'Lỗi xử lý render video trên máy chủ'],
+  ] as const)('%s', async (kind, error) => {
+    expect(await render(kind)).toEqual({ ok: false, error });
+  });
+});
+
+describe('export dialog and progress window', () => {
+  const base = {
+    isOpen: true,
+    audioTracks: [],
+    selectedAudioUrl: '',
+    aspectRatio: '16:9',
+    resolution: 'original',
+    bgColor: '#FAF7EF',
+    isDesktop: true,
+  };
+  const spies = ['onClose', 'onStartExport', 'onSelectAudio', 'onAspectRatioChange', 'onResolutionChange', 'onBgColorChange', 'onEngineChange'];
+
+  it('a plain profile exports "original" at 1080p; paper colours only for whiteboards', async () => {
+    const m = await h.mount('ExportDialog', { ...base, visualStyle: 'whiteboard' }, { spies, stored: { fennick_lang: 'en' } });
+    const { page } = m;
+    expect(await page.getByRole('radio', { name: 'Original' }).count()).toBe(0);
+    expect(await page.getByRole('radio', { name: '16:9 ★' }).count()).toBe(1);
+    await page.getByRole('radio', { name: /Dark Navy/ }).click();
+    await page.getByRole('button', { name: /^Export / }).click();
+    const calls = await m.calls();
+    expect(calls.find((c) => c.name === 'onBgColorChange')?.args).toEqual(['#0F172A']);
+    expect(calls.find((c) => c.name === 'onStartExport')?.args).toEqual(['', '16:9', '#FAF7EF', 'local', '1080p', 'ffmpeg']);
+
+    await m.update({ ...base, visualStyle: 'movie_short' });
+    expect(await page.getByRole('radio', { name: 'Original' }).getAttribute('aria-checked')).toBe('true');
+    expect(await page.getByRole('radio', { name: /Dark Navy/ }).count()).toBe(0);
+    await page.getByRole('button', { name: 'Cancel' }).click();
+    expect((await m.calls()).map((c) => c.name)).toContain('onClose');
+  });
+
+  it('the progress window shows the time left once it can tell', async () => {
+    const m = await h.mount('ExportProgressModal', { isOpen: true, percent: 25, status: '', elapsedSec: 10 }, { stored: { fennick_lang: 'en' } });
+    const text = await m.page.getByRole('dialog').innerText();
+    expect(text).toContain('Exporting Video');
+    expect(text).toContain('Drawing every frame...');
+    expect(text).toMatch(/Elapsed 0:10/);
+    expect(text).toMatch(/About 0:30 left/);
+    expect(text).toContain('25%');
+    expect(await m.page.getByRole('button').count()).toBe(0);
+  });
+});

@@ -1,18 +1,27 @@
 #!/usr/bin/python3
 """Frame ingest throughput: frames per second from a client through the
-streaming render session's loopback server into FFmpeg, against FFmpeg
-reading the same raw RGBA frames from a file and from a pipe.
+streaming render session's loopback server into FFmpeg, against the two
+ceilings it can be held to, measured side by side in one run:
 
-    build first (make build), then: /usr/bin/python3 bench/ingest_bench.py [--frames N]
+- file: FFmpeg reading the same raw RGBA frames from a file;
+- equal pipe: FFmpeg reading them from a pipe of the same size as the one the
+  ingest gives FFmpeg, fed by a plain writer (no sockets, no HTTP).
 
-Every run uses the session's own FFmpeg command line; "null" replaces the
+    make bench (builds the FFmpeg stand-in), then:
+    /usr/bin/python3 bench/ingest_bench.py [--frames 240] [--repeat 5] [--sizes 1080x1920]
+
+Every path runs the session's own FFmpeg command line through the same
+compiled stand-in (bench/ingest/ffmpeg_stand_in.c): "null" replaces the
 encoder options with "-f null -", "x264" keeps the encoder this platform uses.
-Times are wall clock from start to the finished output, FFmpeg start-up included.
+Times are wall clock from start to the finished output, FFmpeg start-up
+included; the paths take turns within each repeat and the median counts.
 """
 import argparse
+import fcntl
 import json
 import os
 import platform
+import shutil
 import socket
 import statistics
 import subprocess
@@ -21,26 +30,26 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-INVOKE = os.path.join(os.environ.get("FENNICK_BUILD_DIR", os.path.join(ROOT, "build")), "fennick-invoke")
+BUILD = os.environ.get("FENNICK_BUILD_DIR", os.path.join(ROOT, "build"))
+INVOKE = os.path.join(BUILD, "fennick-invoke")
+STAND_IN = os.path.join(BUILD, "bench", "ingest", "ingest_ffmpeg_stand_in")
 FFMPEG = "/usr/bin/ffmpeg"
 SIDECAR = "ffmpeg-" + ("aarch64" if platform.machine() in ("aarch64", "arm64") else "x86_64") + "-unknown-linux-gnu"
-
-# The stand-in FFmpeg for the "null" runs: the session's own arguments up to
-# the encoder, then no output at all. It also records the full list.
-WRAPPER = """#!/usr/bin/python3
-import os, sys
-args = sys.argv[1:]
-with open(os.environ["BENCH_ARGS_LOG"], "w") as f:
-    f.write("\\n".join(args))
-if os.environ.get("BENCH_TAIL") == "null":
-    args = args[:args.index("-c:v")] + ["-f", "null", "-"]
-os.execv("%s", ["%s"] + args)
-""" % (FFMPEG, FFMPEG)
 
 
 def make_frames(path, size, n):
     subprocess.run([FFMPEG, "-v", "error", "-y", "-f", "lavfi", "-i", f"testsrc2=size={size}:rate=30",
                     "-frames:v", str(n), "-f", "rawvideo", "-pix_fmt", "rgba", path], check=True)
+
+
+def ingest_pipe_size(frame_bytes):
+    """The size the ingest asks for FFmpeg's pipe: a whole frame, within the system's limit."""
+    try:
+        with open("/proc/sys/fs/pipe-max-size") as f:
+            limit = int(f.read())
+    except (OSError, ValueError):
+        limit = 1 << 20
+    return min(max(frame_bytes, 64 * 1024), limit)
 
 
 class Studio:
@@ -75,10 +84,11 @@ def frames_of(path, frame_bytes):
 
 
 def bench_env(work, tail):
-    return dict(os.environ, BENCH_TAIL=tail, BENCH_ARGS_LOG=os.path.join(work, "args.txt"))
+    return dict(os.environ, BENCH_TAIL=tail, BENCH_FFMPEG=FFMPEG, BENCH_ARGS_LOG=os.path.join(work, "args.txt"))
 
 
 def run_ingest(work, frames_path, w, h, tail, n):
+    """One keep-alive connection, one POST per frame, each awaited as the page does."""
     env = bench_env(work, tail)
     studio = Studio(work, env)
     out = os.path.join(work, "ingest.mp4")
@@ -119,20 +129,27 @@ def direct_args(session_args, source):
     return args
 
 
-# The baselines start FFmpeg through the same stand-in as the session, so
-# every path pays the same start-up.
 def run_file(wrapper, env, args_list):
     t0 = time.perf_counter()
     subprocess.run([wrapper] + args_list, check=True, stdin=subprocess.DEVNULL, env=env)
     return time.perf_counter() - t0
 
 
-def run_pipe(wrapper, env, args_list, frames_path, frame_bytes):
+def run_pipe(wrapper, env, args_list, frames_path, frame_bytes, pipe_size):
+    """A plain writer: whole frames written into a pipe sized as the ingest sizes FFmpeg's."""
     t0 = time.perf_counter()
-    p = subprocess.Popen([wrapper] + args_list, stdin=subprocess.PIPE, env=env)
-    for frame in frames_of(frames_path, frame_bytes):
-        p.stdin.write(frame)
-    p.stdin.close()
+    rd, wr = os.pipe()
+    fcntl.fcntl(wr, fcntl.F_SETPIPE_SZ, pipe_size)
+    got = fcntl.fcntl(wr, fcntl.F_GETPIPE_SZ)
+    if got != pipe_size:
+        raise RuntimeError(f"pipe is {got} bytes, wanted {pipe_size}")
+    p = subprocess.Popen([wrapper] + args_list, stdin=rd, env=env)
+    os.close(rd)
+    with os.fdopen(wr, "wb", buffering=0) as out:
+        for frame in frames_of(frames_path, frame_bytes):
+            view = memoryview(frame)
+            while view:
+                view = view[out.write(view):]
     if p.wait() != 0:
         raise RuntimeError("ffmpeg failed")
     return time.perf_counter() - t0
@@ -141,21 +158,25 @@ def run_pipe(wrapper, env, args_list, frames_path, frame_bytes):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--frames", type=int, default=240)
-    ap.add_argument("--repeat", type=int, default=3, help="runs per path; the median counts")
-    ap.add_argument("--sizes", default="720x1280,1080x1920")
+    ap.add_argument("--repeat", type=int, default=5, help="runs per path; the median counts")
+    ap.add_argument("--sizes", default="1080x1920")
+    ap.add_argument("--tails", default="null,x264")
     opts = ap.parse_args()
+    if not os.path.exists(STAND_IN):
+        sys.exit(f"{STAND_IN} is missing: run make bench first")
     rows = []
+    loads = [os.getloadavg()[0]]
     with tempfile.TemporaryDirectory(prefix="fennick-bench-") as work:
         os.makedirs(os.path.join(work, "binaries"))
         wrapper = os.path.join(work, "binaries", SIDECAR)
-        with open(wrapper, "w") as f:
-            f.write(WRAPPER)
-        os.chmod(wrapper, 0o755)
+        shutil.copy(STAND_IN, wrapper)
         for size in opts.sizes.split(","):
             w, h = (int(x) for x in size.split("x"))
+            frame_bytes = w * h * 4
+            pipe_size = ingest_pipe_size(frame_bytes)
             frames_path = os.path.join(work, f"frames_{size}.rgba")
             make_frames(frames_path, size, opts.frames)
-            for tail in ("null", "x264"):
+            for tail in opts.tails.split(","):
                 env = bench_env(work, tail)
                 times = {"file": [], "pipe": [], "ingest": []}
                 for _ in range(opts.repeat):
@@ -164,17 +185,20 @@ def main():
                     times["ingest"].append(ingest_t)
                     times["file"].append(run_file(wrapper, env, direct_args(session_args, frames_path)))
                     times["pipe"].append(run_pipe(wrapper, env, direct_args(session_args, "pipe:0"),
-                                                  frames_path, w * h * 4))
-                fps = [opts.frames / statistics.median(times[k]) for k in ("file", "pipe", "ingest")]
-                rows.append((size, tail, *fps, fps[2] / fps[1]))
-                print(f"{size} {tail}: file {fps[0]:.1f} fps, pipe {fps[1]:.1f} fps, ingest {fps[2]:.1f} fps, "
-                      f"ingest/pipe {fps[2] / fps[1]:.2f}", flush=True)
+                                                  frames_path, frame_bytes, pipe_size))
+                    loads.append(os.getloadavg()[0])
+                f, p, i = (opts.frames / statistics.median(times[k]) for k in ("file", "pipe", "ingest"))
+                rows.append((size, tail, pipe_size, f, p, i))
+                print(f"{size} {tail}: file {f:.1f} fps, pipe {p:.1f} fps, ingest {i:.1f} fps, "
+                      f"ingest/file {i / f:.2f}, ingest/pipe {i / p:.2f}", flush=True)
             os.remove(frames_path)
-    print("\n| size | encoder | file fps | pipe fps | ingest fps | ingest / pipe |")
-    print("|---|---|---|---|---|---|")
-    for size, tail, f, p, i, ratio in rows:
-        print(f"| {size} | {'-f null' if tail == 'null' else 'libx264 tail'} | {f:.1f} | {p:.1f} | {i:.1f} | "
-              f"{ratio:.2f} |")
+    print(f"\n{opts.frames} frames, median of {opts.repeat} runs; load average (1 min) "
+          f"{min(loads):.1f} to {max(loads):.1f} while measuring, {os.cpu_count()} cores\n")
+    print("| size | encoder | pipe size | file fps | equal pipe fps | ingest fps | ingest / file | ingest / equal pipe |")
+    print("|---|---|---|---|---|---|---|---|")
+    for size, tail, pipe_size, f, p, i in rows:
+        print(f"| {size} | {'-f null' if tail == 'null' else 'libx264 tail'} | {pipe_size >> 10} KiB | {f:.1f} | "
+              f"{p:.1f} | {i:.1f} | {i / f:.2f} | {i / p:.2f} |")
 
 
 if __name__ == "__main__":

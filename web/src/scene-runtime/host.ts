@@ -151,6 +151,8 @@ export class SceneFrameConnection {
 
   capture(frame: number, props: Record<string, unknown> | undefined, width: number, height: number): Promise<ImageBitmap> {
     const id = ++this.seq;
+    // a closed frame never answers: fail now instead of after the time limit
+    if (this.closed) return Promise.reject(new Error('the scene frame was closed'));
     return new Promise<ImageBitmap>((resolve, reject) => {
       const timer = setTimeout(() => {
         this.captures.delete(id);

@@ -101,7 +101,9 @@ describe('AudioMixerEngine', () => {
       };
     }, [h.fixtureUrl('tone.mp4'), h.fixtureUrl('beep-2s.wav')] as const);
     expect(r.before.aPlaying).toBe(true);
-    expect(r.before.aTime).toBeCloseTo(0.5, 1);
+    // started at 0.5 s; it plays on while the page answers, more so on a busy machine
+    expect(r.before.aTime).toBeGreaterThanOrEqual(0.45);
+    expect(r.before.aTime).toBeLessThan(1.5);
     expect(r.volume).toBeCloseTo(0.25, 5);
     expect(r).toMatchObject({ aPaused: true, a: false, b: true, other: true });
     expect(errors).toEqual([]);

@@ -1,9 +1,11 @@
 // The export's frames drawn by the compositor: scene renderers, elements,
 // captions and looks, as the preview shows them.
 import { captionSettingsFromProject, type CaptionSegmentLike } from '@/captions';
+import { disposeExportLutRenderer, findSceneLut, isSceneLookActive, renderExportLutFrame } from '@/looks';
 import type { ExportFrameSource, FrameSetup } from './frame-source';
 import { ExportFrameCompositor, type ActiveSceneItem, type TimelineTrack } from './frames';
-import { rec } from './types';
+import { isCodeScene } from './timing';
+import { num, rec, str, type ExportScene } from './types';
 
 /** The project's track timeline, when it has a video track with clips. */
 export function trackTimelineOf(projectData: unknown): TimelineTrack[] | null {
@@ -11,6 +13,17 @@ export function trackTimelineOf(projectData: unknown): TimelineTrack[] | null {
   const tracks = (Array.isArray(rec(p.timeline).tracks) ? rec(p.timeline).tracks : p.tracks) as TimelineTrack[] | undefined;
   if (!Array.isArray(tracks)) return null;
   return tracks.some((t) => t && (t.kind ?? 'video') === 'video' && Array.isArray(t.clips) && t.clips.length > 0) ? tracks : null;
+}
+
+/** A video scene's frame through its colour look, when the scene has one that loaded. */
+async function gradedFrame(comp: ExportFrameCompositor, item: ActiveSceneItem, scene: ExportScene, t: number, resolution: unknown): Promise<HTMLCanvasElement | undefined> {
+  if (isCodeScene(scene) || scene.financial_spec || !isSceneLookActive(scene)) return undefined;
+  const lut = findSceneLut(comp.assets.loadedLutsMap, str(scene.scene_id) || num(scene.scene_id), item.index);
+  if (!lut) return undefined;
+  const video = await comp.sceneVideoFrame(item, Math.max(0, t - item.start));
+  if (!video || !video.videoWidth) return undefined;
+  const intensity = num(scene.lut_intensity) ?? 0.85;
+  return renderExportLutFrame(video, lut, intensity, str(resolution) || '1080p', 0.5, false, scene.protect_skin_tone === true, num(scene.skin_tone_intensity) ?? 0.8);
 }
 
 export function compositorFrameSource(): ExportFrameSource {
@@ -74,7 +87,8 @@ export function compositorFrameSource(): ExportFrameSource {
         await comp!.drawOverlays(ctx, t, item);
         return;
       }
-      await comp!.drawSceneFrame(ctx, { t, item });
+      const graded = item && active ? await gradedFrame(comp!, item, active.scene, t, setup!.options.resolution) : undefined;
+      await comp!.drawSceneFrame(ctx, { t, item, ...(graded ? { mediaVid: graded } : {}) });
     },
     pauseMedia() {
       for (const v of comp?.assets.loadedVideosMap.values() ?? []) v.pause();
@@ -84,6 +98,7 @@ export function compositorFrameSource(): ExportFrameSource {
       comp = null;
       setup = null;
       void c?.dispose();
+      disposeExportLutRenderer();
     },
   };
 }

@@ -163,7 +163,25 @@ async function audioEncoderWorks(mix: AudioBuffer): Promise<boolean> {
 
 async function encodeExportAudio(mix: AudioBuffer, muxer: Muxer<ArrayBufferTarget>): Promise<void> {
   let failure: unknown = null;
-  const encoder = new AudioEncoder({ output: (chunk, meta) => muxer.addAudioChunk(chunk, meta), error: (e) => (failure = e) });
+  // WebKitGTK's encoder stamps every chunk with the input's start and whole
+  // length: such a chunk is re-stamped as one AAC frame after the one before.
+  const frameUs = Math.round((1024 / mix.sampleRate) * 1_000_000);
+  let last = -Infinity;
+  let next = 0;
+  const inOrder = (chunk: EncodedAudioChunk): EncodedAudioChunk => {
+    const at = chunk.timestamp > last ? chunk.timestamp : next;
+    if (at === chunk.timestamp && chunk.duration && chunk.duration <= 2 * frameUs) {
+      last = at;
+      next = at + chunk.duration;
+      return chunk;
+    }
+    const data = new Uint8Array(chunk.byteLength);
+    chunk.copyTo(data);
+    last = at;
+    next = at + frameUs;
+    return new EncodedAudioChunk({ type: chunk.type, timestamp: at, duration: frameUs, data });
+  };
+  const encoder = new AudioEncoder({ output: (chunk, meta) => muxer.addAudioChunk(inOrder(chunk), meta), error: (e) => (failure = e) });
   encoder.configure({ codec: 'mp4a.40.2', numberOfChannels: mix.numberOfChannels, sampleRate: mix.sampleRate, bitrate: 256_000 });
   const slice = mix.sampleRate * 5;
   for (let at = 0; at < mix.length; at += slice) {
@@ -187,7 +205,8 @@ async function remuxInPageFile(raw: Blob, s: InPageSetup, remux: { folder: strin
     await invokeCommand('save_video_file_base64', { filePath: rawPath, base64Data: await blobToDataUrl(raw) });
     const withAudio = s.mix ? await writeWav(wavPath, s.mix) : false;
     onProgress(98, '⚡ Đang tối ưu container & audio cho QuickTime Player & Apple Media Engine...');
-    const args = ['-y', '-i', rawPath, ...(withAudio ? ['-i', wavPath] : []), '-c:v', 'copy', ...(withAudio ? ['-c:a', 'aac', '-b:a', '256k', '-shortest'] : []), '-movflags', '+faststart', optPath];
+    // With the WAV, its audio replaces the in-page track (FFmpeg would pick the first one).
+    const args = ['-y', '-i', rawPath, ...(withAudio ? ['-i', wavPath, '-map', '0:v:0', '-map', '1:a:0'] : []), '-c:v', 'copy', ...(withAudio ? ['-c:a', 'aac', '-b:a', '256k', '-shortest'] : []), '-movflags', '+faststart', optPath];
     const run = await runFfmpegCommand(args);
     if (!run.success) throw new Error(run.stderr || 'FFmpeg remux failed');
     return new Blob([toBytes(await invokeCommand('read_file_bytes', { filePath: optPath }))], { type: 'video/mp4' });

@@ -97,7 +97,9 @@ export async function exportVideo(options: ExportOptions, frameSource: ExportFra
     let destination: MediaStreamAudioDestinationNode | null = null;
     if (typeof AudioContext !== 'undefined') {
       audioCtx = new AudioContext();
-      if (audioCtx.state === 'suspended') await audioCtx.resume().catch(() => {});
+      // A web view without an output device may never settle resume(): only
+      // the recorder needs the live context, so the wait is bounded.
+      if (audioCtx.state === 'suspended') await Promise.race([audioCtx.resume().catch(() => {}), new Promise((r) => setTimeout(r, 1_000))]);
       destination = audioCtx.createMediaStreamDestination();
     }
     const placed = placeScenes(o.scenes ?? []);

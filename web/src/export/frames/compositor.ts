@@ -179,7 +179,8 @@ export class ExportFrameCompositor {
     ctx.restore();
   }
 
-  private async sceneVideoFrame(item: ActiveSceneItem, localSec: number): Promise<HTMLVideoElement | null> {
+  /** The scene's preloaded video sought to `localSec` into the scene. */
+  async sceneVideoFrame(item: ActiveSceneItem, localSec: number): Promise<HTMLVideoElement | null> {
     const v = this.sceneVideo(item);
     if (!v) return null;
     const project = (this.project.projectData ?? {}) as Json;

@@ -1,0 +1,157 @@
+#!/usr/bin/python3
+"""Whole exports in the real studio window (WebKitGTK under Xvfb; run after `make build`):
+
+    xvfb-run -a -s "-screen 0 1600x1000x24" /usr/bin/python3 bench/export_road_bench.py [--lengths 2,6] [--fps 10]
+
+The fixture of tests/web/export_road_window_test.py (a scene spec, a code scene,
+a video scene with a look and captions, voice and music) at 1080x1920, each
+scene LENGTH seconds, through the native session and through the web view's
+encoders with the FFmpeg remux. Frames per second of the whole export (set-up,
+audio mix and finishing included), and the peak resident memory of the studio
+process (the shell and core) and of its web process (the page), sampled every
+0.2 s. Also the time of one frame POST to the real ingest from the page's own
+fetch, at 720x720 (2 MB) and 1080x1920 (8 MB).
+"""
+import argparse
+import json
+import math
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
+from studio_page import StudioPage  # noqa: E402
+from export_frames_window_test import bundle  # noqa: E402
+
+BODY = r"""
+%(bundle)s
+on_load(async function () {
+  var road = window.fennickExportRoad;
+  report('ingest2', await road.ingestTimes(20, 720, 720));
+  report('ingest8', await road.ingestTimes(20, 1080, 1920));
+  var runs = %(runs)s;
+  for (var i = 0; i < runs.length; i++) {
+    var r = await road.runExportRoad(Object.assign({}, %(media)s, runs[i]));
+    report('run' + i, { seconds: r.seconds, width: r.width, height: r.height });
+    await fetch(%(mark)s, { method: 'POST', body: String(i) }).catch(function () {});
+  }
+  done();
+});
+"""
+
+
+def rss_kb(pid):
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def children(pid):
+    out = []
+    try:
+        for t in os.listdir("/proc/%d/task" % pid):
+            with open("/proc/%d/task/%s/children" % (pid, t)) as f:
+                out += [int(c) for c in f.read().split()]
+    except OSError:
+        pass
+    return out
+
+
+def web_process(pid):
+    for c in children(pid):
+        try:
+            with open("/proc/%d/comm" % c) as f:
+                if f.read().strip().startswith("WebKitWebProces"):
+                    return c
+        except OSError:
+            pass
+    return None
+
+
+def median(v):
+    v = sorted(v)
+    return v[len(v) // 2]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--lengths", default="2,6")
+    parser.add_argument("--fps", type=int, default=10)
+    args = parser.parse_args()
+    lengths = [float(x) for x in args.lengths.split(",")]
+    with tempfile.TemporaryDirectory(prefix="fennick-export-road-bench-") as home:
+        runs = []
+        for i, sec in enumerate(lengths):
+            runs.append({"sceneSec": sec, "outputPath": os.path.join(home, "Movies", "native-%d.mp4" % i)})
+            runs.append({"sceneSec": sec, "inPage": "remux"})
+        os.makedirs(os.path.join(home, "Movies"))
+        clip, voice, music = (os.path.join(home, n) for n in ("clip.mp4", "voice.wav", "music.wav"))
+        top = max(lengths) * 3 + 2
+        for cmd in (["-f", "lavfi", "-i", "testsrc2=size=1080x1920:rate=30:duration=%d" % top, "-c:v", "libx264",
+                     "-preset", "veryfast", "-pix_fmt", "yuv420p", clip],
+                    ["-f", "lavfi", "-i", "sine=frequency=440:duration=%d" % top, "-ar", "48000", voice],
+                    ["-f", "lavfi", "-i", "sine=frequency=660:duration=3", "-ar", "48000", music]):
+            subprocess.run(["ffmpeg", "-y", "-nostats", "-loglevel", "error", *cmd], check=True)
+        media = {"clip": clip, "voice": voice, "music": music, "fps": args.fps, "aspectRatio": "9:16", "resolution": "1080p"}
+        with StudioPage("") as page:
+            mark = "http://127.0.0.1:%d/mark" % page.server.server_address[1]
+            page.body = BODY % {"bundle": bundle(), "runs": json.dumps(runs), "media": json.dumps(media),
+                                "mark": json.dumps(mark)}
+            with open(page.script, "w") as f:
+                from studio_page import PRELUDE
+                f.write(PRELUDE % {"base": json.dumps(mark.rsplit("/", 1)[0]), "body": page.body})
+            proc = page.start(env={"HOME": home})
+            peaks = []
+            current = {"core": 0, "page": 0}
+            stop = threading.Event()
+
+            def sample():
+                while not stop.is_set():
+                    web = web_process(proc.pid)
+                    current["core"] = max(current["core"], rss_kb(proc.pid))
+                    if web:
+                        current["page"] = max(current["page"], rss_kb(web))
+                    with page.lock:
+                        done_runs = sum(1 for s in page.stray if s == "POST /mark")
+                    while len(peaks) < done_runs:
+                        peaks.append(dict(current))
+                        current.update(core=0, page=0)
+                    time.sleep(0.2)
+
+            sampler = threading.Thread(target=sample, daemon=True)
+            sampler.start()
+            try:
+                r = page.wait(timeout=3000)
+            finally:
+                time.sleep(0.5)
+                stop.set()
+                sampler.join()
+                page.stop()
+    if "__error__" in r:
+        raise SystemExit(r["__error__"])
+    for key, label in (("ingest2", "720x720 (2 MB)"), ("ingest8", "1080x1920 (8 MB)")):
+        t = r[key]
+        print("frame POST %s: median %.0f ms, min %.0f ms, max %.0f ms" % (label, median(t), min(t), max(t)))
+    print("| road | scene length (s) | frames | seconds | export fps | peak core RSS (MB) | peak page RSS (MB) |")
+    print("|---|---|---|---|---|---|---|")
+    for i, run in enumerate(runs):
+        x = r["run%d" % i]
+        frames = math.ceil(3 * run["sceneSec"] * args.fps)
+        p = peaks[i] if i < len(peaks) else {"core": 0, "page": 0}
+        road = "WebCodecs + remux" if run.get("inPage") else "native session"
+        print("| %s | %g | %d | %.1f | %.2f | %.0f | %.0f |" % (road, run["sceneSec"], frames, x["seconds"],
+                                                              frames / x["seconds"], p["core"] / 1024, p["page"] / 1024))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,122 @@
+"""The export's roads in the real studio window (WebKitGTK under Xvfb, real core,
+real FFmpeg): a spec scene, a code scene and a video scene with a look and
+captions, with voice and music, become an MP4 through the native session and
+through the web view's own encoders with the FFmpeg remux."""
+import base64
+import json
+import math
+import os
+import stat
+import subprocess
+import tempfile
+import unittest
+
+from studio_page import StudioPage
+from export_frames_window_test import bundle
+
+BODY = r"""
+%(bundle)s
+on_load(async function () {
+  var road = window.fennickExportRoad;
+  try {
+    report('support', await road.encoderSupport(360, 640));
+    report('native', await road.runExportRoad(Object.assign({ outputPath: %(target)s, compare: [5, 14, 24] }, %(media)s)));
+    report('remux', await road.runExportRoad(Object.assign({ inPage: 'remux' }, %(media)s)));
+    report('raw', await road.runExportRoad(Object.assign({ inPage: 'raw' }, %(media)s)));
+  } catch (e) {
+    report('__error__', String(e && e.stack || e));
+  }
+  done();
+});
+"""
+
+SCENE_SEC = 0.95
+FPS = 10
+FRAMES = math.ceil(3 * SCENE_SEC * FPS)
+
+
+def ffmpeg(*args):
+    subprocess.run(["ffmpeg", "-y", "-nostats", "-loglevel", "error", *args], check=True)
+
+
+def streams(path):
+    out = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-show_streams", "-of", "json", path],
+                         check=True, capture_output=True).stdout
+    return {s["codec_type"]: s for s in json.loads(out)["streams"]}
+
+
+def frame_of(path, n, w, h):
+    return subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-vf", "select=eq(n\\,%d)" % n, "-frames:v", "1",
+                           "-f", "rawvideo", "-pix_fmt", "rgba", "-"], check=True, capture_output=True).stdout[:w * h * 4]
+
+
+def mean_difference(a, b):
+    total = sum(abs(a[i] - b[i]) for i in range(len(a)) if i % 4 != 3)
+    return total / (len(a) * 3 / 4)
+
+
+class ExportRoadWindowTest(unittest.TestCase):
+    def test_native_and_in_page_roads(self):
+        with tempfile.TemporaryDirectory(prefix="fennick-export-road-") as home:
+            movies = os.path.join(home, "Movies")
+            bins = os.path.join(home, "bin")
+            os.makedirs(movies)
+            os.makedirs(bins)
+            # the macOS reveal command, recorded
+            opener = os.path.join(bins, "open")
+            with open(opener, "w") as f:
+                f.write('#!/bin/sh\nprintf "%%s\\n" "$@" >> %s/open.argv\n' % home)
+            os.chmod(opener, stat.S_IRWXU)
+            clip, voice, music = (os.path.join(home, n) for n in ("clip.mp4", "voice.wav", "music.wav"))
+            ffmpeg("-f", "lavfi", "-i", "color=c=0x3366CC:size=360x640:rate=30:duration=4", "-c:v", "libx264",
+                   "-pix_fmt", "yuv420p", clip)
+            ffmpeg("-f", "lavfi", "-i", "sine=frequency=440:duration=4", "-ar", "48000", voice)
+            ffmpeg("-f", "lavfi", "-i", "sine=frequency=660:duration=1", "-ar", "48000", music)
+            target = os.path.join(movies, "Road.mp4")
+            media = {"clip": clip, "voice": voice, "music": music, "sceneSec": SCENE_SEC, "fps": FPS}
+            body = BODY % {"bundle": bundle(), "target": json.dumps(target), "media": json.dumps(media)}
+            with StudioPage(body) as page:
+                r = page.run(env={"HOME": home, "PATH": bins + os.pathsep + os.environ["PATH"]}, timeout=int(os.environ.get("ROAD_TIMEOUT", "300")))
+            self.assertNotIn("__error__", r, r.get("__error__"))
+            n = r["native"]
+            self.assertEqual((n["native"], n["bytes"], n["saved"]), (True, 0, {"success": True, "filePath": target}))
+            self.assertIn("Bắt đầu kết xuất MP4 [Studio Pro (Pure FFmpeg Direct Stream)] (360x640)...", n["statuses"])
+            s = streams(target)
+            self.assertEqual((s["video"]["codec_name"], s["video"]["width"], s["video"]["height"]), ("h264", 360, 640))
+            self.assertEqual(int(s["video"]["nb_read_frames"]), FRAMES)
+            self.assertEqual(s["audio"]["codec_name"], "aac")
+            self.assertAlmostEqual(float(s["audio"]["duration"]), 3 * SCENE_SEC, delta=0.1)
+            for index, drawn in zip([5, 14, 24], n["frames"]):
+                mine = base64.b64decode(drawn)
+                self.assertLess(mean_difference(mine, frame_of(target, index, 360, 640)), 4, "frame %d" % index)
+            # the look swapped the clip's red and blue
+            at = (100 * 360 + 180) * 4
+            pixel = frame_of(target, 24, 360, 640)[at:at + 3]
+            self.assertTrue(all(abs(a - b) < 12 for a, b in zip(pixel, (0xCC, 0x66, 0x33))), list(pixel))
+            with open(os.path.join(home, "open.argv")) as f:
+                revealed = f.read().split("\n")
+
+            # The web view's own encoders: H.264 and AAC, remuxed by FFmpeg.
+            sup = r["support"]
+            self.assertEqual((sup["avc1.640028"], sup["mp4a.40.2"]), (True, True), sup)
+            files = []
+            for road in ("remux", "raw"):
+                p = r[road]
+                remuxed = "⚡ Đang tối ưu container & audio cho QuickTime Player & Apple Media Engine..." in p["statuses"]
+                self.assertEqual(remuxed, road == "remux", p["statuses"])
+                self.assertTrue(p["saved"]["success"], p["saved"])
+                files.append(p["saved"]["filePath"])
+                s = streams(files[-1])
+                self.assertEqual((s["video"]["codec_name"], s["video"]["width"], s["video"]["height"]), ("h264", 360, 640))
+                self.assertEqual(int(s["video"]["nb_read_frames"]), FRAMES, road)
+                self.assertEqual(s["audio"]["codec_name"], "aac")
+                self.assertAlmostEqual(float(s["audio"]["duration"]), 3 * SCENE_SEC, delta=0.1, msg=road)
+            # both files revealed with the macOS command line
+            self.assertEqual(revealed[:6], ["-R", target, "-R", files[0], "-R", files[1]])
+
+            left = [f for f in os.listdir(movies) if f.startswith(".fen_temp_") and os.path.getsize(os.path.join(movies, f))]
+            self.assertEqual(left, [], os.listdir(movies))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -267,6 +267,72 @@ describe('code scenes', () => {
   });
 });
 
+// A small editorial scene of ours: a dotted paper, a camera group that pans at frame 15,
+// two overlapping layers whose z-index goes against document order, a picture and a hidden layer.
+const EDITORIAL_SCENE = `
+import { AbsoluteFill, useCurrentFrame } from 'remotion';
+// russia-editorial-v3-mixed-camera-20261023
+const CONFIG = { direction: 'pan-right' };
+const LAYERS = [
+  { key: 'top', left: 0, top: 30, color: '#FF0000', z: 2 },
+  { key: 'under', left: 15, top: 30, color: '#0000FF', z: 1 },
+  { key: 'photo', left: 0, top: 90, img: true, z: 1 },
+  { key: 'ghost', left: 0, top: 0, color: '#000000', z: 9, hidden: true },
+];
+export default function Editorial() {
+  const frame = useCurrentFrame();
+  return (
+    <AbsoluteFill style={{ backgroundColor: '#F4EFE6', backgroundImage: 'radial-gradient(#D5CFC2 1px, transparent 1px)' }}>
+      <div data-camera={CONFIG.direction} style={{ position: 'absolute', inset: 0, transform: 'translateX(' + (frame >= 15 ? 30 : 0) + 'px)' }}>
+        {LAYERS.map(({ key, left, top, color, z, img, hidden }) => img
+          ? <img key={key} data-asset={key} src="PHOTO" style={{ position: 'absolute', left, top, width: 30, height: 30, zIndex: z }} />
+          : <div key={key} data-asset={key} style={{ position: 'absolute', left, top, width: hidden ? 90 : 30, height: hidden ? 160 : 30, background: color, zIndex: z, opacity: hidden ? 0 : 1 }} />)}
+      </div>
+    </AbsoluteFill>
+  );
+}`;
+
+describe('editorial scenes', () => {
+  it('are drawn layer by layer in their frame: paper, camera, z-order, pictures', async () => {
+    const out = await shared.page.evaluate(async (template) => {
+      const f = (window as unknown as ExportFramesWindow).fennickExportFrames;
+      const green = document.createElement('canvas');
+      green.width = green.height = 10;
+      const g = green.getContext('2d')!;
+      g.fillStyle = '#00FF00';
+      g.fillRect(0, 0, 10, 10);
+      const code = template.replace('PHOTO', green.toDataURL('image/png'));
+      const sc = { scene_id: 'e1', code };
+      // the markers in comments only: no camera group to draw
+      const bare = { scene_id: 'e2', code: template.replace('data-camera={CONFIG.direction}', 'data-x="1"') + '\n// data-camera={CONFIG.direction}' };
+      const comp = await f.ExportFrameCompositor.prepare({ scenes: [sc, bare] }, { width: 90, height: 160, fps: 30, scale: 0.25 });
+      const canvas = document.createElement('canvas');
+      canvas.width = 90;
+      canvas.height = 160;
+      const ctx = canvas.getContext('2d', { willReadFrequently: true })!;
+      const at = (x: number, y: number) => Array.from(ctx.getImageData(x, y, 1, 1).data);
+      const probe = (points: Record<string, [number, number]>) => Object.fromEntries(Object.entries(points).map(([k, [x, y]]) => [k, at(x, y)]));
+      await comp.drawSceneFrame(ctx, { t: 0.2, item: { sc, start: 0, duration: 2, index: 0 } });
+      const still = probe({ paper: [70, 150], dot: [12, 12], overlap: [20, 45], under: [40, 45], photo: [15, 105] });
+      await comp.drawSceneFrame(ctx, { t: 0.7, item: { sc, start: 0, duration: 2, index: 0 } });
+      const panned = probe({ paper: [20, 45], overlap: [50, 45], under: [70, 45], photo: [45, 105] });
+      const failure = await comp
+        .drawSceneFrame(ctx, { t: 2.1, item: { sc: bare, start: 2, duration: 2, index: 1 } })
+        .then(() => 'drawn', (e: Error) => e.message);
+      await comp.dispose();
+      return { editorial: [f.isEditorialLayerScene(sc.code), f.isEditorialLayerScene(bare.code)], still, panned, failure };
+    }, EDITORIAL_SCENE);
+    const PAPER = [244, 239, 230, 255];
+    expect(out.editorial).toEqual([true, true]);
+    const { dot, ...still } = out.still;
+    expect(still).toEqual({ paper: PAPER, overlap: [255, 0, 0, 255], under: [0, 0, 255, 255], photo: [0, 255, 0, 255] });
+    // the dot is smoothed over its pixel: close to its colour, far from the paper's
+    for (const [c, want] of [[dot[0], 213], [dot[1], 207], [dot[2], 194]] as const) expect(Math.abs(c! - want)).toBeLessThan(12);
+    expect(out.panned).toEqual({ paper: PAPER, overlap: [255, 0, 0, 255], under: [0, 0, 255, 255], photo: [0, 255, 0, 255] });
+    expect(out.failure).toBe('Editorial camera group is missing');
+  });
+});
+
 describe('asset preloading', () => {
   it('drops a video that never gets ready after the time limit, and the frame still draws', async () => {
     // a real socket that accepts and never answers

@@ -4,6 +4,7 @@ import net from 'node:net';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startHarness, type Harness, type OpenedPage } from '../harness/harness';
 import type { ExportFramesWindow } from '../harness/page-types';
+import { EDITORIAL_SCENE } from '../harness/editorial-sample';
 
 let h: Harness;
 let shared: OpenedPage;
@@ -266,31 +267,6 @@ describe('code scenes', () => {
     expect(out.failure).toBe('Không thể biên dịch code phân cảnh c2; đã dừng xuất để tránh tạo video trống.');
   });
 });
-
-// A small editorial scene of ours: a dotted paper, a camera group that pans at frame 15,
-// two overlapping layers whose z-index goes against document order, a picture and a hidden layer.
-const EDITORIAL_SCENE = `
-import { AbsoluteFill, useCurrentFrame } from 'remotion';
-// russia-editorial-v3-mixed-camera-20261023
-const CONFIG = { direction: 'pan-right' };
-const LAYERS = [
-  { key: 'top', left: 0, top: 30, color: '#FF0000', z: 2 },
-  { key: 'under', left: 15, top: 30, color: '#0000FF', z: 1 },
-  { key: 'photo', left: 0, top: 90, img: true, z: 1 },
-  { key: 'ghost', left: 0, top: 0, color: '#000000', z: 9, hidden: true },
-];
-export default function Editorial() {
-  const frame = useCurrentFrame();
-  return (
-    <AbsoluteFill style={{ backgroundColor: '#F4EFE6', backgroundImage: 'radial-gradient(#D5CFC2 1px, transparent 1px)' }}>
-      <div data-camera={CONFIG.direction} style={{ position: 'absolute', inset: 0, transform: 'translateX(' + (frame >= 15 ? 30 : 0) + 'px)' }}>
-        {LAYERS.map(({ key, left, top, color, z, img, hidden }) => img
-          ? <img key={key} data-asset={key} src="PHOTO" style={{ position: 'absolute', left, top, width: 30, height: 30, zIndex: z }} />
-          : <div key={key} data-asset={key} style={{ position: 'absolute', left, top, width: hidden ? 90 : 30, height: hidden ? 160 : 30, background: color, zIndex: z, opacity: hidden ? 0 : 1 }} />)}
-      </div>
-    </AbsoluteFill>
-  );
-}`;
 
 describe('editorial scenes', () => {
   it('are drawn layer by layer in their frame: paper, camera, z-order, pictures', async () => {

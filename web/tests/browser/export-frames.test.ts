@@ -300,7 +300,7 @@ describe('editorial scenes', () => {
     }, EDITORIAL_SCENE);
     const PAPER = [244, 239, 230, 255];
     expect(out.editorial).toEqual([true, true]);
-    const { dot, ...still } = out.still;
+    const { dot = [], ...still } = out.still;
     expect(still).toEqual({ paper: PAPER, overlap: [255, 0, 0, 255], under: [0, 0, 255, 255], photo: [0, 255, 0, 255] });
     // the dot is smoothed over its pixel: close to its colour, far from the paper's
     for (const [c, want] of [[dot[0], 213], [dot[1], 207], [dot[2], 194]] as const) expect(Math.abs(c! - want)).toBeLessThan(12);

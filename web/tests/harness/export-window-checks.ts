@@ -40,12 +40,15 @@ export async function runExportFrameChecks(clipPath: string, picturePath: string
     const editorial = { sc: scenes[3]!, start: 0, duration: 2, index: 3 };
     await comp.drawSceneFrame(ctx, { t: 0.2, item: editorial });
     const still = [at(70, 150), at(20, 45), at(40, 45), at(15, 105)];
+    // the camera pans 30 px at frame 15
+    await comp.drawSceneFrame(ctx, { t: 0.7, item: editorial });
+    const panned = [at(20, 45), at(50, 45), at(45, 105)];
     // without its camera group the frame refuses to draw (the generic path would draw it anyway)
     const bare = { scene_id: 'b', code: scenes[3]!.code!.replace('data-camera={CONFIG.direction}', 'data-x="1"') + '\n// data-camera={CONFIG.direction}' };
     const failure = await comp
       .drawSceneFrame(ctx, { t: 0.2, item: { sc: bare, start: 0, duration: 2, index: 4 } })
       .then(() => 'drawn', (e: Error) => e.message);
-    out.editorial = { still, failure };
+    out.editorial = { still, panned, failure };
   } catch (e) {
     out.error = String(e);
   } finally {

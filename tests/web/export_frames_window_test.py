@@ -1,7 +1,9 @@
 """Export frames in the real studio window (WebKitGTK under Xvfb, real core): a
 local video read through the shell's asset layer stays readable on the canvas,
-a local picture comes through the native readers, and a code scene's red box
-comes back from its isolated frame as red pixels."""
+a local picture comes through the native readers, a code scene's red box
+comes back from its isolated frame as red pixels, and an editorial code scene
+comes back layer by layer (paper, layers by z-index, a picture, the camera's pan;
+a missing camera group stops the frame)."""
 import json
 import os
 import subprocess
@@ -55,6 +57,10 @@ class ExportFramesWindowTest(unittest.TestCase):
         self.assertTrue(near(c["picture"], [0, 255, 0, 255]), c["picture"])
         self.assertTrue(near(c["code"][0], [255, 0, 0, 255]), c["code"])
         self.assertTrue(near(c["code"][1], [255, 255, 255, 255]), c["code"])
+        paper, red, blue, green = [244, 239, 230, 255], [255, 0, 0, 255], [0, 0, 255, 255], [0, 255, 0, 255]
+        for got, want in zip(c["editorial"]["still"] + c["editorial"]["panned"], [paper, red, blue, green, paper, red, green]):
+            self.assertTrue(near(got, want), c["editorial"])
+        self.assertEqual(c["editorial"]["failure"], "Editorial camera group is missing")
         self.assertEqual(c["videosLeft"], 0)
 
 

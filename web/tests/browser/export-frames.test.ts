@@ -4,6 +4,7 @@ import net from 'node:net';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startHarness, type Harness, type OpenedPage } from '../harness/harness';
 import type { ExportFramesWindow } from '../harness/page-types';
+import { EDITORIAL_SCENE } from '../harness/editorial-sample';
 
 let h: Harness;
 let shared: OpenedPage;
@@ -264,6 +265,47 @@ describe('code scenes', () => {
     expect(out.first).toEqual({ box: [255, 0, 0, 255], paper: [255, 255, 255, 255], element: [0, 255, 0, 255] });
     expect(out.later).toEqual([0, 0, 255, 255]);
     expect(out.failure).toBe('Không thể biên dịch code phân cảnh c2; đã dừng xuất để tránh tạo video trống.');
+  });
+});
+
+describe('editorial scenes', () => {
+  it('are drawn layer by layer in their frame: paper, camera, z-order, pictures', async () => {
+    const out = await shared.page.evaluate(async (template) => {
+      const f = (window as unknown as ExportFramesWindow).fennickExportFrames;
+      const green = document.createElement('canvas');
+      green.width = green.height = 10;
+      const g = green.getContext('2d')!;
+      g.fillStyle = '#00FF00';
+      g.fillRect(0, 0, 10, 10);
+      const code = template.replace('PHOTO', green.toDataURL('image/png'));
+      const sc = { scene_id: 'e1', code };
+      // the markers in comments only: no camera group to draw
+      const bare = { scene_id: 'e2', code: template.replace('data-camera={CONFIG.direction}', 'data-x="1"') + '\n// data-camera={CONFIG.direction}' };
+      const comp = await f.ExportFrameCompositor.prepare({ scenes: [sc, bare] }, { width: 90, height: 160, fps: 30, scale: 0.25 });
+      const canvas = document.createElement('canvas');
+      canvas.width = 90;
+      canvas.height = 160;
+      const ctx = canvas.getContext('2d', { willReadFrequently: true })!;
+      const at = (x: number, y: number) => Array.from(ctx.getImageData(x, y, 1, 1).data);
+      const probe = (points: Record<string, [number, number]>) => Object.fromEntries(Object.entries(points).map(([k, [x, y]]) => [k, at(x, y)]));
+      await comp.drawSceneFrame(ctx, { t: 0.2, item: { sc, start: 0, duration: 2, index: 0 } });
+      const still = probe({ paper: [70, 150], dot: [12, 12], overlap: [20, 45], under: [40, 45], photo: [15, 105] });
+      await comp.drawSceneFrame(ctx, { t: 0.7, item: { sc, start: 0, duration: 2, index: 0 } });
+      const panned = probe({ paper: [20, 45], overlap: [50, 45], under: [70, 45], photo: [45, 105] });
+      const failure = await comp
+        .drawSceneFrame(ctx, { t: 2.1, item: { sc: bare, start: 2, duration: 2, index: 1 } })
+        .then(() => 'drawn', (e: Error) => e.message);
+      await comp.dispose();
+      return { editorial: [f.isEditorialLayerScene(sc.code), f.isEditorialLayerScene(bare.code)], still, panned, failure };
+    }, EDITORIAL_SCENE);
+    const PAPER = [244, 239, 230, 255];
+    expect(out.editorial).toEqual([true, true]);
+    const { dot = [], ...still } = out.still;
+    expect(still).toEqual({ paper: PAPER, overlap: [255, 0, 0, 255], under: [0, 0, 255, 255], photo: [0, 255, 0, 255] });
+    // the dot is smoothed over its pixel: close to its colour, far from the paper's
+    for (const [c, want] of [[dot[0], 213], [dot[1], 207], [dot[2], 194]] as const) expect(Math.abs(c! - want)).toBeLessThan(12);
+    expect(out.panned).toEqual({ paper: PAPER, overlap: [255, 0, 0, 255], under: [0, 0, 255, 255], photo: [0, 255, 0, 255] });
+    expect(out.failure).toBe('Editorial camera group is missing');
   });
 });
 

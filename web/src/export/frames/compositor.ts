@@ -5,7 +5,7 @@ import { drawExportCaptions, ensureCaptionFonts, type CaptionSegmentLike, type E
 import { openIsolatedScene } from '@/scene-runtime';
 import { applyHookVideo, resolveSceneVideoSource, type HookScene, type SourceScene } from '@/video';
 import { drawSceneElements, type ActiveSceneItem, type Json } from './elements';
-import { HeadlessExport, type IsolatedSceneHandle, type OpenIsolatedScene } from './headless';
+import { HeadlessExport, isEditorialLayerScene, type IsolatedSceneHandle, type OpenIsolatedScene } from './headless';
 import { AssetPreloader, disposeAssets, sceneIdOf, sceneKeys, sceneStyleOf, type ExportAssetInput, type PreloadedAssets, type PreloadProgress, type PreloadOptions } from './preloader';
 import { pickStyleFrameRenderer, type CaptionSegment, type StyleFrameInput } from './styles';
 import { drawTrackTimeline, type TimelineTrack } from './track-timeline';
@@ -228,7 +228,9 @@ export class ExportFrameCompositor {
       const handle = await this.codeScene(item);
       const sceneFps = num(sc.fps, 30) > 0 ? num(sc.fps, 30) : 30;
       // the isolated scene plays its own (hook) video; only page components take a frame source
-      await this.headless.renderFrameToCanvas(ctx, handle, { frame: Math.floor((localSec + 0.0000001) * sceneFps), fps: sceneFps }, W, H);
+      const frame = Math.floor((localSec + 0.0000001) * sceneFps);
+      const props = { frame, fps: sceneFps, ...(isEditorialLayerScene(sc.code) ? { editorialLayers: true } : {}) };
+      await this.headless.renderFrameToCanvas(ctx, handle, props, W, H);
       return true;
     }
     const style = sceneStyleOf(sc, this.project.visualStyle);

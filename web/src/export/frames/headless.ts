@@ -1,10 +1,13 @@
 // Off-screen frames of scene components: isolated code scenes as bitmaps, page components
-// through an SVG foreignObject image laid over their live videos and canvases.
+// through an SVG foreignObject image laid over their live videos and canvases (editorial
+// scenes layer by layer).
 import { createElement, type ComponentType } from 'react';
 import { flushSync } from 'react-dom';
 import { createRoot, type Root } from 'react-dom/client';
 import { invokeCommand, toBytes } from '@/desktop';
 import type { Ctx2D } from '@/scene-spec';
+// DOM drawing only (no scene code): shared with the isolated frame, which uses it for code scenes
+import { EditorialLayerRenderer } from '@/scene-runtime/frame/editorial';
 
 export interface IsolatedSceneHandle {
   renderFrame(props: { frame: number } & Record<string, unknown>): Promise<CanvasImageSource>;
@@ -86,6 +89,7 @@ export class HeadlessExport {
   private decoded = new Map<string, Promise<HTMLImageElement>>();
   private gradient: { style: string; image: HTMLImageElement } | null = null;
   private lastComponent: unknown = null;
+  private editorial: EditorialLayerRenderer | null = null;
 
   init(w: number, h: number): void {
     if (this.cssText === null) {
@@ -193,7 +197,16 @@ export class HeadlessExport {
     inner.style.width = w + 'px';
     inner.style.height = h + 'px';
     flushSync(() => this.root!.render(createElement(component, props)));
+    const changed = this.lastComponent !== component;
     this.lastComponent = component;
+    if (props.editorialLayers) {
+      await fontsReady();
+      if (changed || !this.editorial) this.editorial = new EditorialLayerRenderer();
+      const rootEl = inner.firstElementChild as HTMLElement | null;
+      if (!rootEl) throw new Error('Editorial camera group is missing');
+      await this.editorial.draw(ctx, rootEl, w, h);
+      return;
+    }
     await nextFrame();
     await fontsReady();
     const rootEl = inner.firstElementChild as HTMLElement | null;
@@ -337,6 +350,7 @@ export class HeadlessExport {
     this.decoded.clear();
     this.gradient = null;
     this.lastComponent = null;
+    this.editorial = null;
   }
 }
 

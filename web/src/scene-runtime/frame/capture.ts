@@ -19,7 +19,7 @@ function pixelsOf(el: HTMLCanvasElement | HTMLVideoElement | HTMLImageElement): 
   }
 }
 
-function inlineMedia(source: HTMLElement, clone: HTMLElement) {
+export function inlineMedia(source: HTMLElement, clone: HTMLElement) {
   const from = source.querySelectorAll('canvas, video, img');
   const to = clone.querySelectorAll('canvas, video, img');
   from.forEach((el, i) => {

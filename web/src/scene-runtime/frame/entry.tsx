@@ -15,6 +15,7 @@ import { DynamicSceneErrorBoundary } from '../DynamicSceneErrorBoundary';
 import { evaluateSceneCode, type SceneComponent } from '../evaluate';
 import { FORWARDED_WARNINGS, FRAME_INIT, type FrameMessage, type FrameSceneConfig, type HostMessage } from '../protocol';
 import { captureElement } from './capture';
+import { EditorialLayerRenderer } from './editorial';
 import { FramePlayingContext, SynchronizedVideoScenePlayer, useFrameMediaSync } from './video-player';
 
 let port: MessagePort | null = null;
@@ -88,6 +89,7 @@ document.body.style.background = 'transparent';
 document.body.appendChild(mount);
 const root = createRoot(mount);
 let stage: HTMLDivElement | null = null;
+const editorial = new EditorialLayerRenderer();
 
 function Scene({ s }: { s: SceneState }) {
   const { config } = s;
@@ -149,6 +151,21 @@ async function settle(el: HTMLElement) {
   await nextTask();
 }
 
+async function editorialBitmap(el: HTMLElement, width: number, height: number): Promise<ImageBitmap> {
+  try {
+    await document.fonts?.ready;
+  } catch {
+    /* fonts are a nicety */
+  }
+  const root = el.firstElementChild;
+  if (!(root instanceof HTMLElement)) throw new Error('no scene root');
+  const canvas = document.createElement('canvas');
+  canvas.width = width;
+  canvas.height = height;
+  await editorial.draw(canvas.getContext('2d')!, root, width, height);
+  return createImageBitmap(canvas);
+}
+
 async function onHostMessage(m: HostMessage) {
   switch (m.type) {
     case 'load': {
@@ -156,6 +173,7 @@ async function onHostMessage(m: HostMessage) {
       // the scene's own background behind whatever it draws (or fails to draw)
       document.documentElement.style.background = typeof config.bgColor === 'string' ? config.bgColor : '';
       const component = evaluateSceneCode(m.code, apiFor());
+      editorial.reset();
       state = { config, component, frame: state?.frame ?? 0, isPlaying: false, props: state?.props ?? {} };
       draw();
       send({ type: 'loaded', ok: component !== null });
@@ -175,7 +193,8 @@ async function onHostMessage(m: HostMessage) {
         draw();
         if (!stage) throw new Error('no stage');
         await settle(stage);
-        const bitmap = await captureElement(stage, state.config.width, state.config.height);
+        const { width, height } = state.config;
+        const bitmap = state.props.editorialLayers ? await editorialBitmap(stage, width, height) : await captureElement(stage, width, height);
         send({ type: 'captured', id: m.id, bitmap }, [bitmap]);
       } catch (e) {
         send({ type: 'captured', id: m.id, error: String((e as Error)?.message ?? e) });

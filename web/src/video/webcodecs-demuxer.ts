@@ -2,6 +2,7 @@
 // of its samples, for the WebCodecs decoder.
 import { DataStream, Endianness, MP4BoxBuffer, createFile, type ISOFile, type Movie, type Sample } from 'mp4box';
 import { invokeCommand, isDesktopApp } from '@/desktop';
+import { base64PayloadBytes } from '@/desktop/native-reads';
 import { findPersistedMedia } from '@/project';
 import { toAssetUrl } from '@/project/bridge';
 
@@ -31,15 +32,6 @@ export const NO_VIDEO_TRACK_TEXT = 'No video track found in MP4 file';
 export const SAMPLES_PER_BATCH = 100_000;
 
 const CONFIG_BOXES = ['avcC', 'hvcC', 'vpcC', 'av1C'] as const;
-
-function decodeBase64(text: string): Uint8Array<ArrayBuffer> {
-  const at = text.indexOf(';base64,');
-  const b64 = at >= 0 ? text.slice(at + 8) : text;
-  const bin = atob(b64);
-  const out = new Uint8Array(bin.length);
-  for (let i = 0; i < bin.length; i++) out[i] = bin.charCodeAt(i);
-  return out;
-}
 
 function isRemote(url: string): boolean {
   return url.startsWith('http://') || url.startsWith('https://');
@@ -72,7 +64,7 @@ export class WebCodecsDemuxer {
             : !source.startsWith('data:')
               ? await invokeCommand<string>('read_file_as_base64', { filePath: source.replace(/^file:\/\//, '') })
               : source;
-          return await this.loadFromArrayBuffer(decodeBase64(text).buffer);
+          return await this.loadFromArrayBuffer(base64PayloadBytes(text).buffer);
         }
       } catch (e) {
         if (e instanceof Error && e.message === NO_VIDEO_TRACK_TEXT) throw e;

@@ -186,6 +186,7 @@ export interface IsolatedSceneOptions {
   bgColor?: string;
   hookVideoUrl?: string | null;
   sceneId?: string;
+  captureRoad?: FrameSceneConfig['captureRoad'];
 }
 
 export interface IsolatedSceneHandle {
@@ -232,6 +233,7 @@ export async function openIsolatedScene(code: string, opts: IsolatedSceneOptions
     hookVideoUrl: opts.hookVideoUrl ?? null,
     videoUrl: opts.hookVideoUrl ?? null,
     sceneId: opts.sceneId,
+    ...(opts.captureRoad ? { captureRoad: opts.captureRoad } : {}),
   });
   if (!ok) {
     dispose();

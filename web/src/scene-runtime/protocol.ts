@@ -16,6 +16,8 @@ export interface FrameSceneConfig {
   videoAudioVolume?: number;
   isVideoAudioMuted?: boolean;
   sceneId?: string;
+  /** "inline": media inlined into the scene's SVG image every frame (the full road, for checks). */
+  captureRoad?: 'layered' | 'inline';
 }
 
 export type HostMessage =

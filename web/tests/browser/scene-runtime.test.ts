@@ -10,7 +10,7 @@ let h: Harness;
 let opened: OpenedPage;
 let shell: FakeShell;
 beforeAll(async () => {
-  h = await startHarness();
+  h = await startHarness({ fixtures: ['pattern30.mp4'] });
   shell = new FakeShell({ get_system_capabilities: { os: 'page' } });
   opened = await h.open({ shell });
 });
@@ -34,6 +34,20 @@ describe('openIsolatedScene', () => {
     const before = opened.console.length;
     expect(await opened.page.evaluate(() => (window as unknown as SceneRuntimeWindow).fennickSceneChecks.drawScene('export const a = { b: 1 };', [0]))).toBeNull();
     expect(opened.console.slice(before).some((l) => l.startsWith('Dynamic scene code evaluation fallback:'))).toBe(true);
+  });
+});
+
+describe('capture roads', () => {
+  it('media drawn at their boxes give the picture the full inline road gives', { timeout: 120_000 }, async () => {
+    const r = await opened.page.evaluate(
+      (clip) => (window as unknown as SceneRuntimeWindow).fennickSceneChecks.compareCaptureRoads(clip),
+      h.fixtureUrl('pattern30.mp4'),
+    );
+    for (const [name, d] of Object.entries(r)) {
+      expect(d.opaque, name).toBeGreaterThan(0.99);
+      expect(d.mean, name).toBeLessThan(0.5);
+      expect(d.max, name).toBeLessThan(48);
+    }
   });
 });
 

@@ -1,5 +1,7 @@
 // Page-side figures of composed export frames at 1080 x 1920 (Chromium bench and the real studio window).
 import { ExportFrameCompositor } from '@/export/frames';
+import { openIsolatedScene } from '@/scene-runtime';
+import { THREE_CUBE_SCENE } from './scene-corpus';
 import { sceneSpecSample } from './scene-samples';
 
 const CODE_SCENE = `
@@ -68,6 +70,93 @@ export async function composeFigures(videoUrl: string, pictureUrl: string, frame
     }
   } finally {
     await comp.dispose();
+  }
+  return out;
+}
+
+/** Code scenes that draw media inside their isolated frame (the `url` props name the clip and the picture). */
+export const CAPTURE_SCENES: [string, string][] = [
+  ['DOM only (gradient, box, title)', CODE_SCENE],
+  [
+    '2D canvas under a title',
+    `
+import React, { useEffect, useRef } from 'react';
+import { AbsoluteFill, useCurrentFrame } from 'remotion';
+export default function Bars() {
+  const frame = useCurrentFrame();
+  const ref = useRef<HTMLCanvasElement>(null);
+  useEffect(() => {
+    const ctx = ref.current!.getContext('2d')!;
+    ctx.clearRect(0, 0, 1080, 1920);
+    for (let i = 0; i < 12; i++) {
+      ctx.fillStyle = 'hsl(' + (i * 30 + frame * 4) + ', 80%, 55%)';
+      ctx.fillRect(60 + i * 80, 1700 - (i + 1) * 90 - (frame % 30) * 4, 60, (i + 1) * 90);
+    }
+  });
+  return (
+    <AbsoluteFill style={{ background: '#0B1020' }}>
+      <canvas ref={ref} width={1080} height={1920} style={{ position: 'absolute', inset: 0, width: '100%', height: '100%' }} />
+      <h1 style={{ position: 'absolute', top: 200, width: '100%', textAlign: 'center', color: '#FFFFFF', fontSize: 96 }}>Doanh thu {frame}</h1>
+    </AbsoluteFill>
+  );
+}`,
+  ],
+  [
+    'picture under a title',
+    `
+import { AbsoluteFill, useCurrentFrame, interpolate } from 'remotion';
+export default function Photo({ pictureUrl }) {
+  const frame = useCurrentFrame();
+  return (
+    <AbsoluteFill style={{ background: '#000' }}>
+      <img src={pictureUrl} style={{ position: 'absolute', inset: 0, width: '100%', height: '100%', objectFit: 'cover', opacity: interpolate(frame, [0, 20], [0.5, 1], { extrapolateRight: 'clamp' }) }} />
+      <h1 style={{ position: 'absolute', top: 200, width: '100%', textAlign: 'center', color: '#FFFFFF', fontSize: 96 }}>Ảnh {frame}</h1>
+    </AbsoluteFill>
+  );
+}`,
+  ],
+  [
+    'video under a title',
+    `
+import { AbsoluteFill, SynchronizedVideoScenePlayer, useCurrentFrame } from 'remotion';
+export default function Clip({ clipUrl }) {
+  const frame = useCurrentFrame();
+  return (
+    <AbsoluteFill style={{ background: '#000' }}>
+      <SynchronizedVideoScenePlayer videoUrl={clipUrl} muted />
+      <h1 style={{ position: 'absolute', top: 200, width: '100%', textAlign: 'center', color: '#FFFFFF', fontSize: 96 }}>Video {frame}</h1>
+    </AbsoluteFill>
+  );
+}`,
+  ],
+  ['three.js cube', THREE_CUBE_SCENE],
+];
+
+/** Isolated code scene frames per second at 1080 x 1920, each drawn onto a canvas and read back (one pixel). */
+export async function captureFigures(videoUrl: string, pictureUrl: string, frames = 30): Promise<{ kind: string; fps: number }[]> {
+  const canvas = document.createElement('canvas');
+  canvas.width = 1080;
+  canvas.height = 1920;
+  const ctx = canvas.getContext('2d', { willReadFrequently: true })!;
+  const out: { kind: string; fps: number }[] = [];
+  for (const [kind, code] of CAPTURE_SCENES) {
+    const handle = await openIsolatedScene(code, { width: 1080, height: 1920, fps: 30 });
+    if (!handle) throw new Error('scene did not evaluate: ' + kind);
+    try {
+      const props = { clipUrl: videoUrl, pictureUrl };
+      const draw = async (frame: number) => {
+        const b = await handle.renderFrame({ frame, ...props });
+        ctx.drawImage(b, 0, 0);
+        b.close();
+        ctx.getImageData(540, 960, 1, 1);
+      };
+      await draw(0);
+      const started = performance.now();
+      for (let f = 1; f <= frames; f++) await draw(f);
+      out.push({ kind, fps: (frames * 1000) / (performance.now() - started) });
+    } finally {
+      handle.dispose();
+    }
   }
   return out;
 }

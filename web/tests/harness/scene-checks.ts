@@ -2,7 +2,7 @@
 // window: scenes drawn off-screen in their isolated frames, read as pixels.
 import { openIsolatedScene } from '@/scene-runtime';
 import { ESCAPE_CORPUS } from './escape-corpus';
-import { RED_BOX_SCENE, THREE_CUBE_SCENE } from './scene-corpus';
+import { CAPTURE_ROAD_SCENES, RED_BOX_SCENE, THREE_CUBE_SCENE } from './scene-corpus';
 
 const W = 64;
 const H = 48;
@@ -67,4 +67,64 @@ export async function runDrawChecks() {
     handle.dispose();
   }
   return { box, cube };
+}
+
+function pixelsOfBitmap(b: ImageBitmap): Uint8ClampedArray {
+  const c = document.createElement('canvas');
+  c.width = b.width;
+  c.height = b.height;
+  const ctx = c.getContext('2d')!;
+  ctx.drawImage(b, 0, 0);
+  return ctx.getImageData(0, 0, b.width, b.height).data;
+}
+
+/** A small picture as a data URL: four coloured quarters. */
+function quarterPicture(): string {
+  const c = document.createElement('canvas');
+  c.width = 200;
+  c.height = 100;
+  const ctx = c.getContext('2d')!;
+  for (const [x, y, colour] of [[0, 0, '#EF4444'], [100, 0, '#22C55E'], [0, 50, '#3B82F6'], [100, 50, '#EAB308']] as const) {
+    ctx.fillStyle = colour;
+    ctx.fillRect(x, y, 100, 50);
+  }
+  return c.toDataURL('image/png');
+}
+
+/**
+ * Each capture road scene drawn at frames 0 and 6 by the default capture and by
+ * the full inline road: the mean and largest channel difference between them,
+ * and whether the default picture is the scene at all (not blank).
+ */
+export async function compareCaptureRoads(clipUrl: string) {
+  const size = { width: 320, height: 240, fps: 30 };
+  const props = { clipUrl, pictureUrl: quarterPicture() };
+  const out: Record<string, { mean: number; max: number; opaque: number }> = {};
+  for (const [name, code] of Object.entries(CAPTURE_ROAD_SCENES)) {
+    const fast = await openIsolatedScene(code, size);
+    const full = await openIsolatedScene(code, { ...size, captureRoad: 'inline' });
+    if (!fast || !full) throw new Error('scene did not evaluate: ' + name);
+    try {
+      let sum = 0;
+      let max = 0;
+      let n = 0;
+      let opaque = 0;
+      for (const frame of [0, 6]) {
+        const a = pixelsOfBitmap(await fast.renderFrame({ frame, ...props }));
+        const b = pixelsOfBitmap(await full.renderFrame({ frame, ...props }));
+        for (let i = 0; i < a.length; i++) {
+          const d = Math.abs(a[i]! - b[i]!);
+          sum += d;
+          if (d > max) max = d;
+        }
+        for (let i = 3; i < a.length; i += 4) if (a[i] === 255) opaque++;
+        n += a.length;
+      }
+      out[name] = { mean: sum / n, max, opaque: opaque / (n / 4) };
+    } finally {
+      fast.dispose();
+      full.dispose();
+    }
+  }
+  return out;
 }

@@ -87,3 +87,111 @@ export const SCENE_CORPUS_FOR_BENCH: Record<string, string> = {
   'sequences, springs and 120 moving dots': SEQUENCE_SPRING_SCENE,
   'three.js cube': THREE_CUBE_SCENE,
 };
+
+/**
+ * Scenes whose media the capture draws straight from their elements (or, for the
+ * last one, must not: DOM lies under a transparent canvas), to compare with the
+ * full road that inlines every media element into the SVG image.
+ */
+export const CAPTURE_ROAD_SCENES: Record<string, string> = {
+  'canvas under text': `
+import React, { useEffect, useRef } from 'react';
+import { AbsoluteFill, useCurrentFrame } from 'remotion';
+export default function Bars() {
+  const frame = useCurrentFrame();
+  const ref = useRef<HTMLCanvasElement>(null);
+  useEffect(() => {
+    const ctx = ref.current!.getContext('2d')!;
+    ctx.clearRect(0, 0, 320, 240);
+    for (let i = 0; i < 6; i++) {
+      ctx.fillStyle = 'hsl(' + (i * 50 + frame * 7) + ', 80%, 50%)';
+      ctx.fillRect(20 + i * 48, 200 - (i + 1) * 25 - frame, 36, (i + 1) * 25);
+    }
+  });
+  return (
+    <AbsoluteFill style={{ background: 'linear-gradient(180deg, #102040, #401020)' }}>
+      <canvas ref={ref} width={320} height={240} style={{ position: 'absolute', left: 0, top: 0, width: 320, height: 240 }} />
+      <div style={{ position: 'absolute', top: 20, width: '100%', textAlign: 'center', color: '#FFFFFF', fontSize: 40, fontWeight: 700 }}>Doanh thu</div>
+      <div style={{ position: 'absolute', left: 100, top: 150, width: 120, height: 40, background: 'rgba(255,255,255,0.5)' }} />
+    </AbsoluteFill>
+  );
+}`,
+  'three.js over a background, under a title': `
+import React, { useEffect, useRef } from 'react';
+import * as THREE from 'three';
+import { AbsoluteFill, useCurrentFrame, useVideoConfig } from 'remotion';
+export default function Cube() {
+  const frame = useCurrentFrame();
+  const { width, height } = useVideoConfig();
+  const host = useRef<HTMLDivElement>(null);
+  const gl = useRef<any>(null);
+  useEffect(() => {
+    const renderer = new THREE.WebGLRenderer({ antialias: false });
+    renderer.setSize(width, height, false);
+    renderer.setClearColor(0x000000, 0);
+    host.current!.appendChild(renderer.domElement);
+    const scene = new THREE.Scene();
+    const camera = new THREE.PerspectiveCamera(50, width / height, 0.1, 100);
+    camera.position.z = 3;
+    const mesh = new THREE.Mesh(new THREE.BoxGeometry(1.2, 1.2, 1.2), new THREE.MeshNormalMaterial());
+    scene.add(mesh);
+    gl.current = { renderer, scene, camera, mesh };
+    return () => { renderer.dispose(); renderer.domElement.remove(); };
+  }, [width, height]);
+  useEffect(() => {
+    const g = gl.current;
+    g.mesh.rotation.x = frame * 0.05;
+    g.mesh.rotation.y = frame * 0.08;
+    g.renderer.render(g.scene, g.camera);
+  });
+  return (
+    <AbsoluteFill style={{ background: '#203040' }}>
+      <div ref={host} style={{ position: 'absolute', left: 40, top: 30, width: 240, height: 180 }} />
+      <h1 style={{ position: 'absolute', bottom: 0, width: '100%', margin: 0, textAlign: 'center', color: '#F59E0B', fontSize: 32 }}>Khối lập phương</h1>
+    </AbsoluteFill>
+  );
+}`,
+  'picture with a caption': `
+import { AbsoluteFill, useCurrentFrame } from 'remotion';
+export default function Photo({ pictureUrl }) {
+  const frame = useCurrentFrame();
+  return (
+    <AbsoluteFill style={{ background: '#000000' }}>
+      <img src={pictureUrl} style={{ position: 'absolute', left: 20, top: 20, width: 280, height: 160, objectFit: 'cover', border: '4px solid #FFFFFF', opacity: 0.9 }} />
+      <div style={{ position: 'absolute', left: 0, top: 190, width: '100%', textAlign: 'center', color: '#FFFFFF', fontSize: 28 }}>Ảnh {frame}</div>
+    </AbsoluteFill>
+  );
+}`,
+  'video under a title': `
+import { AbsoluteFill, SynchronizedVideoScenePlayer, useCurrentFrame } from 'remotion';
+export default function Clip({ clipUrl }) {
+  const frame = useCurrentFrame();
+  return (
+    <AbsoluteFill style={{ background: '#102030' }}>
+      <SynchronizedVideoScenePlayer videoUrl={clipUrl} muted style={{ left: 40, top: 40, width: 240, height: 160 }} />
+      <div style={{ position: 'absolute', top: 100, width: '100%', textAlign: 'center', color: '#FFFFFF', fontSize: 30 }}>Video {frame}</div>
+    </AbsoluteFill>
+  );
+}`,
+  'text under a transparent canvas': `
+import React, { useEffect, useRef } from 'react';
+import { AbsoluteFill, useCurrentFrame } from 'remotion';
+export default function Over() {
+  const frame = useCurrentFrame();
+  const ref = useRef<HTMLCanvasElement>(null);
+  useEffect(() => {
+    const ctx = ref.current!.getContext('2d')!;
+    ctx.clearRect(0, 0, 320, 240);
+    ctx.fillStyle = 'rgba(0, 200, 255, 0.8)';
+    ctx.beginPath();
+    ctx.arc(160 + frame * 4, 120, 70, 0, Math.PI * 2);
+    ctx.fill();
+  });
+  return (
+    <AbsoluteFill style={{ background: '#FFFFFF' }}>
+      <div style={{ position: 'absolute', left: 20, top: 80, width: 280, height: 80, background: '#E11D48', color: '#000', fontSize: 40 }}>Dưới canvas</div>
+      <canvas ref={ref} width={320} height={240} style={{ position: 'absolute', inset: 0 }} />
+    </AbsoluteFill>
+  );
+}`,
+};

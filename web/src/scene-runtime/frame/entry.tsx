@@ -144,10 +144,14 @@ const nextTask = () => new Promise<void>((r) => setTimeout(r, 0));
 async function settle(el: HTMLElement) {
   // pictures first, then one task for effects that draw after layout
   const pending = [...el.querySelectorAll('img')].filter((i) => !i.complete);
-  await Promise.race([
-    Promise.all(pending.map((i) => i.decode().catch(() => {}))),
-    new Promise((r) => setTimeout(r, 3000)),
-  ]);
+  if (pending.length) {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    await Promise.race([
+      Promise.all(pending.map((i) => i.decode().catch(() => {}))),
+      new Promise((r) => (timer = setTimeout(r, 3000))),
+    ]);
+    clearTimeout(timer);
+  }
   await nextTask();
 }
 
@@ -194,7 +198,7 @@ async function onHostMessage(m: HostMessage) {
         if (!stage) throw new Error('no stage');
         await settle(stage);
         const { width, height } = state.config;
-        const bitmap = state.props.editorialLayers ? await editorialBitmap(stage, width, height) : await captureElement(stage, width, height);
+        const bitmap = state.props.editorialLayers ? await editorialBitmap(stage, width, height) : await captureElement(stage, width, height, state.config.captureRoad === 'inline' ? 'inline' : 'layered');
         send({ type: 'captured', id: m.id, bitmap }, [bitmap]);
       } catch (e) {
         send({ type: 'captured', id: m.id, error: String((e as Error)?.message ?? e) });

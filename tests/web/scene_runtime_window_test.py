@@ -1,8 +1,11 @@
 """Generated scene code in the real studio window (WebKitGTK under Xvfb, real
-core): scenes drawn in their sandboxed frames (a red box, a three.js cube) and
-the escape corpus, whose every entry must reach nothing of the page."""
+core): scenes drawn in their sandboxed frames (a red box, a three.js cube), the
+capture's direct media road against the full inline road, and the escape
+corpus, whose every entry must reach nothing of the page."""
+import json
 import os
 import subprocess
+import tempfile
 import unittest
 
 from studio_page import StudioPage
@@ -13,7 +16,9 @@ BODY = r"""
 %(bundle)s
 on_load(async function () {
   var C = window.fennickSceneChecks;
+  var i = window.__VANTREL_INTERNALS__;
   report('draw', await C.runDrawChecks());
+  report('roads', await C.compareCaptureRoads(i && i.convertFileSrc ? i.convertFileSrc(%(clip)s) : %(clip)s));
   report('escape', await C.runEscapeCorpus(base + '/escape/'));
   done();
 });
@@ -32,9 +37,14 @@ def bundle():
 
 class SceneRuntimeWindowTest(unittest.TestCase):
     def test_scenes_draw_and_nothing_escapes_in_the_real_window(self):
-        with StudioPage(BODY % {"bundle": bundle()}) as page:
-            r = page.run(timeout=240)
-            stray = list(page.stray)
+        with tempfile.TemporaryDirectory(prefix="fennick-scene-window-") as d:
+            clip = os.path.join(d, "clip.mp4")
+            subprocess.run(["ffmpeg", "-y", "-nostats", "-loglevel", "error", "-f", "lavfi", "-i",
+                            "testsrc=size=320x240:rate=30:duration=2", "-c:v", "libx264", "-pix_fmt", "yuv420p", clip],
+                           check=True)
+            with StudioPage(BODY % {"bundle": bundle(), "clip": json.dumps(clip)}) as page:
+                r = page.run(env={"HOME": d}, timeout=240)
+                stray = list(page.stray)
         self.assertNotIn("__error__", r, r.get("__error__"))
         draw = r["draw"]
         self.assertEqual(draw["box"], [[255, 0, 0, 255], [0, 0, 255, 255]])
@@ -43,6 +53,11 @@ class SceneRuntimeWindowTest(unittest.TestCase):
         self.assertEqual([round(v / 8) for v in cube["corner"][:3]], [2, 4, 8])
         self.assertEqual(cube["centre"][3], 255)
         self.assertNotEqual(cube["centre"], cube["corner"])
+        # the same picture by both capture roads (the last scene keeps the full road: DOM under its canvas)
+        for name, d in r["roads"].items():
+            self.assertGreater(d["opaque"], 0.99, name)
+            self.assertLess(d["mean"], 0.5, (name, d))
+            self.assertLess(d["max"], 48, (name, d))
 
         esc = r["escape"]
         for name, px in esc["results"].items():

@@ -204,25 +204,29 @@ export interface IsolatedSceneHandle {
 export async function openIsolatedScene(code: string, opts: IsolatedSceneOptions): Promise<IsolatedSceneHandle | null> {
   const { width, height, fps } = opts;
   const iframe = document.createElement('iframe');
-  // in the viewport but unseen: browsers pause drawing in frames scrolled away
-  Object.assign(iframe.style, {
+  // In the viewport but unseen (browsers pause drawing in frames scrolled away),
+  // and clipped to one pixel so the page does not paint the whole frame after every capture.
+  const holder = document.createElement('div');
+  Object.assign(holder.style, {
     position: 'fixed',
     left: '0px',
     top: '0px',
-    width: `${width}px`,
-    height: `${height}px`,
-    border: '0',
+    width: '1px',
+    height: '1px',
+    overflow: 'hidden',
     opacity: '0',
     pointerEvents: 'none',
     zIndex: '-1',
   });
-  iframe.setAttribute('aria-hidden', 'true');
+  Object.assign(iframe.style, { position: 'absolute', left: '0px', top: '0px', width: `${width}px`, height: `${height}px`, border: '0' });
+  holder.setAttribute('aria-hidden', 'true');
   iframe.tabIndex = -1;
   const conn = new SceneFrameConnection(iframe);
-  document.body.appendChild(iframe);
+  holder.appendChild(iframe);
+  document.body.appendChild(holder);
   const dispose = () => {
     conn.close();
-    iframe.remove();
+    holder.remove();
   };
   const ok = await conn.load(code, {
     width,

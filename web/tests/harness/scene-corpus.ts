@@ -194,4 +194,23 @@ export default function Over() {
     </AbsoluteFill>
   );
 }`,
+  'text sent under a canvas by its z-index': `
+import React, { useEffect, useRef } from 'react';
+import { AbsoluteFill, useCurrentFrame } from 'remotion';
+export default function Behind() {
+  const frame = useCurrentFrame();
+  const ref = useRef<HTMLCanvasElement>(null);
+  useEffect(() => {
+    const ctx = ref.current!.getContext('2d')!;
+    ctx.clearRect(0, 0, 320, 240);
+    ctx.fillStyle = 'rgba(20, 180, 60, 0.85)';
+    ctx.fillRect(40 + frame * 3, 60, 200, 120);
+  });
+  return (
+    <AbsoluteFill style={{ background: '#F8FAFC', zIndex: 0 }}>
+      <canvas ref={ref} width={320} height={240} style={{ position: 'absolute', inset: 0 }} />
+      <div style={{ position: 'absolute', zIndex: -1, left: 10, top: 90, width: 300, height: 60, background: '#7C3AED', color: '#FFF', fontSize: 36 }}>Phía sau</div>
+    </AbsoluteFill>
+  );
+}`,
 };

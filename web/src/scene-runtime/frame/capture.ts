@@ -177,22 +177,34 @@ function paints(el: Element, cs: CSSStyleDeclaration): boolean {
   return false;
 }
 
-/** Paint order key within the stage: stacking level, then positioned over in-flow, then document order. */
-function paintKey(el: Element, stage: Element, order: Map<Element, number>, styles: (e: Element) => CSSStyleDeclaration): [number, number, number] {
-  let z = 0;
+/** Paint order within the stage: the stacking levels from the outermost in, then positioned over in-flow, then document order. */
+interface PaintKey {
+  levels: number[];
+  positioned: number;
+  order: number;
+}
+
+function paintKey(el: Element, stage: Element, order: Map<Element, number>, styles: (e: Element) => CSSStyleDeclaration): PaintKey {
+  const levels: number[] = [];
   let positioned = 0;
   for (let e: Element | null = el; e && e !== stage; e = e.parentElement) {
     const cs = styles(e);
     if (cs.position !== 'static') {
       positioned = 1;
-      if (cs.zIndex !== 'auto' && z === 0) z = Number(cs.zIndex) || 0;
+      if (cs.zIndex !== 'auto') levels.unshift(Number(cs.zIndex) || 0);
     }
   }
-  return [z, positioned, order.get(el) ?? 0];
+  return { levels, positioned, order: order.get(el) ?? 0 };
 }
 
-const above = (a: [number, number, number], b: [number, number, number]) =>
-  a[0] !== b[0] ? a[0] > b[0] : a[1] !== b[1] ? a[1] > b[1] : a[2] > b[2];
+function above(a: PaintKey, b: PaintKey): boolean {
+  for (let i = 0; i < Math.max(a.levels.length, b.levels.length); i++) {
+    const za = a.levels[i] ?? 0;
+    const zb = b.levels[i] ?? 0;
+    if (za !== zb) return za > zb;
+  }
+  return a.positioned !== b.positioned ? a.positioned > b.positioned : a.order > b.order;
+}
 
 function clipTo(r: Rect, c: Rect): Rect {
   const x = Math.max(r.x, c.x);
@@ -268,7 +280,7 @@ export function planLayers(root: HTMLElement): Plan | null {
   const stageClip: Rect = { x: 0, y: 0, w: root.clientWidth || base.width, h: root.clientHeight || base.height };
   const lifted: Lifted[] = [];
   const under = new Set<Element>();
-  const keyOf = new Map<Element, [number, number, number]>();
+  const keyOf = new Map<Element, PaintKey>();
   const key = (e: Element) => {
     let k = keyOf.get(e);
     if (!k) keyOf.set(e, (k = paintKey(e, root, order, styles)));

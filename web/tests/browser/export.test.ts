@@ -139,17 +139,18 @@ function videoProject(clip: string, scenes: Record<string, unknown>[], extra: Re
 describe('video scenes from sequential decoders', () => {
   it('a project whose scenes share one video exports with no seeking, the decoded frames matching the sought ones', async () => {
     const clip = h.fixtureUrl('pattern30-bt709.mp4');
-    // the second scene goes back in the video (a fresh reader); the third inherits the project's video by timeline time
+    // the second scene goes back in the video (a fresh reader, from the key frame at 0.33 s); the third
+    // inherits the project's video by timeline time
     const o = videoProject(clip, [
       { scene_id: 'a', duration_sec: 0.6, video_url: clip },
-      { scene_id: 'b', duration_sec: 0.6, video_url: clip, video_start_sec: 0.2 },
+      { scene_id: 'b', duration_sec: 0.6, video_url: clip, video_start_sec: 0.4 },
       { scene_id: 'c', duration_sec: 0.6 },
     ]);
     const { page, errors } = await h.open();
     const r = await page.evaluate(async ([opts, side]) => {
       const { fennickExportVideo: v } = window as unknown as VideoWindow;
       const exported = await v.exportWatched(opts);
-      const frames = [0, 4, 7, 11, 13, 17];
+      const frames = [0, 5, 6, 11, 13, 17];
       const decoded = await v.drawFrames(opts, side, side, frames, true);
       const sought = await v.drawFrames(opts, side, side, frames, false);
       return { exported, decoded, sought };
@@ -160,11 +161,11 @@ describe('video scenes from sequential decoders', () => {
     const file = path.join(work, 'decoded.mp4');
     fs.writeFileSync(file, Buffer.from(r.exported.mp4!, 'base64'));
     expect(probe(file)[0]).toMatchObject({ codec_name: 'h264', width: SIDE, height: SIDE, nb_read_frames: '18' });
-    expect(r.decoded.stats.frames).toBe(6);
+    expect(r.decoded.stats).toMatchObject({ frames: 6, restarts: 1 });
     expect(r.sought.stats.frames).toBe(0);
     const pairs = r.decoded.frames.map((d, i) => [Buffer.from(d, 'base64'), Buffer.from(r.sought.frames[i]!, 'base64')] as const);
     for (const [d, s] of pairs) expect(meanDifference(d, s)).toBeLessThan(1);
-    // the bound tells frames of the pattern 0.4 s apart
+    // the bound tells frames of the pattern 0.5 s apart
     expect(meanDifference(pairs[0]![0], pairs[1]![1])).toBeGreaterThan(3);
   });
 

@@ -1,7 +1,7 @@
 // The export's frames drawn by the compositor: scene renderers, elements,
 // captions and looks, as the preview shows them.
 import { captionSettingsFromProject, type CaptionSegmentLike } from '@/captions';
-import { disposeExportLutRenderer, findSceneLut, isSceneLookActive, renderExportLutFrame, type LutSource } from '@/looks';
+import { disposeExportLutRenderer, findSceneLut, isSceneLookActive, renderExportLutFrame } from '@/looks';
 import type { ExportFrameSource, FrameSetup } from './frame-source';
 import { ExportFrameCompositor, type ActiveSceneItem, type TimelineTrack } from './frames';
 import { SceneVideoReaders, type ReaderStats } from './scene-video-readers';
@@ -18,31 +18,13 @@ export function trackTimelineOf(projectData: unknown): TimelineTrack[] | null {
 
 type SceneMedia = HTMLVideoElement | VideoFrame;
 
-let scratch: HTMLCanvasElement | null = null;
-
-/** The look over a frame; a web view that cannot upload a decoded frame to WebGL gets it through a 2D canvas. */
-function gradeThroughLook(media: SceneMedia, grade: (source: LutSource) => HTMLCanvasElement): HTMLCanvasElement {
-  try {
-    return grade(media);
-  } catch (e) {
-    if (typeof VideoFrame === 'undefined' || !(media instanceof VideoFrame)) throw e;
-    scratch ??= document.createElement('canvas');
-    scratch.width = media.displayWidth;
-    scratch.height = media.displayHeight;
-    scratch.getContext('2d')!.drawImage(media, 0, 0);
-    return grade(scratch);
-  }
-}
-
 /** A video scene's frame through its colour look, when the scene has one that loaded. */
 function gradedFrame(comp: ExportFrameCompositor, media: SceneMedia, item: ActiveSceneItem, scene: ExportScene, resolution: unknown): HTMLCanvasElement | undefined {
   if (isCodeScene(scene) || scene.financial_spec || !isSceneLookActive(scene)) return undefined;
   const lut = findSceneLut(comp.assets.loadedLutsMap, str(scene.scene_id) || num(scene.scene_id), item.index);
   if (!lut) return undefined;
   const intensity = num(scene.lut_intensity) ?? 0.85;
-  return gradeThroughLook(media, (source) =>
-    renderExportLutFrame(source, lut, intensity, str(resolution) || '1080p', 0.5, false, scene.protect_skin_tone === true, num(scene.skin_tone_intensity) ?? 0.8),
-  );
+  return renderExportLutFrame(media, lut, intensity, str(resolution) || '1080p', 0.5, false, scene.protect_skin_tone === true, num(scene.skin_tone_intensity) ?? 0.8);
 }
 
 export interface CompositorSourceOptions {

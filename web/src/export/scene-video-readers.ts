@@ -53,7 +53,8 @@ export class SceneVideoReaders {
       this.markFailed(source, 'could not start');
       return false;
     }
-    this.entries.set(source, { reader, lastUs: -1 });
+    // it decodes from the key frame before `fromSec`: an earlier time needs a fresh reader
+    this.entries.set(source, { reader, lastUs: Math.round(Math.max(0, fromSec) * 1_000_000) });
     this.stats.sources++;
     return true;
   }

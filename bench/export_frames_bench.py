@@ -7,7 +7,8 @@
 Five scene kinds (plain video, language lesson, news, a scene spec drawn on the
 canvas, generated code in its isolated frame), each with one overlay text
 element; every frame is drawn by the export frame compositor and read back
-(one pixel). The video is a local 1080x1920 H.264 file read through the
+(one pixel). A last row draws the plain video scene from a sequential reader
+(frames decoded in time order, as the export does). The video is a local 1080x1920 H.264 file read through the
 shell's asset layer, as a project's media is.
 """
 import argparse
@@ -60,9 +61,11 @@ def main():
             r = page.run(env={"HOME": d}, timeout=600)
     if "__error__" in r:
         raise SystemExit(r["__error__"])
-    print("| scene kind | prepared video frame | video element sought per frame |")
+    print("| scene kind | prepared video frame | video element sought per frame (reader row: decoded in time order) |")
     print("|---|---|---|")
     for f in r["figures"]:
+        if f.get("reader") is False:
+            raise SystemExit("the sequential reader row fell back to seeking")
         prepared = "%.1f" % f["preparedFps"] if "preparedFps" in f else "–"
         print("| %s | %s | %.1f |" % (f["kind"], prepared, f["fps"]))
 

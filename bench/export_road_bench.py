@@ -37,7 +37,7 @@ on_load(async function () {
   var runs = %(runs)s;
   for (var i = 0; i < runs.length; i++) {
     var r = await road.runExportRoad(Object.assign({}, %(media)s, runs[i]));
-    report('run' + i, { seconds: r.seconds, width: r.width, height: r.height });
+    report('run' + i, { seconds: r.seconds, width: r.width, height: r.height, decoded: r.reader.frames, seeks: r.seeks });
     await fetch(%(mark)s, { method: 'POST', body: String(i) }).catch(function () {});
   }
   done();
@@ -142,15 +142,16 @@ def main():
     for key, label in (("ingest2", "720x720 (2 MB)"), ("ingest8", "1080x1920 (8 MB)")):
         t = r[key]
         print("frame POST %s: median %.0f ms, min %.0f ms, max %.0f ms" % (label, median(t), min(t), max(t)))
-    print("| road | scene length (s) | frames | seconds | export fps | peak core RSS (MB) | peak page RSS (MB) |")
-    print("|---|---|---|---|---|---|---|")
+    print("| road | scene length (s) | frames | video frames decoded | seeks | seconds | export fps | peak core RSS (MB) | peak page RSS (MB) |")
+    print("|---|---|---|---|---|---|---|---|---|")
     for i, run in enumerate(runs):
         x = r["run%d" % i]
         frames = math.ceil(3 * run["sceneSec"] * args.fps)
         p = peaks[i] if i < len(peaks) else {"core": 0, "page": 0}
         road = "WebCodecs + remux" if run.get("inPage") else "native session"
-        print("| %s | %g | %d | %.1f | %.2f | %.0f | %.0f |" % (road, run["sceneSec"], frames, x["seconds"],
-                                                              frames / x["seconds"], p["core"] / 1024, p["page"] / 1024))
+        print("| %s | %g | %d | %d | %d | %.1f | %.2f | %.0f | %.0f |" % (
+            road, run["sceneSec"], frames, x["decoded"], x["seeks"], x["seconds"], frames / x["seconds"],
+            p["core"] / 1024, p["page"] / 1024))
 
 
 if __name__ == "__main__":

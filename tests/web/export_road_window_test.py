@@ -33,6 +33,8 @@ on_load(async function () {
 SCENE_SEC = 0.95
 FPS = 10
 FRAMES = math.ceil(3 * SCENE_SEC * FPS)
+# frames of the video scene (the third), which the sequential decoder draws
+VIDEO_FRAMES = sum(1 for i in range(FRAMES) if 2 * SCENE_SEC <= i / FPS < 3 * SCENE_SEC)
 
 
 def ffmpeg(*args):
@@ -79,6 +81,9 @@ class ExportRoadWindowTest(unittest.TestCase):
                 r = page.run(env={"HOME": home, "PATH": bins + os.pathsep + os.environ["PATH"]}, timeout=int(os.environ.get("ROAD_TIMEOUT", "300")))
             self.assertNotIn("__error__", r, r.get("__error__"))
             n = r["native"]
+            # every road drew the video scene from the decoder, no element sought
+            for road in ("native", "remux", "raw"):
+                self.assertEqual((r[road]["reader"]["frames"], r[road]["reader"]["failed"], r[road]["seeks"]), (VIDEO_FRAMES, 0, 0), road)
             self.assertEqual((n["native"], n["bytes"], n["saved"]), (True, 0, {"success": True, "filePath": target}))
             self.assertIn("Bắt đầu kết xuất MP4 [Studio Pro (Pure FFmpeg Direct Stream)] (360x640)...", n["statuses"])
             s = streams(target)

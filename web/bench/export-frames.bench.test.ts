@@ -22,6 +22,6 @@ it('composes frames', async () => {
         video, picture, frames),
     [`${h.server.origin}/fixtures/tall.mp4`, h.fixtureUrl('green.png'), FRAMES] as const,
   );
-  console.log('| scene kind | prepared video frame | video element sought per frame |\n|---|---|---|');
+  console.log('| scene kind | prepared video frame | video element sought per frame (reader row: decoded in time order) |\n|---|---|---|');
   for (const f of figures) console.log(`| ${f.kind} | ${f.preparedFps === undefined ? '–' : f.preparedFps.toFixed(1)} | ${f.fps.toFixed(1)} |`);
 });

@@ -4,6 +4,7 @@ import { captionSettingsFromProject, type CaptionSegmentLike } from '@/captions'
 import { disposeExportLutRenderer, findSceneLut, isSceneLookActive, renderExportLutFrame } from '@/looks';
 import type { ExportFrameSource, FrameSetup } from './frame-source';
 import { ExportFrameCompositor, type ActiveSceneItem, type TimelineTrack } from './frames';
+import { SceneVideoReaders, type ReaderStats } from './scene-video-readers';
 import { isCodeScene } from './timing';
 import { num, rec, str, type ExportScene } from './types';
 
@@ -15,21 +16,48 @@ export function trackTimelineOf(projectData: unknown): TimelineTrack[] | null {
   return tracks.some((t) => t && (t.kind ?? 'video') === 'video' && Array.isArray(t.clips) && t.clips.length > 0) ? tracks : null;
 }
 
+type SceneMedia = HTMLVideoElement | VideoFrame;
+
 /** A video scene's frame through its colour look, when the scene has one that loaded. */
-async function gradedFrame(comp: ExportFrameCompositor, item: ActiveSceneItem, scene: ExportScene, t: number, resolution: unknown): Promise<HTMLCanvasElement | undefined> {
+function gradedFrame(comp: ExportFrameCompositor, media: SceneMedia, item: ActiveSceneItem, scene: ExportScene, resolution: unknown): HTMLCanvasElement | undefined {
   if (isCodeScene(scene) || scene.financial_spec || !isSceneLookActive(scene)) return undefined;
   const lut = findSceneLut(comp.assets.loadedLutsMap, str(scene.scene_id) || num(scene.scene_id), item.index);
   if (!lut) return undefined;
-  const video = await comp.sceneVideoFrame(item, Math.max(0, t - item.start));
-  if (!video || !video.videoWidth) return undefined;
   const intensity = num(scene.lut_intensity) ?? 0.85;
-  return renderExportLutFrame(video, lut, intensity, str(resolution) || '1080p', 0.5, false, scene.protect_skin_tone === true, num(scene.skin_tone_intensity) ?? 0.8);
+  return renderExportLutFrame(media, lut, intensity, str(resolution) || '1080p', 0.5, false, scene.protect_skin_tone === true, num(scene.skin_tone_intensity) ?? 0.8);
 }
 
-export function compositorFrameSource(): ExportFrameSource {
+export interface CompositorSourceOptions {
+  /** Video scenes from sequential decoders where the web view has them (default true); false seeks the elements. */
+  sequential?: boolean;
+}
+
+export type CompositorFrameSource = ExportFrameSource & { readerStats(): ReaderStats };
+
+export function compositorFrameSource(opts: CompositorSourceOptions = {}): CompositorFrameSource {
   let comp: ExportFrameCompositor | null = null;
   let setup: FrameSetup | null = null;
   let tracks: TimelineTrack[] | null = null;
+  const readers = opts.sequential !== false && SceneVideoReaders.supported() ? new SceneVideoReaders() : null;
+  // the pass-through source the decoder was started on, for the single scene
+  let pinned: string | null = null;
+
+  /** The scene's video picture for time `t`: decoded, else the sought element; graded when its look applies. */
+  const sceneMedia = async (item: ActiveSceneItem, scene: ExportScene, t: number): Promise<CanvasImageSource | undefined> => {
+    const c = comp!;
+    if (!c.drawsSceneVideo(item)) return undefined;
+    const localSec = Math.max(0, t - item.start);
+    const at = c.sceneVideoPlacement(item, localSec);
+    if (!at) return undefined;
+    const decoded = readers ? await readers.frameAt(pinned && item.index === 0 ? pinned : at.source, at.sec) : null;
+    const looked = isSceneLookActive(scene);
+    if (!decoded && !looked) return undefined;
+    const media = decoded ?? (await c.sceneVideoFrame(item, localSec));
+    if (!media) return undefined;
+    if (!decoded && !(media as HTMLVideoElement).videoWidth) return undefined;
+    return gradedFrame(c, media, item, scene, setup!.options.resolution) ?? decoded ?? undefined;
+  };
+
   return {
     async prepare(s) {
       setup = s;
@@ -87,9 +115,20 @@ export function compositorFrameSource(): ExportFrameSource {
         await comp!.drawOverlays(ctx, t, item);
         return;
       }
-      const graded = item && active ? await gradedFrame(comp!, item, active.scene, t, setup!.options.resolution) : undefined;
-      await comp!.drawSceneFrame(ctx, { t, item, ...(graded ? { mediaVid: graded } : {}) });
+      const media = item && active ? await sceneMedia(item, active.scene, t) : undefined;
+      await comp!.drawSceneFrame(ctx, { t, item, ...(media ? { mediaVid: media } : {}) });
     },
+    async startDecoder(source, fromSec) {
+      if (!readers) return false;
+      const ok = await readers.open(source, fromSec);
+      pinned = ok ? source : null;
+      return ok;
+    },
+    async releaseRenderers() {
+      await comp?.disposeCodeScenes();
+      readers?.dispose();
+    },
+    readerStats: () => ({ ...(readers?.stats ?? { sources: 0, frames: 0, restarts: 0, failed: 0 }) }),
     pauseMedia() {
       for (const v of comp?.assets.loadedVideosMap.values() ?? []) v.pause();
     },
@@ -97,6 +136,7 @@ export function compositorFrameSource(): ExportFrameSource {
       const c = comp;
       comp = null;
       setup = null;
+      readers?.dispose();
       void c?.dispose();
       disposeExportLutRenderer();
     },

@@ -1,6 +1,7 @@
 // A project becomes an MP4: size and timeline, the audio pre-mix, the engine
 // choice, the frame loop, then finishing and cleaning up.
 import { checkFfmpegStatus, invokeCommand, isDesktopApp } from '@/desktop';
+import { SequentialFrameReader } from '@/video';
 import { mixExportAudio } from './audio-mix';
 import {
   hasMediaRecorder,
@@ -137,8 +138,13 @@ export async function exportVideo(options: ExportOptions, frameSource: ExportFra
       const wavPath = folder + '/.fen_temp_audio_' + ms + '.wav';
       const wrote = mix ? await writeWav(wavPath, mix) : false;
       const candidate = isPassThroughCandidate(o, placed);
+      // With its own decoder the page draws the video (and its look) itself, and FFmpeg gets no source.
+      let decoderUsed = false;
+      if (candidate && SequentialFrameReader.isSupported() && frameSource.startDecoder) {
+        decoderUsed = await frameSource.startDecoder(passThroughSource(o, placed), sourceTrim(placed[0]?.scene).videoTrimStart ?? 0);
+      }
       const lutPath = passThroughLutPath(placed, true);
-      passThrough = candidate && !passThroughWithdrawn(o, placed, lutPath, false);
+      passThrough = candidate && !passThroughWithdrawn(o, placed, lutPath, decoderUsed) && !decoderUsed;
       try {
         engine = await startNativeEngine({
           wavPath: wrote ? wavPath : null,
@@ -191,18 +197,22 @@ export async function exportVideo(options: ExportOptions, frameSource: ExportFra
     }
 
     frameSource.pauseMedia?.();
+    // the decoders hold the source files' samples: free them before the encoders finish
+    await frameSource.releaseRenderers?.();
     report(96, 'Đang hoàn tất đóng gói video MP4...');
     const blob = await engine.finish(report);
     engine = null;
     report(100, '🎉 Kết xuất video MP4 thành công!');
     return blob;
   } finally {
-    // Failure order: renderers and decoder (the frame source), the session
-    // or encoder or recorder, the audio, the canvas.
-    frameSource.release();
+    // Failure order: the code-scene renderers and the decoders, the session
+    // or encoder or recorder, the audio, the compositor's caches and the
+    // look processor, the canvas.
+    await Promise.resolve(frameSource.releaseRenderers?.()).catch(() => {});
     if (engine) await (engine as ExportEngine).release().catch(() => {});
     stopAudio();
     if (audioCtx) await audioCtx.close().catch(() => {});
+    frameSource.release();
     canvas.remove();
   }
 }

@@ -34,6 +34,11 @@ export interface ExportFrameSource {
   draw(frame: FrameToDraw): Promise<void> | void;
   /** Pauses the loaded videos before the encoders finish. */
   pauseMedia?(): void;
+  /** Starts the page's own decoder on the single scene's source (from `fromSec`); true when it draws that video itself. */
+  startDecoder?(source: string, fromSec: number): Promise<boolean>;
+  /** Closes the code-scene renderers and the decoders: first in the clean-up, before the session. */
+  releaseRenderers?(): Promise<void> | void;
+  /** The compositor's caches and the colour-look processor: after the encoders and the audio. */
   release(): void;
 }
 

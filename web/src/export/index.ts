@@ -9,6 +9,7 @@ export * from './save-disk';
 export * from './frame-source';
 export * from './compositor-source';
 export * from './pass-through';
+export * from './scene-video-readers';
 export * from './engines';
 export * from './export-video';
 export * from './cloud';

@@ -5,6 +5,8 @@ import { WebCodecsDemuxer, type DemuxedSample, type VideoTrackInfo } from './web
 export const DECODER_QUEUE_LIMIT = 15;
 export const POLL_MS = 4;
 export const FIRST_FRAME_POLLS = 10;
+/** How long a call may wait for the decoder to reach the asked time once frames flow. */
+export const CATCH_UP_LIMIT_MS = 5000;
 
 const wait = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
 
@@ -49,7 +51,8 @@ export class SequentialFrameReader {
     return typeof VideoDecoder !== 'undefined' && typeof VideoFrame !== 'undefined';
   }
 
-  async init(url: string): Promise<boolean> {
+  /** Opens `url`; with `fromSec`, decoding starts at the key frame at or before that time of the file. */
+  async init(url: string, fromSec = 0): Promise<boolean> {
     try {
       const demuxer = new WebCodecsDemuxer();
       const info = await demuxer.loadFromUrl(url);
@@ -61,6 +64,8 @@ export class SequentialFrameReader {
       this.demuxer = demuxer;
       this.info = info;
       this.samples = samples;
+      this.firstPts = samples.reduce((m, s) => Math.min(m, s.pts), Infinity);
+      if (fromSec > 0) this.nextSample = demuxer.findKeyframeIndexBefore((this.firstPts + fromSec * 1_000_000) / 1_000_000);
       const decoder = new VideoDecoder({
         output: (frame) => this.accept(frame),
         error: (e) => console.warn('[SequentialFrameReader] decoder error:', e),
@@ -125,11 +130,16 @@ export class SequentialFrameReader {
     // the last samples never leave the decoder without a flush
     if (this.nextSample >= this.samples.length && decoder.state === 'configured' && !this.flushed) {
       this.flushed = true;
-      decoder.flush().catch(() => {});
+      decoder.flush().then(
+        () => (this.drained = true),
+        () => (this.drained = true),
+      );
     }
   }
 
   private flushed = false;
+  private drained = false;
+  private firstPts = 0;
 
   /** The frame to draw at `t` microseconds: the last one at or before it (or the first after). */
   async getFrameForTimeUs(t: number): Promise<VideoFrame | null> {
@@ -139,17 +149,37 @@ export class SequentialFrameReader {
       await wait(POLL_MS);
       if (this.disposed) return null;
     }
-    while (this.queue.length >= 2 && this.queue[1]!.timestamp <= t) {
-      this.queue.shift()!.close();
+    this.dropBefore(t);
+    // Frames flow but the one for `t` may still be in the decoder: wait for it
+    // rather than answer an older picture.
+    const until = performance.now() + CATCH_UP_LIMIT_MS;
+    while (!this.disposed && this.queue.length > 0 && this.queue[this.queue.length - 1]!.timestamp < t && this.samplesLeft() && performance.now() < until) {
+      await this.pump();
+      await wait(POLL_MS);
+      this.dropBefore(t);
     }
+    if (this.disposed) return null;
     // The front frame stays queued (a later, earlier-than-it time still gets it).
     const front = this.queue[0];
     if (front) this.current = front;
     return this.current;
   }
 
+  private dropBefore(t: number): void {
+    while (this.queue.length >= 2 && this.queue[1]!.timestamp <= t) {
+      this.queue.shift()!.close();
+    }
+  }
+
   private samplesLeft(): boolean {
-    return this.nextSample < this.samples.length || (this.decoder?.decodeQueueSize ?? 0) > 0;
+    const d = this.decoder;
+    if (!d || d.state !== 'configured') return false;
+    return this.nextSample < this.samples.length || d.decodeQueueSize > 0 || (this.flushed && !this.drained);
+  }
+
+  /** Timestamp of the file's first presented frame, in microseconds (where a player's time 0 lies). */
+  firstTimestampUs(): number {
+    return Number.isFinite(this.firstPts) ? this.firstPts : 0;
   }
 
   getTrackInfo(): VideoTrackInfo | null {

@@ -7,14 +7,16 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { AddressInfo } from 'node:net';
 import { startHarness, type Harness } from '../harness/harness';
 import type { ExportPageWindow } from '../harness/page-types';
+import { FakeShell } from '../harness/shell';
 
 let h: Harness;
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'fennick-export-'));
 
 beforeAll(async () => {
-  h = await startHarness({ fixtures: ['tone-10s.wav', 'beep-2s.wav'] });
+  h = await startHarness({ fixtures: ['tone-10s.wav', 'beep-2s.wav', 'pattern30-bt709.mp4', 'pattern30.webm'] });
 });
 afterAll(async () => {
   await h?.close();
@@ -107,6 +109,129 @@ describe('in-page encoders', () => {
     fs.writeFileSync(file, Buffer.from(r.base64, 'base64'));
     const [v] = probe(file);
     expect(v).toMatchObject({ codec_type: 'video', width: 720, height: 720 });
+  });
+});
+
+type VideoChecks = typeof import('../harness/export-video-checks');
+type VideoWindow = ExportPageWindow & { fennickExportVideo: VideoChecks };
+
+function meanDifference(a: Buffer, b: Buffer): number {
+  let total = 0;
+  for (let i = 0; i < a.length; i++) if (i % 4 !== 3) total += Math.abs(a[i]! - b[i]!);
+  return total / ((a.length * 3) / 4);
+}
+
+// 240 x 240 ("original" 1:1 of the 320 x 240 pattern) at 10 fps.
+const SIDE = 240;
+function videoProject(clip: string, scenes: Record<string, unknown>[], extra: Record<string, unknown> = {}) {
+  return {
+    scenes: scenes.map((s) => ({ visual_style: 'clean', video_fit_mode: 'fill', ...s })),
+    projectData: { video_url: clip },
+    aspectRatio: '1:1',
+    resolution: 'original',
+    fps: 10,
+    totalDurationSec: 0,
+    exportSubtitles: false,
+    ...extra,
+  };
+}
+
+describe('video scenes from sequential decoders', () => {
+  it('a project whose scenes share one video exports with no seeking, the decoded frames matching the sought ones', async () => {
+    const clip = h.fixtureUrl('pattern30-bt709.mp4');
+    // the second scene goes back in the video (a fresh reader, from the key frame at 0.33 s); the third
+    // inherits the project's video by timeline time
+    const o = videoProject(clip, [
+      { scene_id: 'a', duration_sec: 0.6, video_url: clip },
+      { scene_id: 'b', duration_sec: 0.6, video_url: clip, video_start_sec: 0.4 },
+      { scene_id: 'c', duration_sec: 0.6 },
+    ]);
+    const { page, errors } = await h.open();
+    const r = await page.evaluate(async ([opts, side]) => {
+      const { fennickExportVideo: v } = window as unknown as VideoWindow;
+      const exported = await v.exportWatched(opts);
+      const frames = [0, 5, 6, 11, 13, 17];
+      const decoded = await v.drawFrames(opts, side, side, frames, true);
+      const sought = await v.drawFrames(opts, side, side, frames, false);
+      return { exported, decoded, sought };
+    }, [o, SIDE] as const);
+    expect(errors).toEqual([]);
+    expect(r.exported.error).toBeUndefined();
+    expect({ seeks: r.exported.seeks, ...r.exported.stats }).toEqual({ seeks: 0, sources: 2, frames: 18, restarts: 1, failed: 0 });
+    const file = path.join(work, 'decoded.mp4');
+    fs.writeFileSync(file, Buffer.from(r.exported.mp4!, 'base64'));
+    expect(probe(file)[0]).toMatchObject({ codec_name: 'h264', width: SIDE, height: SIDE, nb_read_frames: '18' });
+    expect(r.decoded.stats).toMatchObject({ frames: 6, restarts: 1 });
+    expect(r.sought.stats.frames).toBe(0);
+    const pairs = r.decoded.frames.map((d, i) => [Buffer.from(d, 'base64'), Buffer.from(r.sought.frames[i]!, 'base64')] as const);
+    for (const [d, s] of pairs) expect(meanDifference(d, s)).toBeLessThan(1);
+    // the bound tells frames of the pattern 0.5 s apart
+    expect(meanDifference(pairs[0]![0], pairs[1]![1])).toBeGreaterThan(3);
+  });
+
+  it('a source the demuxer cannot read is drawn from its element', async () => {
+    const clip = h.fixtureUrl('pattern30.webm');
+    const o = videoProject(clip, [{ scene_id: 'w', duration_sec: 0.5, video_url: clip }]);
+    const { page, console: lines } = await h.open();
+    const r = await page.evaluate((opts) => (window as unknown as VideoWindow).fennickExportVideo.exportWatched(opts, false), o);
+    expect(r.error).toBeUndefined();
+    expect(r.stats).toMatchObject({ sources: 0, frames: 0, failed: 1 });
+    expect(r.seeks).toBeGreaterThan(0);
+    expect(lines.some((l) => l.includes('[Export] sequential decoder could not start'))).toBe(true);
+  });
+
+  // A single plain scene on the native road: with the decoder the page draws
+  // the video and FFmpeg gets no source; without it FFmpeg lays the source under the overlays.
+  it.each([
+    ['MP4: the page decodes and draws the video', 'pattern30-bt709.mp4', false],
+    ['WebM: the decoder cannot start, FFmpeg gets the source', 'pattern30.webm', true],
+  ] as const)('pass-through, %s', async (_name, fixture, passedToFfmpeg) => {
+    const posted: Buffer[] = [];
+    const ingest = http.createServer((req, res) => {
+      const chunks: Buffer[] = [];
+      req.on('data', (c: Buffer) => chunks.push(c));
+      req.on('end', () => {
+        if (req.method === 'POST') posted.push(Buffer.concat(chunks));
+        res.writeHead(req.method === 'OPTIONS' ? 204 : 200, { 'Access-Control-Allow-Origin': '*', 'Access-Control-Allow-Methods': 'POST, OPTIONS', 'Access-Control-Allow-Headers': '*', 'Content-Length': '0' });
+        res.end();
+      });
+    });
+    await new Promise<void>((res) => ingest.listen(0, '127.0.0.1', res));
+    const port = (ingest.address() as AddressInfo).port;
+    const starts: Record<string, unknown>[] = [];
+    try {
+      const shell = new FakeShell({
+        check_ffmpeg_status: { available: true, version: '6', path: '/usr/bin/ffmpeg', is_sidecar: false, supports_videotoolbox: false, supports_libx264: true },
+        get_default_video_dir: '/tmp/fennick-movies',
+        ffmpeg_start_stream_session: (a) => (starts.push(a), { session_id: a.sessionId, port, token: 'f00d' }),
+        ffmpeg_finish_stream_session: '/tmp/fennick-movies/Out.mp4',
+        save_video_file_bytes: null,
+      });
+      const { page } = await h.open({ shell });
+      const clip = h.fixtureUrl(fixture);
+      const o = videoProject(clip, [{ scene_id: 'p', duration_sec: 1, video_url: clip }], { outputPath: '/tmp/fennick-movies/Out.mp4' });
+      const r = await page.evaluate(async ([opts, side]) => {
+        const { fennickExportVideo: v } = window as unknown as VideoWindow;
+        const exported = await v.exportWatched(opts, false);
+        return { exported, sought: (await v.drawFrames(opts, side, side, [3], false)).frames[0]! };
+      }, [o, SIDE] as const);
+      expect(r.exported.error).toBeUndefined();
+      expect(starts).toHaveLength(1);
+      expect(!!starts[0]!.sourceVideo).toBe(passedToFfmpeg);
+      expect(posted).toHaveLength(10);
+      const frame = posted[3]!;
+      expect(frame.length).toBe(SIDE * SIDE * 4);
+      if (passedToFfmpeg) {
+        // only the (absent) overlays, on a transparent canvas
+        expect(frame.every((b) => b === 0)).toBe(true);
+      } else {
+        expect(r.exported.stats).toMatchObject({ sources: 1, frames: 10, restarts: 0 });
+        expect(meanDifference(frame, Buffer.from(r.sought, 'base64'))).toBeLessThan(1);
+      }
+    } finally {
+      ingest.closeAllConnections();
+      ingest.close();
+    }
   });
 });
 

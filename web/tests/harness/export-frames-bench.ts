@@ -1,4 +1,5 @@
 // Page-side figures of composed export frames at 1080 x 1920 (Chromium bench and the real studio window).
+import { SceneVideoReaders } from '@/export';
 import { ExportFrameCompositor } from '@/export/frames';
 import { sceneSpecSample } from './scene-samples';
 
@@ -19,8 +20,10 @@ export interface ComposeFigure {
   kind: string;
   /** The scene's preloaded video sought for every frame (the fallback road). */
   fps: number;
-  /** A prepared video frame handed in, as with the sequential decoder (video scenes only). */
+  /** A prepared video frame handed in, the same picture every frame (video scenes only). */
   preparedFps?: number;
+  /** Row of the sequential reader: its frames came from the decoder. */
+  reader?: boolean;
 }
 
 /** Composed frames per second for five scene kinds over `frames` frames each (each frame read back, one pixel). */
@@ -44,11 +47,16 @@ export async function composeFigures(videoUrl: string, pictureUrl: string, frame
   const ctx = canvas.getContext('2d', { willReadFrequently: true })!;
   const out: ComposeFigure[] = [];
   try {
-    const run = async (item: { sc: Record<string, unknown>; start: number; duration: number; index: number }, mediaVid?: CanvasImageSource) => {
-      await comp.drawSceneFrame(ctx, { t: 0, item, ...(mediaVid ? { mediaVid } : {}) });
+    type Item = { sc: Record<string, unknown>; start: number; duration: number; index: number };
+    const run = async (item: Item, media?: (t: number) => Promise<CanvasImageSource | null> | CanvasImageSource) => {
+      const draw = async (t: number) => {
+        const mediaVid = media ? await media(t) : null;
+        await comp.drawSceneFrame(ctx, { t, item, ...(mediaVid ? { mediaVid } : {}) });
+      };
+      await draw(0);
       const started = performance.now();
       for (let f = 1; f <= frames; f++) {
-        await comp.drawSceneFrame(ctx, { t: f / 30, item, ...(mediaVid ? { mediaVid } : {}) });
+        await draw(f / 30);
         ctx.getImageData(540, 960, 1, 1);
       }
       return (frames * 1000) / (performance.now() - started);
@@ -62,9 +70,21 @@ export async function composeFigures(videoUrl: string, pictureUrl: string, frame
         frame.width = video.videoWidth;
         frame.height = video.videoHeight;
         frame.getContext('2d')!.drawImage(video, 0, 0);
-        preparedFps = await run(item, frame);
+        preparedFps = await run(item, () => frame);
       }
       out.push({ kind: kinds[i]![0], fps: await run(item), ...(preparedFps !== undefined ? { preparedFps } : {}) });
+    }
+    // the export's own road for a video scene: every frame decoded in time order
+    const plain = { sc: scenes[0]!, start: 0, duration: 10, index: 0 };
+    const at = comp.sceneVideoPlacement(plain, 0);
+    const readers = new SceneVideoReaders();
+    try {
+      if (at) {
+        const fps = await run(plain, (t) => readers.frameAt(at.source, t));
+        out.push({ kind: 'video scene, sequential reader', fps, reader: readers.stats.frames > 0 && readers.stats.failed === 0 });
+      }
+    } finally {
+      readers.dispose();
     }
   } finally {
     await comp.dispose();

@@ -1,16 +1,8 @@
 // The export's roads in the real studio window (tests/web/export_road_window_test.py,
 // bench/export_road_bench.py): a three-scene project with voice and music
 // becomes an MP4 through the native session or the in-page encoder.
-import {
-  activeSceneAt,
-  compositorFrameSource,
-  exportVideo,
-  NativeVideoFile,
-  placeScenes,
-  resolveSubtitleExport,
-  SaveDisk,
-  type ExportOptions,
-} from '@/export';
+import { exportVideo, NativeVideoFile, SaveDisk, type ExportOptions } from '@/export';
+import { drawFrames, watchedSource, watchSeeking } from './export-video-checks';
 import { sceneSpecSample } from './scene-samples';
 
 export const CODE_SCENE = `
@@ -87,37 +79,6 @@ function hideFfmpeg(times: number): void {
   };
 }
 
-function base64Of(bytes: Uint8ClampedArray): string {
-  let s = '';
-  for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  return btoa(s);
-}
-
-/** The page's own drawing of frames of the road's project, at the exported size. */
-async function drawAgain(o: ExportOptions, width: number, height: number, frames: number[]): Promise<string[]> {
-  const fps = o.fps as number;
-  const canvas = document.createElement('canvas');
-  canvas.width = width;
-  canvas.height = height;
-  const ctx = canvas.getContext('2d', { alpha: true, willReadFrequently: true })!;
-  const placed = placeScenes(o.scenes ?? []);
-  const totalSec = placed[placed.length - 1]!.span.end;
-  const src = compositorFrameSource();
-  const options = { ...o, ...resolveSubtitleExport(o) };
-  await src.prepare({ canvas, ctx, width, height, scale: width / 360, fps, totalSec, placed, options, onProgress: () => {} });
-  const out: string[] = [];
-  try {
-    for (const index of frames) {
-      const t = index / fps;
-      await src.draw({ index, t, active: activeSceneAt(placed, t, fps), passThrough: false });
-      out.push(base64Of(ctx.getImageData(0, 0, width, height).data));
-    }
-  } finally {
-    src.release();
-  }
-  return out;
-}
-
 /** Frame POST times to the real ingest, each `bytes` long (the page's own fetch, as the export sends them). */
 export async function ingestTimes(count: number, width: number, height: number): Promise<number[]> {
   const { startStreamSession, abortStreamSession, STREAM_TOKEN_HEADER } = await import('@/desktop');
@@ -168,8 +129,10 @@ export async function runExportRoad(i: RoadInput) {
   const o = roadOptions(i);
   const statuses: string[] = [];
   if (i.inPage) hideFfmpeg(i.inPage === 'raw' ? 2 : 1);
+  const watch = watchSeeking();
+  const source = watchedSource(watch.arm);
   const started = performance.now();
-  const blob = await exportVideo({ ...o, onProgress: (_p, s) => (statuses.push(s), console.log('[road] ' + s)) });
+  const blob = await exportVideo({ ...o, onProgress: (_p, s) => (statuses.push(s), console.log('[road] ' + s)) }, source);
   const seconds = (performance.now() - started) / 1000;
   const saved = await SaveDisk(blob, i.inPage ? 'InPage-' + i.inPage + '.mp4' : 'Road.mp4');
   const size = /\((\d+)x(\d+)\)\.\.\.$/.exec(statuses.find((s) => s.startsWith('Bắt đầu kết xuất MP4')) ?? '');
@@ -183,7 +146,11 @@ export async function runExportRoad(i: RoadInput) {
     width,
     height,
     seconds,
-    frames: i.compare?.length ? await drawAgain(o, width, height, i.compare) : [],
+    /** The video scene's frames came from a sequential decoder, with no element sought during the frame loop. */
+    reader: source.readerStats(),
+    seeks: watch.count(),
+    // drawn again by seeking the video element, the export's old road
+    frames: i.compare?.length ? (await drawFrames(o, width, height, i.compare, false)).frames : [],
   };
 }
 

@@ -19,6 +19,14 @@ const RECIPES: Record<string, string[]> = {
   'long.mp4': ['-f', 'lavfi', '-i', 'testsrc=size=64x64:rate=5:duration=12', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'],
   // 2 s of test pattern, 320x240 at 30 fps, H.264 without B-frames reordering surprises
   'pattern30.mp4': ['-f', 'lavfi', '-i', 'testsrc=size=320x240:rate=30:duration=2', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'],
+  // the same pattern with its colours tagged (BT.709, limited range), so that every decoder converts it alike,
+  // and a key frame every 10 frames
+  'pattern30-bt709.mp4': [
+    '-f', 'lavfi', '-i', 'testsrc=size=320x240:rate=30:duration=2', '-vf', 'scale=out_color_matrix=bt709:out_range=tv',
+    '-c:v', 'libx264', '-g', '10', '-pix_fmt', 'yuv420p', '-colorspace', 'bt709', '-color_primaries', 'bt709', '-color_trc', 'bt709', '-color_range', 'tv',
+  ],
+  // the same pattern in WebM (VP8): plays in a video element, not an MP4 for the demuxer
+  'pattern30.webm': ['-f', 'lavfi', '-i', 'testsrc=size=320x240:rate=30:duration=2', '-c:v', 'libvpx', '-b:v', '1M'],
   // audio only, in an MP4 container
   'tone.m4a': ['-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=44100:duration=1', '-c:a', 'aac'],
   // a video without any audio stream

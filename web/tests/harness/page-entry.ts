@@ -71,3 +71,6 @@ import * as exportBench from './export-frames-bench';
 // The export pipeline.
 import * as exportPipeline from '@/export';
 (window as unknown as { fennickExport: typeof exportPipeline }).fennickExport = exportPipeline;
+// Video scenes of the export: frames from decoders or by seeking, seeking watched.
+import * as exportVideoChecks from './export-video-checks';
+(window as unknown as { fennickExportVideo: typeof exportVideoChecks }).fennickExportVideo = exportVideoChecks;

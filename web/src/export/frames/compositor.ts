@@ -179,20 +179,38 @@ export class ExportFrameCompositor {
     ctx.restore();
   }
 
-  /** The scene's preloaded video sought to `localSec` into the scene. */
-  async sceneVideoFrame(item: ActiveSceneItem, localSec: number): Promise<HTMLVideoElement | null> {
+  /** The scene's video and the time in it (seconds) for `localSec` into the scene; null without a loaded video. */
+  sceneVideoPlacement(item: ActiveSceneItem, localSec: number): { video: HTMLVideoElement; source: string; sec: number } | null {
     const v = this.sceneVideo(item);
     if (!v) return null;
     const project = (this.project.projectData ?? {}) as Json;
     const fallback = str(project.video_url) ?? str(project.mp4_url) ?? null;
     // the project's own video runs with the timeline; a scene's video from its trim start
-    const inherited = resolveSceneVideoSource(item.sc as SourceScene, fallback).inherited;
+    const { source, inherited } = resolveSceneVideoSource(item.sc as SourceScene, fallback);
     const start = inherited ? item.start : num(item.sc.video_start_sec, num(item.sc.start_trim_sec, 0));
     const d = v.duration;
-    let target = start + localSec;
-    if (Number.isFinite(d) && d > 0) target = Math.min(Math.max(0, target), Math.max(0, d - 0.001));
-    await waitSeek(v, target);
-    return v;
+    let sec = start + localSec;
+    if (Number.isFinite(d) && d > 0) sec = Math.min(Math.max(0, sec), Math.max(0, d - 0.001));
+    // a raw file plays from the object URL made for it
+    const own = v.currentSrc || v.src;
+    return { video: v, source: item.sc._rawFile && own.startsWith('blob:') ? own : source || own, sec };
+  }
+
+  /** The scene's preloaded video sought to `localSec` into the scene. */
+  async sceneVideoFrame(item: ActiveSceneItem, localSec: number): Promise<HTMLVideoElement | null> {
+    const at = this.sceneVideoPlacement(item, localSec);
+    if (!at) return null;
+    await waitSeek(at.video, at.sec);
+    return at.video;
+  }
+
+  /** Whether the scene's route draws its video from the page (not a code, financial or canvas-spec scene). */
+  drawsSceneVideo(item: ActiveSceneItem): boolean {
+    const sc = item.sc;
+    if (sc.financial_spec) return false;
+    if (typeof sc.code === 'string' && sc.code.trim()) return false;
+    const route = routeSceneRender(sc);
+    return !(route.route === 'direct_canvas' && route.spec);
   }
 
   /** Draws the scene by its route; answers whether captions follow. */
@@ -281,16 +299,22 @@ export class ExportFrameCompositor {
     return p;
   }
 
+  /** Closes the code scenes' isolated frames (first in the export's clean-up). */
+  async disposeCodeScenes(): Promise<void> {
+    const pending = [...this.code.values()];
+    this.code.clear();
+    for (const p of pending) {
+      const h = await p.catch(() => null);
+      h?.dispose();
+    }
+  }
+
   /** Releases every cache, pooled video and preloaded asset. */
   async dispose(): Promise<void> {
     disposeAssets(this.assets);
     this.pool.dispose();
     this.headless.cleanup();
-    for (const p of this.code.values()) {
-      const h = await p.catch(() => null);
-      h?.dispose();
-    }
-    this.code.clear();
+    await this.disposeCodeScenes();
     for (const p of this.finance.values()) {
       const f = await p.catch(() => null);
       if (f) releaseFinancialSceneMedia(f.doc);

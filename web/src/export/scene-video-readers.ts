@@ -1,0 +1,109 @@
+// Source-video frames for the export from sequential decoders instead of
+// seeking a video element for every frame: one reader per source video, made
+// when a scene first needs it, asked for times that only move forward.
+import { SequentialFrameReader } from '@/video';
+import { localPathOf } from './pass-through';
+
+export interface FrameReader {
+  init(url: string, fromSec?: number): Promise<boolean>;
+  getFrameForTimeUs(t: number): Promise<VideoFrame | null>;
+  firstTimestampUs(): number;
+  dispose(): void;
+}
+
+export interface ReaderStats {
+  /** Readers that started. */
+  sources: number;
+  /** Frames answered by a reader. */
+  frames: number;
+  /** Fresh readers made because a later scene asked an earlier time of a source. */
+  restarts: number;
+  /** Sources whose reader could not start (drawn from the video element instead). */
+  failed: number;
+}
+
+// A decoder that has just started may need more than the reader's own short
+// wait for its first frame (software decoders, a busy machine).
+const FIRST_FRAME_TRIES = 100;
+
+interface Entry {
+  reader: FrameReader;
+  lastUs: number;
+}
+
+export class SceneVideoReaders {
+  private entries = new Map<string, Entry>();
+  private failed = new Set<string>();
+  readonly stats: ReaderStats = { sources: 0, frames: 0, restarts: 0, failed: 0 };
+
+  constructor(private readonly make: () => FrameReader = () => new SequentialFrameReader()) {}
+
+  static supported(): boolean {
+    return SequentialFrameReader.isSupported();
+  }
+
+  /** Starts a reader on `source` from `fromSec`; false (logged) when it cannot start. */
+  async open(source: string, fromSec = 0): Promise<boolean> {
+    if (!source || this.failed.has(source) || !SceneVideoReaders.supported()) return false;
+    this.close(source);
+    const reader = this.make();
+    const ok = await reader.init(localPathOf(source) || source, Math.max(0, fromSec)).catch(() => false);
+    if (!ok) {
+      reader.dispose();
+      this.markFailed(source, 'could not start');
+      return false;
+    }
+    // it decodes from the key frame before `fromSec`: an earlier time needs a fresh reader
+    this.entries.set(source, { reader, lastUs: Math.round(Math.max(0, fromSec) * 1_000_000) });
+    this.stats.sources++;
+    return true;
+  }
+
+  /**
+   * The decoded frame of `source` at `sec` seconds of its own time, or null
+   * (the caller seeks the element instead). The frame stays open until the
+   * next call for the same source.
+   */
+  async frameAt(source: string, sec: number): Promise<VideoFrame | null> {
+    if (!source || this.failed.has(source)) return null;
+    const wantUs = Math.round(Math.max(0, sec) * 1_000_000);
+    let entry = this.entries.get(source);
+    // Readers never go back: an earlier time gets a fresh reader from the key frame before it.
+    if (entry && wantUs < entry.lastUs) {
+      this.stats.restarts++;
+      entry = undefined;
+    }
+    if (!entry) {
+      if (!(await this.open(source, sec))) return null;
+      entry = this.entries.get(source)!;
+    }
+    const t = wantUs + entry.reader.firstTimestampUs();
+    let frame = await entry.reader.getFrameForTimeUs(t);
+    for (let i = 0; !frame && i < FIRST_FRAME_TRIES; i++) frame = await entry.reader.getFrameForTimeUs(t);
+    if (!frame) {
+      this.close(source);
+      this.markFailed(source, 'gave no frame');
+      return null;
+    }
+    entry.lastUs = wantUs;
+    this.stats.frames++;
+    return frame;
+  }
+
+  private markFailed(source: string, why: string): void {
+    this.failed.add(source);
+    this.stats.failed++;
+    console.warn('[Export] sequential decoder ' + why + '; drawing the video from its element:', source);
+  }
+
+  private close(source: string): void {
+    this.entries.get(source)?.reader.dispose();
+    this.entries.delete(source);
+  }
+
+  /** Frees every decoder and its frames; safe to call twice. */
+  dispose(): void {
+    for (const e of this.entries.values()) e.reader.dispose();
+    this.entries.clear();
+  }
+}

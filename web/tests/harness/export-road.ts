@@ -5,7 +5,7 @@ import { exportVideo, NativeVideoFile, SaveDisk, type ExportOptions } from '@/ex
 import { drawFrames, watchedSource, watchSeeking } from './export-video-checks';
 import { sceneSpecSample } from './scene-samples';
 
-const CODE_SCENE = `
+export const CODE_SCENE = `
 import { AbsoluteFill, useCurrentFrame, interpolate } from 'remotion';
 export default function Title() {
   const frame = useCurrentFrame();
@@ -18,7 +18,7 @@ export default function Title() {
 }`;
 
 // A look that swaps red and blue: plainly visible on the clip's colour.
-function swapLook(): string {
+export function swapLook(): string {
   const rows = ['LUT_3D_SIZE 2'];
   for (let b = 0; b < 2; b++) for (let g = 0; g < 2; g++) for (let r = 0; r < 2; r++) rows.push(`${b} ${g} ${r}`);
   return rows.join('\n');

@@ -128,7 +128,7 @@ export function compositorFrameSource(opts: CompositorSourceOptions = {}): Compo
       await comp?.disposeCodeScenes();
       readers?.dispose();
     },
-    readerStats: () => ({ ...(readers?.stats ?? { sources: 0, frames: 0, restarts: 0, failed: 0 }) }),
+    readerStats: () => ({ ...(readers?.stats ?? { sources: 0, frames: 0, restarts: 0, failed: 0, reads: 0 }) }),
     pauseMedia() {
       for (const v of comp?.assets.loadedVideosMap.values() ?? []) v.pause();
     },

@@ -1,11 +1,12 @@
 // Source-video frames for the export from sequential decoders instead of
 // seeking a video element for every frame: one reader per source video, made
 // when a scene first needs it, asked for times that only move forward.
-import { SequentialFrameReader } from '@/video';
+import { SequentialFrameReader, type WebCodecsDemuxer } from '@/video';
 import { localPathOf } from './pass-through';
 
 export interface FrameReader {
-  init(url: string, fromSec?: number): Promise<boolean>;
+  init(url: string, fromSec?: number, loaded?: WebCodecsDemuxer): Promise<boolean>;
+  getDemuxer?(): WebCodecsDemuxer | null;
   getFrameForTimeUs(t: number): Promise<VideoFrame | null>;
   firstTimestampUs(): number;
   dispose(): void;
@@ -20,6 +21,8 @@ export interface ReaderStats {
   restarts: number;
   /** Sources whose reader could not start (drawn from the video element instead). */
   failed: number;
+  /** Files read and demultiplexed (a fresh reader of a source reuses its samples). */
+  reads: number;
 }
 
 // A decoder that has just started may need more than the reader's own short
@@ -34,7 +37,9 @@ interface Entry {
 export class SceneVideoReaders {
   private entries = new Map<string, Entry>();
   private failed = new Set<string>();
-  readonly stats: ReaderStats = { sources: 0, frames: 0, restarts: 0, failed: 0 };
+  // each source's samples, kept for the export so a fresh reader does not read the file again
+  private loaded = new Map<string, WebCodecsDemuxer>();
+  readonly stats: ReaderStats = { sources: 0, frames: 0, restarts: 0, failed: 0, reads: 0 };
 
   constructor(private readonly make: () => FrameReader = () => new SequentialFrameReader()) {}
 
@@ -47,7 +52,13 @@ export class SceneVideoReaders {
     if (!source || this.failed.has(source) || !SceneVideoReaders.supported()) return false;
     this.close(source);
     const reader = this.make();
-    const ok = await reader.init(localPathOf(source) || source, Math.max(0, fromSec)).catch(() => false);
+    const known = this.loaded.get(source);
+    const ok = await reader.init(localPathOf(source) || source, Math.max(0, fromSec), known).catch(() => false);
+    if (!known) {
+      this.stats.reads++;
+      const demuxed = ok ? reader.getDemuxer?.() : null;
+      if (demuxed) this.loaded.set(source, demuxed);
+    }
     if (!ok) {
       reader.dispose();
       this.markFailed(source, 'could not start');
@@ -105,5 +116,6 @@ export class SceneVideoReaders {
   dispose(): void {
     for (const e of this.entries.values()) e.reader.dispose();
     this.entries.clear();
+    this.loaded.clear();
   }
 }

@@ -51,11 +51,15 @@ export class SequentialFrameReader {
     return typeof VideoDecoder !== 'undefined' && typeof VideoFrame !== 'undefined';
   }
 
-  /** Opens `url`; with `fromSec`, decoding starts at the key frame at or before that time of the file. */
-  async init(url: string, fromSec = 0): Promise<boolean> {
+  /**
+   * Opens `url`; with `fromSec`, decoding starts at the key frame at or before
+   * that time of the file. `loaded`: the file already demultiplexed by an
+   * earlier reader, so it is not read again.
+   */
+  async init(url: string, fromSec = 0, loaded?: WebCodecsDemuxer): Promise<boolean> {
     try {
-      const demuxer = new WebCodecsDemuxer();
-      const info = await demuxer.loadFromUrl(url);
+      const demuxer = loaded ?? new WebCodecsDemuxer();
+      const info = loaded ? loaded.getTrackInfo() : await demuxer.loadFromUrl(url);
       const samples = demuxer.getSamples();
       if (!info || samples.length === 0) {
         console.warn('[SequentialFrameReader] no video track or no samples in', url);
@@ -184,6 +188,11 @@ export class SequentialFrameReader {
 
   getTrackInfo(): VideoTrackInfo | null {
     return this.info;
+  }
+
+  /** The demultiplexed file, for a later reader of the same source. */
+  getDemuxer(): WebCodecsDemuxer | null {
+    return this.demuxer;
   }
 
   dispose(): void {

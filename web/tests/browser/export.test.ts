@@ -139,7 +139,7 @@ function videoProject(clip: string, scenes: Record<string, unknown>[], extra: Re
 describe('video scenes from sequential decoders', () => {
   it('a project whose scenes share one video exports with no seeking, the decoded frames matching the sought ones', async () => {
     const clip = h.fixtureUrl('pattern30-bt709.mp4');
-    // the second scene goes back in the video (a fresh reader, from the key frame at 0.33 s); the third
+    // the second scene goes back in the video (a fresh reader over the same samples, from the key frame at 0.33 s); the third
     // inherits the project's video by timeline time
     const o = videoProject(clip, [
       { scene_id: 'a', duration_sec: 0.6, video_url: clip },
@@ -157,7 +157,7 @@ describe('video scenes from sequential decoders', () => {
     }, [o, SIDE] as const);
     expect(errors).toEqual([]);
     expect(r.exported.error).toBeUndefined();
-    expect({ seeks: r.exported.seeks, ...r.exported.stats }).toEqual({ seeks: 0, sources: 2, frames: 18, restarts: 1, failed: 0 });
+    expect({ seeks: r.exported.seeks, ...r.exported.stats }).toEqual({ seeks: 0, sources: 2, frames: 18, restarts: 1, failed: 0, reads: 1 });
     const file = path.join(work, 'decoded.mp4');
     fs.writeFileSync(file, Buffer.from(r.exported.mp4!, 'base64'));
     expect(probe(file)[0]).toMatchObject({ codec_name: 'h264', width: SIDE, height: SIDE, nb_read_frames: '18' });

@@ -25,8 +25,10 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
+sys.path.insert(0, HERE)
 from studio_page import PRELUDE, StudioPage  # noqa: E402
 from export_frames_window_test import bundle  # noqa: E402
+from export_road_bench import children  # noqa: E402
 
 BODY = r"""
 %(bundle)s
@@ -51,17 +53,6 @@ def status_kb(pid, key):
     except OSError:
         pass
     return 0
-
-
-def children(pid):
-    out = []
-    try:
-        for t in os.listdir("/proc/%d/task" % pid):
-            with open("/proc/%d/task/%s/children" % (pid, t)) as f:
-                out += [int(c) for c in f.read().split()]
-    except OSError:
-        pass
-    return out
 
 
 def web_children(pid):

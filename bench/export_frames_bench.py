@@ -20,9 +20,9 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
 from studio_page import StudioPage  # noqa: E402
-
-WEB = os.path.join(HERE, "..", "web")
+from export_frames_window_test import bundle  # noqa: E402
 
 BODY = r"""
 %(bundle)s
@@ -31,23 +31,15 @@ on_load(async function () {
     var i = window.__VANTREL_INTERNALS__;
     return i && i.convertFileSrc ? i.convertFileSrc(p) : p;
   };
-  report('figures', await window.fennickExportBench.composeFigures(toAsset(%(clip)s), toAsset(%(picture)s), %(frames)d));
+  report('figures', await window.fennickExportBench.%(figures)s(toAsset(%(clip)s), toAsset(%(picture)s), %(frames)d));
   done();
 });
 """
 
 
-
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--frames", type=int, default=60)
-    args = parser.parse_args()
-    bundle = subprocess.run(
-        ["npx", "--no-install", "esbuild", "tests/harness/export-window-entry.ts", "--bundle", "--format=iife",
-         "--platform=browser", "--target=es2022", "--jsx=automatic", "--tsconfig=tsconfig.json", "--log-level=error",
-         # the page's build settings, as `next build` would inline them
-         "--define:process.env=" + json.dumps({"NODE_ENV": "production"})],
-        cwd=WEB, check=True, capture_output=True).stdout.decode()
+def run_figures(figures, frames, timeout):
+    """Runs `fennickExportBench.<figures>(clip, picture, frames)` in the real window on a local
+    1080x1920 H.264 clip and a 1080x1920 picture; answers its figures."""
     with tempfile.TemporaryDirectory(prefix="fennick-export-bench-") as d:
         clip = os.path.join(d, "tall.mp4")
         picture = os.path.join(d, "picture.png")
@@ -56,14 +48,23 @@ def main():
                         "-pix_fmt", "yuv420p", clip], check=True)
         subprocess.run(["ffmpeg", "-y", "-nostats", "-loglevel", "error", "-f", "lavfi", "-i",
                         "testsrc2=size=1080x1920", "-frames:v", "1", picture], check=True)
-        body = BODY % {"bundle": bundle, "clip": json.dumps(clip), "picture": json.dumps(picture), "frames": args.frames}
+        body = BODY % {"bundle": bundle(), "figures": figures, "clip": json.dumps(clip),
+                       "picture": json.dumps(picture), "frames": frames}
         with StudioPage(body) as page:
-            r = page.run(env={"HOME": d}, timeout=600)
+            r = page.run(env={"HOME": d}, timeout=timeout)
     if "__error__" in r:
         raise SystemExit(r["__error__"])
+    return r["figures"]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--frames", type=int, default=60)
+    args = parser.parse_args()
+    figures = run_figures("composeFigures", args.frames, 600)
     print("| scene kind | prepared video frame | video element sought per frame (reader row: decoded in time order) |")
     print("|---|---|---|")
-    for f in r["figures"]:
+    for f in figures:
         if f.get("reader") is False:
             raise SystemExit("the sequential reader row fell back to seeking")
         prepared = "%.1f" % f["preparedFps"] if "preparedFps" in f else "–"

@@ -1,5 +1,6 @@
 // The canvas painter of the clean presets, shared by the preview canvas and
 // the export, and the bilingual focus layout built on it.
+import { roundRect } from '@/scene-spec/canvas';
 import { measureTextCached } from './measure';
 import {
   CAPTION_HOLD_SEC,
@@ -59,17 +60,6 @@ function luminance(color: string): number {
   const hex = m[1]!.length === 3 ? [...m[1]!].map((c) => c + c).join('') : m[1]!;
   const [r, g, b] = [0, 2, 4].map((i) => parseInt(hex.slice(i, i + 2), 16));
   return 0.2126 * r! + 0.7152 * g! + 0.0722 * b!;
-}
-
-function roundRect(ctx: CanvasRenderingContext2D, x: number, y: number, w: number, h: number, r: number) {
-  const radius = Math.max(0, Math.min(r, w / 2, h / 2));
-  ctx.beginPath();
-  ctx.moveTo(x + radius, y);
-  ctx.arcTo(x + w, y, x + w, y + h, radius);
-  ctx.arcTo(x + w, y + h, x, y + h, radius);
-  ctx.arcTo(x, y + h, x, y, radius);
-  ctx.arcTo(x, y, x + w, y, radius);
-  ctx.closePath();
 }
 
 interface PlacedWord extends TimedWord {

@@ -1,5 +1,6 @@
 // Shapes the export reads. Scenes and projects are loose documents: every
 // field is read defensively, so a stored project of any age exports.
+import type { SubtitleInput } from './subtitles';
 
 export type ExportScene = Record<string, unknown>;
 export type AspectRatio = '9:16' | '16:9' | '1:1';
@@ -39,7 +40,7 @@ export interface ExportAudioOptions {
 
 export type ProgressCallback = (percent: number, status: string) => void;
 
-export interface ExportOptions extends ExportAudioOptions {
+export interface ExportOptions extends ExportAudioOptions, SubtitleInput {
   scenes?: ExportScene[];
   aspectRatio?: string;
   resolution?: string;
@@ -49,12 +50,6 @@ export interface ExportOptions extends ExportAudioOptions {
   totalDurationSec?: number;
   crf?: number;
   videoBitsPerSecond?: number;
-  exportSubtitles?: boolean;
-  showSubtitlesFallback?: boolean;
-  subtitleMode?: string;
-  captionSegments?: unknown[];
-  whisperOriginalSegments?: unknown[];
-  whisperTranslatedSegments?: unknown[];
   templateParams?: Record<string, unknown>;
   brandName?: string;
   brandPrefix?: string;

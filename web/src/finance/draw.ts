@@ -98,16 +98,7 @@ export function drawCover(ctx: Ctx2D, asset: LoadedAsset, x: number, y: number, 
   ctx.drawImage(asset.image, (asset.width - sw) / 2, (asset.height - sh) / 2, sw, sh, x, y, w, h);
 }
 
-export function roundRect(ctx: Ctx2D, x: number, y: number, w: number, h: number, r: number): void {
-  const rr = Math.max(0, Math.min(r, w / 2, h / 2));
-  ctx.beginPath();
-  ctx.moveTo(x + rr, y);
-  ctx.arcTo(x + w, y, x + w, y + h, rr);
-  ctx.arcTo(x + w, y + h, x, y + h, rr);
-  ctx.arcTo(x, y + h, x, y, rr);
-  ctx.arcTo(x, y, x + w, y, rr);
-  ctx.closePath();
-}
+export { roundRect } from '@/scene-spec/canvas';
 
 export function withAlpha(hex: string, alpha: number): string {
   const m = /^#([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})$/i.exec(hex);

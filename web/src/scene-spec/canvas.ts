@@ -19,6 +19,18 @@ export function context2d(canvas: AnyCanvas): Ctx2D {
   return ctx;
 }
 
+/** A rounded rectangle path (radius clamped to the box). */
+export function roundRect(ctx: Ctx2D, x: number, y: number, w: number, h: number, r: number): void {
+  const rr = Math.max(0, Math.min(r, w / 2, h / 2));
+  ctx.beginPath();
+  ctx.moveTo(x + rr, y);
+  ctx.arcTo(x + w, y, x + w, y + h, rr);
+  ctx.arcTo(x + w, y + h, x, y + h, rr);
+  ctx.arcTo(x, y + h, x, y, rr);
+  ctx.arcTo(x, y, x + w, y, rr);
+  ctx.closePath();
+}
+
 /** Greedy word wrap at `width` with the context's current font. */
 export function wrapWords(ctx: Ctx2D, text: string, width: number): string[] {
   const words = text.split(/\s+/).filter((w) => w !== '');

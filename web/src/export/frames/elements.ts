@@ -1,7 +1,7 @@
 // A scene's overlay elements on an export frame: gradient boxes, pictures, vocabulary cards and text.
 import type { Ctx2D } from '@/scene-spec';
+import { roundRect } from '@/scene-spec/canvas';
 import { elementAnimationState, type AnimationDescription } from './animation';
-import { roundedRect } from './media-draw';
 import {
   applyTextTransform,
   compositeFor,
@@ -127,7 +127,7 @@ function drawVocabCard(ctx: Ctx2D, el: Json, style: Json, items: Json[], cx: num
   ctx.shadowColor = 'rgba(0,0,0,0.2)';
   ctx.shadowBlur = 18 * s;
   ctx.fillStyle = str(style.backgroundColor) ?? 'rgba(255, 255, 255, 0.95)';
-  roundedRect(ctx, x, y, w, h, (num(style.borderRadius) ?? 16) * s);
+  roundRect(ctx, x, y, w, h, (num(style.borderRadius) ?? 16) * s);
   ctx.fill();
   ctx.shadowColor = 'transparent';
   ctx.shadowBlur = 0;
@@ -221,7 +221,7 @@ function drawTextElement(ctx: Ctx2D, el: Json, style: Json, rawText: string, p: 
     const padY = 8 * s;
     const bx = align === 'left' ? -padX : align === 'right' ? -blockW - padX : -blockW / 2 - padX;
     ctx.fillStyle = bg;
-    roundedRect(ctx, bx, -blockH / 2 - padY, blockW + 2 * padX, blockH + 2 * padY, (num(style.borderRadius) ?? 8) * s);
+    roundRect(ctx, bx, -blockH / 2 - padY, blockW + 2 * padX, blockH + 2 * padY, (num(style.borderRadius) ?? 8) * s);
     ctx.fill();
     const bw = num(style.borderWidth) ?? 0;
     if (bw > 0 || str(style.borderColor)) {

@@ -7,7 +7,7 @@ import { createRoot, type Root } from 'react-dom/client';
 import { invokeCommand, toBytes } from '@/desktop';
 import type { Ctx2D } from '@/scene-spec';
 // DOM drawing only (no scene code): shared with the isolated frame, which uses it for code scenes
-import { EditorialLayerRenderer } from '@/scene-runtime/frame/editorial';
+import { documentCssText, EditorialLayerRenderer } from '@/scene-runtime/frame/editorial';
 
 export interface IsolatedSceneHandle {
   renderFrame(props: { frame: number } & Record<string, unknown>): Promise<CanvasImageSource>;
@@ -92,17 +92,7 @@ export class HeadlessExport {
   private editorial: EditorialLayerRenderer | null = null;
 
   init(w: number, h: number): void {
-    if (this.cssText === null) {
-      const parts: string[] = [];
-      for (const sheet of Array.from(document.styleSheets)) {
-        try {
-          for (const rule of Array.from(sheet.cssRules)) parts.push(rule.cssText);
-        } catch {
-          /* a sheet that refuses access is skipped */
-        }
-      }
-      this.cssText = parts.join('\n');
-    }
+    this.cssText ??= documentCssText();
     let c = document.getElementById(CAPTURE_ID) as HTMLDivElement | null;
     if (!c) {
       c = document.createElement('div');

@@ -1,8 +1,9 @@
 // Canvas frame renderers of the built-in visual styles, one per style family.
 import type { Ctx2D } from '@/scene-spec';
+import { roundRect } from '@/scene-spec/canvas';
 import { sceneGradingOf } from './grading';
 import type { ActiveSceneItem, Json } from './elements';
-import { drawMediaCover, drawMediaFitOrCover, roundedRect } from './media-draw';
+import { drawMediaCover, drawMediaFitOrCover } from './media-draw';
 
 export interface CaptionSegment {
   start: number;
@@ -91,7 +92,7 @@ const plainMedia: StyleFrameRenderer = {
     const radius = num(sc.video_radius, 0);
     ctx.save();
     if (radius > 0) {
-      roundedRect(ctx, 0, 0, f.width, f.height, radius * f.s);
+      roundRect(ctx, 0, 0, f.width, f.height, radius * f.s);
       ctx.clip();
     }
     drawMediaFitOrCover(
@@ -137,11 +138,11 @@ const languageLesson: StyleFrameRenderer = {
     ctx.shadowBlur = 12 * s;
     ctx.shadowOffsetY = 6 * s;
     ctx.fillStyle = '#0F172A';
-    roundedRect(ctx, x, y, w, h, 12 * s);
+    roundRect(ctx, x, y, w, h, 12 * s);
     ctx.fill();
     ctx.restore();
     ctx.save();
-    roundedRect(ctx, x, y, w, h, 12 * s);
+    roundRect(ctx, x, y, w, h, 12 * s);
     ctx.clip();
     if (f.mediaVid) graded(ctx, f, f.mediaVid, x, y, w, h);
     else {
@@ -152,7 +153,7 @@ const languageLesson: StyleFrameRenderer = {
     ctx.save();
     ctx.strokeStyle = 'rgba(142, 163, 153, 0.7)';
     ctx.lineWidth = 2 * s;
-    roundedRect(ctx, x, y, w, h, 12 * s);
+    roundRect(ctx, x, y, w, h, 12 * s);
     ctx.stroke();
     ctx.restore();
     const prefix = str(sc.brand_prefix) ?? f.brandPrefix ?? '';
@@ -168,7 +169,7 @@ const languageLesson: StyleFrameRenderer = {
     const left = (f.width - total) / 2;
     const cy = 28 * s;
     ctx.fillStyle = '#0D9488';
-    roundedRect(ctx, left, cy - 8 * s, pillW, 16 * s, 8 * s);
+    roundRect(ctx, left, cy - 8 * s, pillW, 16 * s, 8 * s);
     ctx.fill();
     ctx.textBaseline = 'middle';
     ctx.textAlign = 'left';
@@ -200,18 +201,18 @@ const movieShort: StyleFrameRenderer = {
     ctx.shadowColor = 'rgba(0, 0, 0, 0.6)';
     ctx.shadowBlur = 30 * s;
     ctx.fillStyle = '#000000';
-    roundedRect(ctx, x, y, w, h, 16 * s);
+    roundRect(ctx, x, y, w, h, 16 * s);
     ctx.fill();
     ctx.restore();
     ctx.save();
-    roundedRect(ctx, x, y, w, h, 16 * s);
+    roundRect(ctx, x, y, w, h, 16 * s);
     ctx.clip();
     graded(ctx, f, f.mediaVid, x, y, w, h);
     ctx.restore();
     ctx.save();
     ctx.strokeStyle = 'rgba(255, 255, 255, 0.15)';
     ctx.lineWidth = 3 * s;
-    roundedRect(ctx, x, y, w, h, 16 * s);
+    roundRect(ctx, x, y, w, h, 16 * s);
     ctx.stroke();
     ctx.restore();
   },
@@ -292,7 +293,7 @@ const news: StyleFrameRenderer = {
       ctx.shadowColor = 'rgba(225, 29, 72, 0.6)';
       ctx.shadowBlur = 16 * s;
       ctx.fillStyle = 'rgba(225, 29, 72, 0.94)';
-      roundedRect(ctx, bx, by, 220 * s, 40 * s, 20 * s);
+      roundRect(ctx, bx, by, 220 * s, 40 * s, 20 * s);
       ctx.fill();
       ctx.restore();
       ctx.save();
@@ -321,11 +322,11 @@ const news: StyleFrameRenderer = {
       ctx.shadowColor = 'rgba(0, 0, 0, 0.5)';
       ctx.shadowBlur = 20 * s;
       ctx.fillStyle = g;
-      roundedRect(ctx, x, y, boxW, boxH, 12 * s);
+      roundRect(ctx, x, y, boxW, boxH, 12 * s);
       ctx.fill();
       ctx.shadowColor = 'transparent';
       ctx.save();
-      roundedRect(ctx, x, y, boxW, boxH, 12 * s);
+      roundRect(ctx, x, y, boxW, boxH, 12 * s);
       ctx.clip();
       ctx.fillStyle = '#E11D48';
       ctx.fillRect(x, y, 4.5 * s, boxH);
@@ -470,12 +471,12 @@ const productAd: StyleFrameRenderer = {
     ctx.shadowColor = 'rgba(0, 0, 0, 0.55)';
     ctx.shadowBlur = 24 * s;
     ctx.fillStyle = '#0B1020';
-    roundedRect(ctx, x, y, w, h, 24 * s);
+    roundRect(ctx, x, y, w, h, 24 * s);
     ctx.fill();
     ctx.restore();
     if (media) {
       ctx.save();
-      roundedRect(ctx, x, y, w, h, 24 * s);
+      roundRect(ctx, x, y, w, h, 24 * s);
       ctx.clip();
       graded(ctx, f, media, x, y, w, h);
       ctx.restore();
@@ -484,7 +485,7 @@ const productAd: StyleFrameRenderer = {
     if (price) {
       ctx.save();
       ctx.fillStyle = '#E11D48';
-      roundedRect(ctx, 0.1 * W, 0.78 * H, 140 * s, 36 * s, 18 * s);
+      roundRect(ctx, 0.1 * W, 0.78 * H, 140 * s, 36 * s, 18 * s);
       ctx.fill();
       centredText(ctx, price, 0.1 * W + 70 * s, 0.78 * H + 18 * s, `900 ${15 * s}px Inter, Outfit, sans-serif`, '#FFFFFF');
       ctx.restore();
@@ -499,7 +500,7 @@ const productAd: StyleFrameRenderer = {
     g.addColorStop(0, '#06B6D4');
     g.addColorStop(1, '#3B82F6');
     ctx.fillStyle = g;
-    roundedRect(ctx, px, py, pw, ph, 22 * s);
+    roundRect(ctx, px, py, pw, ph, 22 * s);
     ctx.fill();
     centredText(ctx, cta, W / 2, 0.86 * H, `900 ${15 * s}px Inter, Outfit, sans-serif`, '#FFFFFF');
     ctx.restore();
@@ -591,7 +592,7 @@ const modernMotion: StyleFrameRenderer = {
     const y = (H - h) / 2;
     ctx.save();
     ctx.fillStyle = 'rgba(255, 255, 255, 0.06)';
-    roundedRect(ctx, x, y, w, h, 28 * s);
+    roundRect(ctx, x, y, w, h, 28 * s);
     ctx.fill();
     ctx.strokeStyle = 'rgba(255, 255, 255, 0.18)';
     ctx.lineWidth = 2 * s;
@@ -610,7 +611,7 @@ const modernMotion: StyleFrameRenderer = {
       const iw = w - 40 * s;
       const ih = h - 80 * s;
       ctx.save();
-      roundedRect(ctx, ix, iy, iw, ih, 16 * s);
+      roundRect(ctx, ix, iy, iw, ih, 16 * s);
       ctx.clip();
       graded(ctx, f, media, ix, iy, iw, ih);
       ctx.restore();
@@ -656,7 +657,7 @@ const dialogue: StyleFrameRenderer = {
       const y = 0.74 * H;
       ctx.save();
       ctx.fillStyle = aSpeaks ? 'rgba(2, 132, 199, 0.92)' : 'rgba(126, 34, 206, 0.92)';
-      roundedRect(ctx, x, y, w, h, 20 * s);
+      roundRect(ctx, x, y, w, h, 20 * s);
       ctx.fill();
       centredText(ctx, seg.text, W / 2, y + h / 2, `bold ${24 * s}px Outfit, Inter, sans-serif`, '#FFFFFF');
       ctx.restore();

@@ -1,7 +1,7 @@
 // The track timeline composite: video clips from pooled elements, then text clips.
 import type { Ctx2D } from '@/scene-spec';
+import { roundRect } from '@/scene-spec/canvas';
 import { clipAnimation, type AnimationDescription } from './animation';
-import { roundedRect } from './media-draw';
 import { isUnusableGlassColor, mirrorPresetColors, MIRROR_FALLBACK } from './text-rules';
 import { exportVideoPool, type ExportVideoPool } from './video-pool';
 
@@ -166,7 +166,7 @@ function drawTextClip(ctx: Ctx2D, clip: TimelineClip, t: number, s: number, W: n
       const h = 1.3 * size + 2 * n(st.backgroundPaddingY, 8) * s;
       const x = ctx.textAlign === 'left' ? -n(st.backgroundPaddingX, 16) * s : ctx.textAlign === 'right' ? -w + n(st.backgroundPaddingX, 16) * s : -w / 2;
       ctx.fillStyle = bg;
-      roundedRect(ctx, x, -h / 2, w, h, n(st.backgroundRadius, 8) * s);
+      roundRect(ctx, x, -h / 2, w, h, n(st.backgroundRadius, 8) * s);
       ctx.fill();
     }
     if (st.shadow) {

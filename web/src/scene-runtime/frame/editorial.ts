@@ -108,6 +108,19 @@ function cssEscape(text: string): string {
   return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 }
 
+/** Every rule of the document's style sheets, as one text. */
+export function documentCssText(): string {
+  const parts: string[] = [];
+  for (const sheet of Array.from(document.styleSheets)) {
+    try {
+      for (const rule of Array.from(sheet.cssRules)) parts.push(rule.cssText);
+    } catch {
+      /* a sheet that refuses access is skipped */
+    }
+  }
+  return parts.join('\n');
+}
+
 export class EditorialLayerRenderer {
   private cssText: string | null = null;
   private paper: { key: string; canvas: HTMLCanvasElement } | null = null;
@@ -115,17 +128,7 @@ export class EditorialLayerRenderer {
   private layers = new Map<number, { markup: string; image: HTMLImageElement }>();
 
   private css(): string {
-    if (this.cssText === null) {
-      const parts: string[] = [];
-      for (const sheet of Array.from(document.styleSheets)) {
-        try {
-          for (const rule of Array.from(sheet.cssRules)) parts.push(rule.cssText);
-        } catch {
-          /* a sheet that refuses access is skipped */
-        }
-      }
-      this.cssText = parts.join('\n');
-    }
+    this.cssText ??= documentCssText();
     return this.cssText;
   }
 

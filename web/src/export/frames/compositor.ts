@@ -9,7 +9,7 @@ import { HeadlessExport, isEditorialLayerScene, type IsolatedSceneHandle, type O
 import { AssetPreloader, disposeAssets, sceneIdOf, sceneKeys, sceneStyleOf, type ExportAssetInput, type PreloadedAssets, type PreloadProgress, type PreloadOptions } from './preloader';
 import { pickStyleFrameRenderer, type CaptionSegment, type StyleFrameInput } from './styles';
 import { drawTrackTimeline, type TimelineTrack } from './track-timeline';
-import { ExportVideoPool } from './video-pool';
+import { ExportVideoPool, seekVideo } from './video-pool';
 
 export interface ExportFrameProject extends ExportAssetInput {
   brandName?: string;
@@ -68,24 +68,6 @@ export function codeSceneImageUrls(scene: Json): string[] {
   const found = code.match(IMAGE_IN_CODE) ?? [];
   const extra = Array.isArray(scene.asset_urls) ? scene.asset_urls.filter((u): u is string => typeof u === 'string' && !!u) : [];
   return [...new Set([...found, ...extra])];
-}
-
-function waitSeek(v: HTMLVideoElement, target: number, limitMs = 3000): Promise<void> {
-  if (Math.abs(v.currentTime - target) <= 0.02 && v.readyState >= 2) return Promise.resolve();
-  return new Promise((resolve) => {
-    const done = () => {
-      clearTimeout(timer);
-      v.removeEventListener('seeked', done);
-      resolve();
-    };
-    const timer = setTimeout(done, limitMs);
-    v.addEventListener('seeked', done);
-    try {
-      v.currentTime = target;
-    } catch {
-      done();
-    }
-  });
 }
 
 export class ExportFrameCompositor {
@@ -200,7 +182,7 @@ export class ExportFrameCompositor {
   async sceneVideoFrame(item: ActiveSceneItem, localSec: number): Promise<HTMLVideoElement | null> {
     const at = this.sceneVideoPlacement(item, localSec);
     if (!at) return null;
-    await waitSeek(at.video, at.sec);
+    await seekVideo(at.video, at.sec);
     return at.video;
   }
 

@@ -8,6 +8,7 @@ import { invokeCommand, toBytes } from '@/desktop';
 import type { Ctx2D } from '@/scene-spec';
 // DOM drawing only (no scene code): shared with the isolated frame, which uses it for code scenes
 import { documentCssText, EditorialLayerRenderer } from '@/scene-runtime/frame/editorial';
+import { seekVideo } from './video-pool';
 
 export interface IsolatedSceneHandle {
   renderFrame(props: { frame: number } & Record<string, unknown>): Promise<CanvasImageSource>;
@@ -244,7 +245,7 @@ export class HeadlessExport {
           if (/^https?:/i.test(v.currentSrc || v.src) && !v.crossOrigin) v.crossOrigin = 'anonymous';
           const fps = Number(props.fps) || 30;
           const target = Number(props.frame ?? props.currentFrame ?? 0) / fps;
-          if (Math.abs(v.currentTime - target) > 0.04) await seekTo(v, target);
+          if (Math.abs(v.currentTime - target) > 0.04 || v.seeking) await seekVideo(v, target);
         }
         try {
           ctx.drawImage(src, p.x, p.y, p.w, p.h);
@@ -350,19 +351,6 @@ function drawCanvasAt(ctx: Ctx2D, c: HTMLCanvasElement, p: { x: number; y: numbe
 
 function escapeXml(text: string): string {
   return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
-}
-
-function seekTo(v: HTMLVideoElement, t: number): Promise<void> {
-  return new Promise((resolve) => {
-    const done = () => {
-      clearTimeout(timer);
-      v.removeEventListener('seeked', done);
-      resolve();
-    };
-    const timer = setTimeout(done, 3000);
-    v.addEventListener('seeked', done);
-    v.currentTime = t;
-  });
 }
 
 function rasterize(svg: string): Promise<HTMLImageElement> {

@@ -13,6 +13,59 @@ export function needsSeek(current: number, target: number, seeking: boolean): bo
   return !seeking && Math.abs(current - target) > SEEK_THRESHOLD_SEC;
 }
 
+/** How long a sought element may take to show its new picture once the seek has ended. */
+export const FRAME_SHOWN_LIMIT_MS = 500;
+
+// elements whose new picture never got announced: later seeks do not wait for it
+const unannounced = new WeakSet<HTMLVideoElement>();
+
+/**
+ * Seeks `v` to `target` s and waits until its picture is there (at most
+ * `limitMs`): the end of the last seek, then the new frame shown, since a busy
+ * engine can end the seek before the element paints its new picture.
+ */
+export function seekVideo(v: HTMLVideoElement, target: number, limitMs = 3000): Promise<void> {
+  const there = Math.abs(v.currentTime - target) <= 0.02;
+  if (there && !v.seeking && v.readyState >= 2) return Promise.resolve();
+  return new Promise((resolve) => {
+    let ended = false;
+    let shown = unannounced.has(v) || typeof v.requestVideoFrameCallback !== 'function';
+    let shownTimer: ReturnType<typeof setTimeout> | undefined;
+    const finish = () => {
+      clearTimeout(timer);
+      clearTimeout(shownTimer);
+      v.removeEventListener('seeked', seeked);
+      resolve();
+    };
+    const check = () => {
+      if (ended && shown) finish();
+    };
+    if (!shown) v.requestVideoFrameCallback(() => ((shown = true), check()));
+    // An earlier seek's event (the preload's rewind) can come while this one
+    // runs: only the end of the last seek counts.
+    const seeked = () => {
+      if (v.seeking || ended) return;
+      ended = true;
+      if (!shown) {
+        shownTimer = setTimeout(() => {
+          unannounced.add(v);
+          shown = true;
+          check();
+        }, FRAME_SHOWN_LIMIT_MS);
+      }
+      check();
+    };
+    const timer = setTimeout(finish, limitMs);
+    v.addEventListener('seeked', seeked);
+    if (there && v.seeking) return;
+    try {
+      v.currentTime = target;
+    } catch {
+      finish();
+    }
+  });
+}
+
 export class ExportVideoPool {
   private entries = new Map<string, PoolEntry>();
 

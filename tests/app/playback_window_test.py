@@ -38,10 +38,12 @@ class PlaybackWindowTest(unittest.TestCase):
             project = {"video": video, "voice": voice, "fps": FPS, "durationInFrames": FRAMES}
             body = "var PROJECT = %s;\n%s" % (json.dumps(project), bundle())
             with TempHome() as home, StudioPage(body) as page:
-                r = page.run(home.env, timeout=120)
+                r = page.run(home.env, timeout=150)
+                log = page.stdout
         self.assertNotIn("__error__", r, r.get("__error__"))
         ready = r["ready"]
-        self.assertTrue(ready["ready"], ready)
+        # the studio's own lines (the page's console among them) tell why the voice or video never came
+        self.assertTrue(ready["ready"], "%s\n%s" % (ready, log[-4000:]))
         # the video plays from the loopback media server, the voice was decoded from the file
         self.assertTrue(ready["videoSrc"].startswith("http://127.0.0.1:"), ready)
         self.assertAlmostEqual(ready["voiceSec"], 3.0, places=2)

@@ -53,7 +53,8 @@ on_load(async () => {
       !!video() &&
       video().readyState >= 2 &&
       !!e().audioMixerEngine.getBufferTrack('track_voice_main')?.isBufferReady(),
-    30_000,
+    // a loaded two-core machine starting several windows at once once took longer than 30 s
+    60_000,
   );
   await report('ready', {
     ready,

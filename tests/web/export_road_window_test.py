@@ -79,11 +79,13 @@ class ExportRoadWindowTest(unittest.TestCase):
             body = BODY % {"bundle": bundle(), "target": json.dumps(target), "media": json.dumps(media)}
             with StudioPage(body) as page:
                 r = page.run(env={"HOME": home, "PATH": bins + os.pathsep + os.environ["PATH"]}, timeout=int(os.environ.get("ROAD_TIMEOUT", "300")))
+                # the page's warnings about its media, to tell why a road went without them
+                media_lines = "\n".join(l for l in page.stdout.splitlines() if "[AssetPreloader]" in l or "[Export]" in l or "[SequentialFrameReader]" in l)
             self.assertNotIn("__error__", r, r.get("__error__"))
             n = r["native"]
             # every road drew the video scene from the decoder, no element sought
             for road in ("native", "remux", "raw"):
-                self.assertEqual((r[road]["reader"]["frames"], r[road]["reader"]["failed"], r[road]["seeks"]), (VIDEO_FRAMES, 0, 0), road)
+                self.assertEqual((r[road]["reader"]["frames"], r[road]["reader"]["failed"], r[road]["seeks"]), (VIDEO_FRAMES, 0, 0), "%s\n%s" % (road, media_lines))
             self.assertEqual((n["native"], n["bytes"], n["saved"]), (True, 0, {"success": True, "filePath": target}))
             self.assertIn("Bắt đầu kết xuất MP4 [Studio Pro (Pure FFmpeg Direct Stream)] (360x640)...", n["statuses"])
             s = streams(target)

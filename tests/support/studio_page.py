@@ -48,6 +48,8 @@ PRELUDE = r"""
   function done() { return Promise.all(pending).then(function () { return send('/done', '{}'); }); }
   function on_load(fn) {
     window.addEventListener('load', function () {
+      // in the studio's output: a test that never finishes shows whether its script started
+      console.log('[page-test] load; the test script starts');
       Promise.resolve().then(fn).catch(function (e) { report('__error__', String(e && e.stack || e)); done(); });
     });
   }

@@ -1,6 +1,7 @@
-# Fennick AI Studio. `make run` starts the studio, `make test` runs every test;
+# Fennick AI Studio. `make run` builds and starts the studio (the program
+# alone, no test programs), `make test` builds everything and runs every test;
 # both install whatever is missing first.
-.PHONY: all deps build test run bench clean
+.PHONY: all deps configure build studio test run bench clean
 
 all: build
 
@@ -9,14 +10,19 @@ deps:
 	@tools/install-native-deps.sh
 	@tools/install-web-deps.sh
 
-build: deps
+configure: deps
 	@cmake --preset default >/dev/null
+
+build: configure
 	@cmake --build --preset default
+
+studio: configure
+	@cmake --build --preset default --target fennick
 
 test: build
 	@ctest --preset default
 
-run: build
+run: studio
 	@tools/run-studio.sh
 
 bench: build

@@ -1,6 +1,7 @@
 import type { Metadata } from 'next';
 import type { ReactNode } from 'react';
 import { AppProvider } from '@/app-frame/AppProvider';
+import { ContextMenuGuard } from '@/app-frame/ContextMenuGuard';
 import { DropGuard } from '@/app-frame/DropGuard';
 import { BOOT_SCRIPT } from '@/i18n/boot-script';
 import { StudioToaster } from '@/notifications/StudioToaster';
@@ -20,10 +21,12 @@ export default function RootLayout({ children }: { children: ReactNode }) {
       </head>
       <body className="bg-[#FAFAFC] text-slate-900 antialiased dark:bg-[#080B10] dark:text-slate-100">
         <DropGuard>
-          <AppProvider>
-            {children}
-            <StudioToaster />
-          </AppProvider>
+          <ContextMenuGuard>
+            <AppProvider>
+              {children}
+              <StudioToaster />
+            </AppProvider>
+          </ContextMenuGuard>
         </DropGuard>
       </body>
     </html>

@@ -3,12 +3,14 @@
 // g_main_context_invoke.
 #include <fcntl.h>
 #include <gio/gunixinputstream.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <csignal>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -172,6 +174,9 @@ private:
 
     std::string boot_script() const;
     void open_window();
+    void quit_like_closing();
+    static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit,
+                                    gpointer);
     bool origin_allowed(const std::string& origin) const;
     void handle(std::string name, std::variant<Json, command::RawBody> body,
                 std::map<std::string, command::NumberArray, std::less<>> arrays, command::AnswerChannel::Sink sink);
@@ -283,15 +288,118 @@ bool GtkShell::origin_allowed(const std::string& origin) const {
     return false;
 }
 
+// The work area of the monitor the window opens on (the primary one, else
+// the first); nothing when the display names no monitor.
+std::optional<GdkRectangle> work_area() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return std::nullopt;
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return std::nullopt;
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    if (area.width <= 0 || area.height <= 0) return std::nullopt;
+    return area;
+}
+
+// The first size: the configured one, made smaller where the work area is
+// (never below the minimum size).
+std::pair<int, int> fitted_size(const ShellConfig& cfg, int frame_w, int frame_h) {
+    int w = cfg.width, h = cfg.height;
+    if (auto area = work_area()) {
+        w = std::min(w, area->width - frame_w);
+        h = std::min(h, area->height - frame_h);
+    }
+    return {std::max(w, cfg.min_width), std::max(h, cfg.min_height)};
+}
+
+// Decorations are known only once the window is on screen: shrink it then
+// when its frame still overhangs the work area.
+gboolean fit_frame_once(GtkWidget* window, GdkEvent*, gpointer cfg_ptr) {
+    const auto& cfg = *static_cast<const ShellConfig*>(cfg_ptr);
+    GdkWindow* gw = gtk_widget_get_window(window);
+    if (gw) {
+        GdkRectangle frame{};
+        gdk_window_get_frame_extents(gw, &frame);
+        int w = 0, h = 0;
+        gtk_window_get_size(GTK_WINDOW(window), &w, &h);
+        int fw = std::max(0, frame.width - w), fh = std::max(0, frame.height - h);
+        auto [fit_w, fit_h] = fitted_size(cfg, fw, fh);
+        if (fit_w < w || fit_h < h) gtk_window_resize(GTK_WINDOW(window), std::min(w, fit_w), std::min(h, fit_h));
+    }
+    g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(&fit_frame_once), cfg_ptr);
+    return FALSE;
+}
+
+// Quitting by shortcut or signal takes the road of the close button: the
+// window gets its delete event, is destroyed, and that ends the loop.
+void GtkShell::quit_like_closing() {
+    if (window_) gtk_window_close(GTK_WINDOW(window_));
+    else gtk_main_quit();
+}
+
+// The web view's own menu (Back, Forward, Stop, Reload, Inspect) is not the
+// studio's: only text fields keep a menu, their editing one.
+gboolean GtkShell::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit,
+                                   gpointer) {
+    if (!webkit_hit_test_result_context_is_editable(hit)) return TRUE;
+    GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+    for (GList* l = items; l; l = l->next) {
+        auto* item = static_cast<WebKitContextMenuItem*>(l->data);
+        switch (webkit_context_menu_item_get_stock_action(item)) {
+            case WEBKIT_CONTEXT_MENU_ACTION_GO_BACK:
+            case WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD:
+            case WEBKIT_CONTEXT_MENU_ACTION_STOP:
+            case WEBKIT_CONTEXT_MENU_ACTION_RELOAD:
+            case WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT:
+                webkit_context_menu_remove(menu, item);
+                break;
+            default:
+                break;
+        }
+    }
+    g_list_free(items);
+    return webkit_context_menu_get_n_items(menu) == 0;
+}
+
 void GtkShell::open_window() {
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), cfg_.window_title.c_str());
-    gtk_window_set_default_size(GTK_WINDOW(window_), cfg_.width, cfg_.height);
+    auto [width, height] = fitted_size(cfg_, 0, 0);
+    gtk_window_set_default_size(GTK_WINDOW(window_), width, height);
     GdkGeometry geo{};
     geo.min_width = cfg_.min_width;
     geo.min_height = cfg_.min_height;
     gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &geo, GDK_HINT_MIN_SIZE);
-    g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    g_signal_connect(window_, "map-event", G_CALLBACK(&fit_frame_once), &cfg_);
+    g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer p) {
+                         auto* sh = static_cast<GtkShell*>(p);
+                         sh->window_open_ = false;
+                         sh->window_ = nullptr;
+                         sh->view_ = nullptr;
+                         gtk_main_quit();
+                     }),
+                     this);
+
+    // The platform's quit shortcut (Ctrl+Q here).
+    GtkAccelGroup* accel = gtk_accel_group_new();
+    GClosure* quit = g_cclosure_new(G_CALLBACK(+[](GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer p) {
+                                        static_cast<GtkShell*>(p)->quit_like_closing();
+                                        return TRUE;
+                                    }),
+                                    this, nullptr);
+    gtk_accel_group_connect(accel, GDK_KEY_q, GDK_CONTROL_MASK, GTK_ACCEL_VISIBLE, quit);
+    gtk_window_add_accel_group(GTK_WINDOW(window_), accel);
+    g_object_unref(accel);
+    // A terminating signal ends the studio the same way.
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        g_unix_signal_add(
+            sig,
+            [](gpointer p) -> gboolean {
+                static_cast<GtkShell*>(p)->quit_like_closing();
+                return G_SOURCE_CONTINUE;
+            },
+            this);
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", ucm_,
                                          nullptr));
@@ -305,6 +413,7 @@ void GtkShell::open_window() {
     if (settings::webview_test_script()) webkit_settings_set_enable_write_console_messages_to_stdout(s, TRUE);
     g_signal_connect(view_, "script-dialog", G_CALLBACK(&GtkShell::on_script_dialog), this);
     g_signal_connect(view_, "button-press-event", G_CALLBACK(&GtkShell::on_press), this);
+    g_signal_connect(view_, "context-menu", G_CALLBACK(&GtkShell::on_context_menu), this);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     webkit_web_view_load_uri(view_, cfg_.start_url.c_str());
     gtk_widget_show_all(window_);
@@ -759,7 +868,28 @@ Builder& Builder::invoke_handler(CommandHandler handler) {
     return *this;
 }
 
+namespace {
+
+// Without a session bus, GLib would start one through dbus-launch on the X
+// display, and the accessibility bus with it: processes that outlive the
+// studio and that it cannot end. Such a bus has no other client, so the
+// studio and its web processes go without one instead.
+void no_autolaunched_session_bus() {
+    const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) return;
+    const char* runtime = g_getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime) {
+        struct stat st{};
+        std::string socket = std::string(runtime) + "/bus";
+        if (::stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return;  // the user's bus: GLib finds it
+    }
+    g_setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", TRUE);
+}
+
+}  // namespace
+
 Result<std::unique_ptr<Shell>> Builder::build(ShellConfig config) {
+    no_autolaunched_session_bus();
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* d = g_getenv("DISPLAY");
         return Err(std::string("failed to initialise GTK: cannot open display: ") + (d ? d : ""));

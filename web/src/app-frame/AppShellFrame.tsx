@@ -6,6 +6,7 @@ import { NotificationsPanel } from '@/notifications/NotificationsPanel';
 import { useUnreadNotificationCount } from '@/notifications/useUnreadCount';
 import { Bell, User } from '@/ui/icons';
 import { useLanguage } from './AppProvider';
+import { useAmbientMotion } from './ambient-motion';
 import { accountAction, useFrameHooks } from './frame-hooks';
 
 interface AppShellFrameProps {
@@ -13,9 +14,10 @@ interface AppShellFrameProps {
   className?: string;
 }
 
+// No backdrop blur over the moving orbs: it would be blurred afresh every frame.
 const heroButton =
-  'relative flex h-10 w-10 items-center justify-center rounded-full border border-white/15 bg-white/10 text-white/90 ' +
-  'backdrop-blur-md transition hover:bg-white/20 hover:text-white disabled:cursor-not-allowed disabled:opacity-50';
+  'relative flex h-10 w-10 items-center justify-center rounded-full border border-white/15 bg-[#1a2350]/70 text-white/90 ' +
+  'transition hover:bg-white/20 hover:text-white disabled:cursor-not-allowed disabled:opacity-50';
 
 function Orb({ className, colours }: { className: string; colours: [string, string] }) {
   return (
@@ -33,13 +35,19 @@ export function AppShellFrame({ children, className = '' }: AppShellFrameProps) 
   const unread = useUnreadNotificationCount();
   const [notificationsOpen, setNotificationsOpen] = useState(false);
   const onAccount = accountAction(account);
+  const moving = useAmbientMotion();
 
   return (
     <section
       data-testid="app-shell-frame"
       className={`relative isolate flex min-h-[380px] flex-col overflow-hidden bg-gradient-to-br from-[#070B1F] via-[#0D1638] to-[#0A1230] ${className}`}
     >
-      <div className="pointer-events-none absolute inset-0 -z-10" aria-hidden="true">
+      <div
+        className="pointer-events-none absolute inset-0 -z-10"
+        aria-hidden="true"
+        data-testid="hero-orbs"
+        data-motion={moving ? 'on' : 'paused'}
+      >
         <Orb className="fennick-orb-1 -left-[12%] -top-[40%] h-[640px] w-[640px]" colours={['#7c3aed', '#2563eb']} />
         <Orb className="fennick-orb-2 right-[2%] -top-[25%] h-[560px] w-[560px]" colours={['#f97316', '#e11d48']} />
         <Orb className="fennick-orb-3 left-[30%] top-[25%] h-[520px] w-[520px]" colours={['#9333ea', '#db2777']} />
@@ -57,7 +65,10 @@ export function AppShellFrame({ children, className = '' }: AppShellFrameProps) 
         >
           <Bell className="h-[18px] w-[18px]" />
           {unread > 0 && (
-            <span className="absolute right-2 top-2 h-2 w-2 rounded-full bg-orange-400 ring-2 ring-[#0D1638]" />
+            <span
+              data-testid="hero-notifications-dot"
+              className="absolute right-2 top-2 h-2 w-2 rounded-full bg-orange-400 ring-2 ring-[#0D1638]"
+            />
           )}
         </button>
         <button

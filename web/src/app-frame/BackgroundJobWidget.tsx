@@ -99,7 +99,7 @@ export function BackgroundJobWidget({
         </div>
 
         <p
-          className={`mt-5 text-sm leading-relaxed ${
+          className={`mt-5 select-text text-sm leading-relaxed ${
             error ? 'text-rose-600 dark:text-rose-400' : 'text-slate-700 dark:text-slate-300'
           }`}
         >

@@ -140,6 +140,7 @@ export function IntroVideoModal({ isOpen, onClose, src = INTRO_VIDEO_URL }: Intr
           <IconButton
             onClick={toggleSound}
             label={muted ? 'Bật âm thanh' : 'Tắt âm thanh'}
+            toggle
             icon={muted ? VolumeX : Volume2}
             variant="overlay"
             className="h-10 w-10 rounded-full backdrop-blur-md"

@@ -2,6 +2,7 @@
 
 import { useState } from 'react';
 import { useUnreadNotificationCount } from '@/notifications/useUnreadCount';
+import { ToggleHint } from '@/ui/controls';
 import { AudioLines, Bell, Clapperboard, ImageIcon, Library, Moon, Plug, Sun, User, type LucideIcon } from '@/ui/icons';
 import { useApp, type StudioTab } from './AppProvider';
 import type { FrameAccount, FrameAccountUser } from './frame-hooks';
@@ -31,6 +32,8 @@ export const STUDIO_TABS: readonly TabEntry[] = [
 const LOGO = '/logo.png';
 const LOGO_FALLBACK = '/assets/mascot-logo.png';
 
+// Down to the window's minimum width (1024 px) every label stays on one
+// line: below 1280 px the bar tightens its spacing instead of wrapping.
 const iconButton =
   'relative flex h-9 w-9 items-center justify-center rounded-xl text-slate-600 transition hover:bg-slate-900/5 ' +
   'hover:text-slate-900 dark:text-slate-300 dark:hover:bg-white/10 dark:hover:text-white';
@@ -64,13 +67,15 @@ export function StudioTopNav({ account, onOpenNotifications, onOpenAgentConnect 
   };
 
   const user = account?.user ?? null;
+  const themeHint = isDark ? t('Chuyển sang Sáng', 'Switch to Light') : t('Chuyển sang Tối', 'Switch to Dark');
+  const languageHint = t('Switch to English', 'Chuyển sang Tiếng Việt');
 
   return (
     <header
       data-testid="studio-top-nav"
       className="sticky top-0 z-40 bg-white/80 shadow-[inset_0_-1px_0_rgba(15,23,42,0.08)] backdrop-blur-xl dark:bg-[#080B10]/80 dark:shadow-[inset_0_-1px_0_rgba(255,255,255,0.07)]"
     >
-      <div className="mx-auto flex h-16 max-w-[1600px] items-center gap-4 px-4 sm:px-6">
+      <div className="mx-auto flex h-16 max-w-[1600px] items-center gap-3 px-4 xl:gap-4 xl:px-6">
         <button
           type="button"
           onClick={() => setActiveTab('video')}
@@ -84,7 +89,7 @@ export function StudioTopNav({ account, onOpenNotifications, onOpenAgentConnect 
             className="h-9 w-9 rounded-xl shadow-md shadow-orange-500/20"
             onError={() => setLogo((current) => (current === LOGO ? LOGO_FALLBACK : current))}
           />
-          <span className="hidden flex-col leading-none sm:flex">
+          <span className="hidden flex-col whitespace-nowrap leading-none sm:flex">
             <span className="flex items-center gap-1.5">
               <span className="text-[17px] font-extrabold tracking-tight text-slate-900 dark:text-white">Fennick</span>
               <span className="rounded-md bg-gradient-to-r from-orange-500 to-fuchsia-600 px-1.5 py-0.5 text-[10px] font-bold leading-none text-white">
@@ -95,7 +100,7 @@ export function StudioTopNav({ account, onOpenNotifications, onOpenAgentConnect 
           </span>
         </button>
 
-        <nav className="mx-auto flex items-center gap-1 rounded-2xl border border-slate-200 bg-slate-100/80 p-1 dark:border-white/[0.07] dark:bg-white/[0.04]">
+        <nav className="mx-auto flex shrink-0 items-center gap-1 rounded-2xl border border-slate-200 bg-slate-100/80 p-1 dark:border-white/[0.07] dark:bg-white/[0.04]">
           {STUDIO_TABS.map((tab) => {
             const Icon = tab.icon;
             const active = tab.id === activeTab;
@@ -106,7 +111,7 @@ export function StudioTopNav({ account, onOpenNotifications, onOpenAgentConnect 
                 data-tab={tab.id}
                 aria-current={active ? 'page' : undefined}
                 onClick={() => selectTab(tab.id)}
-                className={`flex items-center gap-2 rounded-xl px-3.5 py-2 text-sm font-semibold transition ${
+                className={`flex items-center gap-1.5 whitespace-nowrap rounded-xl px-2.5 py-2 text-sm font-semibold transition xl:gap-2 xl:px-3.5 ${
                   active
                     ? 'bg-white text-slate-900 shadow-sm dark:bg-white/10 dark:text-white'
                     : 'text-slate-500 hover:text-slate-900 dark:text-slate-400 dark:hover:text-white'
@@ -125,7 +130,7 @@ export function StudioTopNav({ account, onOpenNotifications, onOpenAgentConnect 
             onClick={onOpenAgentConnect}
             disabled={!onOpenAgentConnect}
             title={t('Kết nối Claude / ChatGPT (0 Token)', 'Connect Claude / ChatGPT (0 Token)')}
-            className="mr-1 flex h-9 items-center gap-1.5 rounded-xl border border-emerald-500/30 bg-emerald-500/10 px-3 text-xs font-bold tracking-wide text-emerald-700 transition hover:bg-emerald-500/20 disabled:cursor-not-allowed disabled:opacity-60 dark:text-emerald-300"
+            className="mr-1 flex h-9 items-center gap-1.5 whitespace-nowrap rounded-xl border border-emerald-500/30 bg-emerald-500/10 px-2.5 text-xs xl:px-3 font-bold tracking-wide text-emerald-700 transition hover:bg-emerald-500/20 disabled:cursor-not-allowed disabled:opacity-60 dark:text-emerald-300"
           >
             <Plug className="h-3.5 w-3.5" />
             MCP
@@ -134,20 +139,22 @@ export function StudioTopNav({ account, onOpenNotifications, onOpenAgentConnect 
             type="button"
             onClick={toggleTheme}
             data-testid="theme-toggle"
-            title={isDark ? t('Chuyển sang Sáng', 'Switch to Light') : t('Chuyển sang Tối', 'Switch to Dark')}
-            className={iconButton}
+            aria-label={themeHint}
+            className={`group ${iconButton}`}
           >
             {isDark ? <Sun className="h-[18px] w-[18px]" /> : <Moon className="h-[18px] w-[18px]" />}
+            <ToggleHint text={themeHint} />
           </button>
           <button
             type="button"
             onClick={toggleLanguage}
             data-testid="language-toggle"
-            title={t('Switch to English', 'Chuyển sang Tiếng Việt')}
-            className="flex h-9 items-center gap-1.5 rounded-xl px-2.5 text-xs font-bold text-slate-700 transition hover:bg-slate-900/5 dark:text-slate-200 dark:hover:bg-white/10"
+            aria-label={languageHint}
+            className="group relative flex h-9 items-center gap-1.5 whitespace-nowrap rounded-xl px-2.5 text-xs font-bold text-slate-700 transition hover:bg-slate-900/5 dark:text-slate-200 dark:hover:bg-white/10"
           >
             <span className="text-base leading-none">{isVietnamese ? '🇻🇳' : '🇬🇧'}</span>
             {isVietnamese ? 'VI' : 'EN'}
+            <ToggleHint text={languageHint} />
           </button>
           <button
             type="button"
@@ -180,7 +187,7 @@ export function StudioTopNav({ account, onOpenNotifications, onOpenAgentConnect 
               type="button"
               onClick={account?.openSignIn}
               disabled={!account?.openSignIn}
-              className="flex h-9 items-center gap-2 rounded-xl bg-gradient-to-r from-orange-500 to-fuchsia-600 px-4 text-sm font-semibold text-white shadow-md shadow-orange-500/25 transition hover:brightness-110 disabled:cursor-not-allowed disabled:opacity-70"
+              className="flex h-9 items-center gap-2 whitespace-nowrap rounded-xl bg-gradient-to-r from-orange-500 to-fuchsia-600 px-3 text-sm xl:px-4 font-semibold text-white shadow-md shadow-orange-500/25 transition hover:brightness-110 disabled:cursor-not-allowed disabled:opacity-70"
             >
               <User className="h-4 w-4" />
               {t('Đăng Nhập', 'Sign In')}

@@ -53,6 +53,23 @@ export const Button = forwardRef<HTMLButtonElement, ButtonProps>(function Button
   );
 });
 
+/**
+ * The tooltip of a toggle, drawn by the page (the parent carries `group` and
+ * `relative`). The web view's own title tooltip keeps its old text after a
+ * click until the pointer moves, so a toggle's hint ("Switch to Light") would
+ * name the state it just left; this one is redrawn with the state.
+ */
+export function ToggleHint({ text }: { text: string }) {
+  return (
+    <span
+      role="tooltip"
+      className="pointer-events-none absolute left-1/2 top-full z-50 mt-2 -translate-x-1/2 whitespace-nowrap rounded-lg bg-slate-900 px-2 py-1 text-xs font-medium text-white opacity-0 shadow-lg transition-opacity group-hover:opacity-100 group-hover:delay-500 group-focus-visible:opacity-100 dark:bg-slate-700"
+    >
+      {text}
+    </span>
+  );
+}
+
 export interface IconButtonProps extends Omit<ButtonHTMLAttributes<HTMLButtonElement>, 'children'> {
   /** What the button does, for the title and for assistive technology. */
   label: string;
@@ -61,6 +78,8 @@ export interface IconButtonProps extends Omit<ButtonHTMLAttributes<HTMLButtonEle
   size?: 'sm' | 'md';
   /** A small dot on the icon (for example unread notifications). */
   dot?: boolean;
+  /** A toggle whose label follows its state: shown as a `ToggleHint`, not a title. */
+  toggle?: boolean;
 }
 
 const ICON_VARIANT: Record<NonNullable<IconButtonProps['variant']>, string> = {
@@ -70,20 +89,21 @@ const ICON_VARIANT: Record<NonNullable<IconButtonProps['variant']>, string> = {
 };
 
 export const IconButton = forwardRef<HTMLButtonElement, IconButtonProps>(function IconButton(
-  { label, icon: Icon, variant = 'ghost', size = 'md', dot = false, className = '', type = 'button', title, ...rest },
+  { label, icon: Icon, variant = 'ghost', size = 'md', dot = false, toggle = false, className = '', type = 'button', title, ...rest },
   ref,
 ) {
   return (
     <button
       ref={ref}
       type={type}
-      title={title ?? label}
+      title={toggle ? undefined : (title ?? label)}
       aria-label={label}
-      className={`relative inline-flex items-center justify-center rounded-lg transition disabled:cursor-not-allowed disabled:opacity-40 ${size === 'sm' ? 'p-1.5' : 'p-2'} ${ICON_VARIANT[variant]} ${className}`}
+      className={`${toggle ? 'group ' : ''}relative inline-flex items-center justify-center rounded-lg transition disabled:cursor-not-allowed disabled:opacity-40 ${size === 'sm' ? 'p-1.5' : 'p-2'} ${ICON_VARIANT[variant]} ${className}`}
       {...rest}
     >
       <Icon className={size === 'sm' ? 'h-3.5 w-3.5' : 'h-4 w-4'} />
       {dot && <span className="absolute right-1 top-1 h-2 w-2 rounded-full bg-orange-500" aria-hidden="true" />}
+      {toggle && <ToggleHint text={label} />}
     </button>
   );
 });

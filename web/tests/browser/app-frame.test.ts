@@ -57,10 +57,10 @@ describe('language and theme at start', () => {
   it('the language button flips the texts and stores the choice', async () => {
     const { page } = await openStudio({ locale: 'vi-VN' });
     const button = page.getByTestId('language-toggle');
-    expect(await button.getAttribute('title')).toBe('Switch to English');
+    expect(await button.getAttribute('aria-label')).toBe('Switch to English');
     await button.click();
     expect(await tabLabel(page, 'library')).toBe('Library');
-    expect(await button.getAttribute('title')).toBe('Chuyển sang Tiếng Việt');
+    expect(await button.getAttribute('aria-label')).toBe('Chuyển sang Tiếng Việt');
     expect(await page.evaluate(() => [localStorage.getItem('fennick_lang'), document.documentElement.lang])).toEqual([
       'en',
       'en',
@@ -74,10 +74,10 @@ describe('language and theme at start', () => {
     const { page } = await openStudio();
     expect(await hasDarkClass(page)).toBe(true);
     const button = page.getByTestId('theme-toggle');
-    expect(await button.getAttribute('title')).toBe('Chuyển sang Sáng');
+    expect(await button.getAttribute('aria-label')).toBe('Chuyển sang Sáng');
     await button.click();
     expect(await hasDarkClass(page)).toBe(false);
-    expect(await button.getAttribute('title')).toBe('Chuyển sang Tối');
+    expect(await button.getAttribute('aria-label')).toBe('Chuyển sang Tối');
     expect(await page.evaluate(() => localStorage.getItem('fennick_theme'))).toBe('light');
     await page.reload();
     await page.waitForSelector('[data-testid=studio-top-nav]');
@@ -192,6 +192,20 @@ describe('notifications panel', () => {
     await dialog.locator('[data-notification-id=welcome_studio]').waitFor();
   });
 
+  it('after "Clear all" neither bell keeps its unread dot', async () => {
+    const { page } = await openStudio({ locale: 'en-US' });
+    const dots = () =>
+      Promise.all([page.getByTestId('notifications-dot').count(), page.getByTestId('hero-notifications-dot').count()]);
+    await expect.poll(dots).toEqual([1, 1]);
+    await page.getByTestId('notifications-bell').click();
+    const dialog = page.getByRole('dialog');
+    await dialog.getByRole('button', { name: 'Clear all' }).click();
+    await dialog.getByText('No notifications yet').waitFor();
+    await page.keyboard.press('Escape');
+    await dialog.waitFor({ state: 'detached' });
+    await expect.poll(dots).toEqual([0, 0]);
+  });
+
   it('marks entries read, deletes one, and follows store changes while open', async () => {
     const { page } = await openStudio({ locale: 'en-US' });
     const dialog = page.getByRole('dialog');
@@ -213,6 +227,65 @@ describe('notifications panel', () => {
     await page.keyboard.press('Enter');
     await dialog.getByTestId('notifications-unread-badge').waitFor({ state: 'detached' });
     expect(await entry.evaluate((el) => el === document.activeElement)).toBe(true);
+  });
+});
+
+describe('chrome, not a web page', () => {
+  it('a toggle’s tooltip names what it does now, redrawn while the pointer stays on it', async () => {
+    const { page } = await openStudio({ locale: 'en-US' });
+    const button = page.getByTestId('theme-toggle');
+    const tip = button.getByRole('tooltip');
+    const shown = () => tip.evaluate((el) => [el.textContent, Number(getComputedStyle(el).opacity) > 0.9] as const);
+    expect(await button.getAttribute('title')).toBeNull(); // no web-view tooltip left behind with the old text
+    await button.hover();
+    await expect.poll(shown, { timeout: 10_000 }).toEqual(['Switch to Light', true]);
+    await button.click();
+    await expect.poll(shown, { timeout: 10_000 }).toEqual(['Switch to Dark', true]);
+    await page.getByTestId('language-toggle').click();
+    await expect.poll(() => page.getByTestId('language-toggle').getByRole('tooltip').textContent()).toBe('Switch to English');
+  });
+
+  it('a right click opens the browser menu only in text fields', async () => {
+    const { page } = await openStudio({ locale: 'en-US' });
+    await page.evaluate(() => {
+      const box = document.createElement('div');
+      box.style.cssText = 'position:fixed;left:0;bottom:0;z-index:99;background:#fff';
+      box.innerHTML =
+        '<input id="f-text" value="some words"><textarea id="f-area">more words</textarea>' +
+        '<div id="f-edit" contenteditable="true">editable</div><input id="f-check" type="checkbox"><p id="f-text-p">plain</p>';
+      document.body.append(box);
+      document.querySelector('[data-tab=library]')!.id = 'f-tab';
+      (window as unknown as { menus: Record<string, boolean> }).menus = {};
+      // after every capture-phase listener: did anything cancel the menu?
+      window.addEventListener('contextmenu', (e) => {
+        const id = (e.target as Element).closest('[id]')?.id ?? 'none';
+        (window as unknown as { menus: Record<string, boolean> }).menus[id] = !e.defaultPrevented;
+      });
+    });
+    const targets = ['#f-tab', '#f-text', '#f-area', '#f-edit', '#f-check', '#f-text-p'];
+    for (const target of targets) await page.locator(target).click({ button: 'right' });
+    const menus = await page.evaluate(() => (window as unknown as { menus: Record<string, boolean> }).menus);
+    expect(menus).toEqual({
+      'f-tab': false,
+      'f-text': true,
+      'f-area': true,
+      'f-edit': true,
+      'f-check': false,
+      'f-text-p': false,
+    });
+  });
+
+  it('a double click on the chrome selects nothing; text fields stay selectable', async () => {
+    const { page } = await openStudio({ locale: 'en-US' });
+    await page.locator('[data-tab=images]').dblclick();
+    await page.getByTestId('theme-toggle').dblclick();
+    expect(await page.evaluate(() => String(window.getSelection()))).toBe('');
+    const fieldSelect = await page.evaluate(() => {
+      const input = document.createElement('input');
+      document.body.append(input);
+      return getComputedStyle(input).userSelect || getComputedStyle(input).webkitUserSelect;
+    });
+    expect(fieldSelect).toBe('text');
   });
 });
 

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """A minimal WebKitGTK window showing a static page: the yardstick of the
-start-up benchmark. Prints the page's first contentful paint as JSON
+start-up and idle benchmarks. Prints the page's first contentful paint as JSON
 ({"fcp": ms after navigation start, "origin": epoch ms of navigation start})
-and exits."""
+and exits, or with --stay keeps the window open until it is ended."""
 import json
 import sys
 
@@ -25,7 +25,9 @@ PROBE = """(function () {
 
 
 def main():
-    width, height = (int(v) for v in (sys.argv[1:3] if len(sys.argv) >= 3 else ("1280", "800")))
+    stay = "--stay" in sys.argv
+    args = [a for a in sys.argv[1:] if a != "--stay"]
+    width, height = (int(v) for v in (args[0:2] if len(args) >= 2 else ("1280", "800")))
     window = Gtk.Window(title="minimal")
     window.set_default_size(width, height)
     view = WebKit2.WebView()
@@ -38,7 +40,8 @@ def main():
             GLib.timeout_add(100, probe)
             return
         print(json.dumps(value), flush=True)
-        Gtk.main_quit()
+        if not stay:
+            Gtk.main_quit()
 
     def probe():
         tries["n"] += 1

@@ -13,7 +13,7 @@ export function TabFramePage({ tab }: { tab: StudioTab }) {
     <div data-tab-page={tab}>
       <AppShellFrame className="min-h-[calc(100vh-4rem)]">
         <div className="flex items-center gap-4">
-          <span className="flex h-14 w-14 items-center justify-center rounded-2xl border border-white/15 bg-white/10 text-white shadow-xl shadow-black/20 backdrop-blur-md">
+          <span className="flex h-14 w-14 items-center justify-center rounded-2xl border border-white/15 bg-white/10 text-white shadow-xl shadow-black/20">
             <Icon className="h-7 w-7" />
           </span>
           <div>

@@ -13,6 +13,7 @@ import threading
 import unittest
 
 from bridge_support import PROBE, Bridge, raw_request, split_response
+from other_user import ReachableCopy, reachable_temp_root
 
 PREFLIGHT = (b"HTTP/1.1 204 No Content\r\nAccess-Control-Allow-Origin: *\r\n"
              b"Access-Control-Allow-Methods: GET, POST, OPTIONS\r\n"
@@ -244,13 +245,15 @@ class DiscoveryFileTest(unittest.TestCase):
     def test_without_a_home_folder(self):
         # A user with no HOME and no password-database entry: the data folder
         # itself holds the file.
-        with tempfile.TemporaryDirectory(prefix="fennick-nohome-") as d:
+        with tempfile.TemporaryDirectory(prefix="fennick-nohome-", dir=reachable_temp_root()) as d, \
+                ReachableCopy(PROBE) as probe:
             os.chmod(d, 0o777)
             env = {k: v for k, v in os.environ.items() if k != "HOME"}
-            env.update(XDG_DATA_HOME=os.path.join(d, "data"), FENNICK_MCP_PORT="0")
-            out = subprocess.run(["setpriv", "--reuid=54321", "--regid=54321", "--clear-groups", PROBE],
-                                 env=env, stdin=subprocess.DEVNULL, capture_output=True, check=True).stdout
-            info = json.loads(out.decode().splitlines()[-1])["info"]
+            env.update(probe.env, XDG_DATA_HOME=os.path.join(d, "data"), FENNICK_MCP_PORT="0")
+            run = subprocess.run(["setpriv", "--reuid=54321", "--regid=54321", "--clear-groups", probe.program],
+                                 env=env, stdin=subprocess.DEVNULL, capture_output=True)
+            self.assertEqual(run.returncode, 0, run.stderr.decode(errors="replace"))
+            info = json.loads(run.stdout.decode().splitlines()[-1])["info"]
             expected = os.path.join(d, "data", "com.orlune.fennick", "bridge.json")
             self.assertEqual(info["bridge_file"], expected)
             with open(expected) as f:

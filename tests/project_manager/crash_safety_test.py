@@ -23,6 +23,39 @@ def documents():
     return docs
 
 
+class Answers:
+    """Counts the driver's successful answers as they come; keeps the failed ones."""
+
+    def __init__(self, stream):
+        self.ok = 0
+        self.errors = []
+        self._cond = threading.Condition()
+        self._thread = threading.Thread(target=self._read, args=(stream,))
+        self._thread.start()
+
+    def _read(self, stream):
+        for raw in stream:
+            try:
+                obj = json.loads(raw)
+            except ValueError:
+                continue  # a line cut by the kill
+            if "id" not in obj:
+                continue
+            with self._cond:
+                if obj.get("ok"):
+                    self.ok += 1
+                else:
+                    self.errors.append(obj.get("error"))
+                self._cond.notify_all()
+
+    def wait_for(self, count, timeout):
+        with self._cond:
+            return self._cond.wait_for(lambda: self.ok >= count or self.errors, timeout) and not self.errors
+
+    def join(self):
+        self._thread.join()
+
+
 class CrashSafetyTest(unittest.TestCase):
     def test_sigkill_during_saves(self):
         random.seed(7)
@@ -33,9 +66,10 @@ class CrashSafetyTest(unittest.TestCase):
             env = dict(os.environ, **home.env)
             changed = 0
             previous = None
-            for _ in range(ROUNDS):
-                proc = subprocess.Popen([INVOKE], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+            for round_ in range(ROUNDS):
+                proc = subprocess.Popen([INVOKE], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL, env=env)
+                answered = Answers(proc.stdout)
 
                 def feed():
                     try:
@@ -49,14 +83,23 @@ class CrashSafetyTest(unittest.TestCase):
 
                 feeder = threading.Thread(target=feed)
                 feeder.start()
-                time.sleep(random.uniform(0.01, 0.25))
+                # Every other round kills only after some saves have answered,
+                # so saves complete between the kills however slow the machine.
+                if round_ % 2:
+                    wanted = random.randint(1, 4)
+                    if not answered.wait_for(wanted, timeout=120):
+                        proc.kill()
+                        self.fail("%d of %d saves answered within 120 s: %s" % (answered.ok, wanted, answered.errors))
+                time.sleep(random.uniform(0.0, 0.25))
                 proc.send_signal(signal.SIGKILL)
                 proc.wait()
                 feeder.join()
+                answered.join()
                 try:
                     proc.stdin.close()
                 except BrokenPipeError:
                     pass
+                self.assertEqual(answered.errors, [])
 
                 doc = os.path.join(folder, "project.json")
                 if os.path.exists(doc):

@@ -57,6 +57,11 @@ def mean_difference(a, b):
     return total / (len(a) * 3 / 4)
 
 
+def mean_colour(rgba):
+    n = len(rgba) // 4
+    return tuple(round(sum(rgba[c::4]) / n) for c in range(4))
+
+
 class ExportRoadWindowTest(unittest.TestCase):
     def test_native_and_in_page_roads(self):
         with tempfile.TemporaryDirectory(prefix="fennick-export-road-") as home:
@@ -95,7 +100,10 @@ class ExportRoadWindowTest(unittest.TestCase):
             self.assertAlmostEqual(float(s["audio"]["duration"]), 3 * SCENE_SEC, delta=0.1)
             for index, drawn in zip([5, 14, 24], n["frames"]):
                 mine = base64.b64decode(drawn)
-                self.assertLess(mean_difference(mine, frame_of(target, index, 360, 640)), 4, "frame %d" % index)
+                written = frame_of(target, index, 360, 640)
+                # which side went wrong shows in the two pictures' mean colours
+                self.assertLess(mean_difference(mine, written), 4, "frame %d: page drew %s, the MP4 holds %s\n%s"
+                                % (index, mean_colour(mine), mean_colour(written), media_lines))
             # the look swapped the clip's red and blue
             at = (100 * 360 + 180) * 4
             pixel = frame_of(target, 24, 360, 640)[at:at + 3]

@@ -1,6 +1,22 @@
 // The page's own window events: one table of names and payloads, so that a
-// sender and a listener cannot disagree on either.
-import type { StudioNotification } from '@/notifications/notification-store';
+// sender and a listener cannot disagree on either. The notification record
+// lives here, below the store that sends it.
+
+export type StudioNotificationType = 'export_video' | 'generate_audio' | 'system' | (string & {});
+
+/** One entry of the studio's notification list. */
+export interface StudioNotification {
+  id: string;
+  type: StudioNotificationType;
+  titleVi: string;
+  titleEn: string;
+  messageVi: string;
+  messageEn: string;
+  /** Milliseconds since 1970. */
+  timestamp: number;
+  isRead: boolean;
+  link?: string;
+}
 
 export interface PageEventMap {
   /** The notification list after a change. */

@@ -1,23 +1,5 @@
 // Whether captions are burnt into the export, and in which mode.
-import type { SubtitleMode } from './types';
-
-export interface SubtitleInput {
-  exportSubtitles?: boolean;
-  /** The studio's caption visibility, used when `exportSubtitles` is absent. */
-  showSubtitlesFallback?: boolean;
-  subtitleMode?: string;
-  captionSegments?: unknown[];
-  whisperOriginalSegments?: unknown[];
-  whisperTranslatedSegments?: unknown[];
-}
-
-export interface SubtitleExport {
-  exportSubtitles: boolean;
-  subtitleMode: SubtitleMode;
-  captionSegments: unknown[];
-  whisperOriginalSegments: unknown[];
-  whisperTranslatedSegments: unknown[];
-}
+import type { SubtitleExport, SubtitleInput } from './types';
 
 export function resolveSubtitleExport(input: SubtitleInput): SubtitleExport {
   const asked = input.exportSubtitles ?? input.showSubtitlesFallback ?? true;

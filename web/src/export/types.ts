@@ -1,11 +1,27 @@
 // Shapes the export reads. Scenes and projects are loose documents: every
 // field is read defensively, so a stored project of any age exports.
-import type { SubtitleInput } from './subtitles';
-
 export type ExportScene = Record<string, unknown>;
 export type AspectRatio = '9:16' | '16:9' | '1:1';
 export type ExportResolution = '1080p' | '4k' | 'original';
 export type SubtitleMode = 'original' | 'translated' | 'bilingual' | 'none';
+
+export interface SubtitleInput {
+  exportSubtitles?: boolean;
+  /** The studio's caption visibility, used when `exportSubtitles` is absent. */
+  showSubtitlesFallback?: boolean;
+  subtitleMode?: string;
+  captionSegments?: unknown[];
+  whisperOriginalSegments?: unknown[];
+  whisperTranslatedSegments?: unknown[];
+}
+
+export interface SubtitleExport {
+  exportSubtitles: boolean;
+  subtitleMode: SubtitleMode;
+  captionSegments: unknown[];
+  whisperOriginalSegments: unknown[];
+  whisperTranslatedSegments: unknown[];
+}
 
 export interface CustomAudioTrack {
   url?: string;

@@ -2,22 +2,9 @@
 // survives reloads. Every change is announced as a window event, which is
 // how open panels and unread badges follow it.
 
-import { dispatchPageEvent, onPageEvent } from '@/events/page-events';
+import { dispatchPageEvent, onPageEvent, type StudioNotification } from '@/events/page-events';
 
-export type StudioNotificationType = 'export_video' | 'generate_audio' | 'system' | (string & {});
-
-export interface StudioNotification {
-  id: string;
-  type: StudioNotificationType;
-  titleVi: string;
-  titleEn: string;
-  messageVi: string;
-  messageEn: string;
-  /** Milliseconds since 1970. */
-  timestamp: number;
-  isRead: boolean;
-  link?: string;
-}
+export type { StudioNotification, StudioNotificationType } from '@/events/page-events';
 
 export type NewStudioNotification = Omit<StudioNotification, 'id' | 'timestamp' | 'isRead'>;
 

@@ -9,7 +9,7 @@ import { HeadlessExport, isEditorialLayerScene, type IsolatedSceneHandle, type O
 import { AssetPreloader, disposeAssets, sceneIdOf, sceneKeys, sceneStyleOf, type ExportAssetInput, type PreloadedAssets, type PreloadProgress, type PreloadOptions } from './preloader';
 import { pickStyleFrameRenderer, type CaptionSegment, type StyleFrameInput } from './styles';
 import { drawTrackTimeline, type TimelineTrack } from './track-timeline';
-import { ExportVideoPool, seekVideo } from './video-pool';
+import { ExportVideoPool, seekVideo, VIDEO_FRAME_FAILED } from './video-pool';
 
 export interface ExportFrameProject extends ExportAssetInput {
   brandName?: string;
@@ -51,6 +51,11 @@ export interface SceneFrameRequest {
 
 export const CODE_COMPILE_FAILED = (label: string) =>
   'Không thể biên dịch code phân cảnh ' + label + '; đã dừng xuất để tránh tạo video trống.';
+
+/** A scene as the export's failure texts name it: its id, else its position. */
+function sceneLabel(item: ActiveSceneItem): string {
+  return str(item.sc.scene_id) ?? (typeof item.sc.scene_id === 'number' ? String(item.sc.scene_id) : String(item.index + 1));
+}
 
 /** The families the style renderers name, loaded from the bundled fonts before the first frame. */
 const STYLE_FONTS = [
@@ -182,7 +187,8 @@ export class ExportFrameCompositor {
   async sceneVideoFrame(item: ActiveSceneItem, localSec: number): Promise<HTMLVideoElement | null> {
     const at = this.sceneVideoPlacement(item, localSec);
     if (!at) return null;
-    await seekVideo(at.video, at.sec);
+    // a picture that never came is no frame to write
+    if (!(await seekVideo(at.video, at.sec))) throw new Error(VIDEO_FRAME_FAILED(at.sec, sceneLabel(item)));
     return at.video;
   }
 
@@ -263,7 +269,7 @@ export class ExportFrameCompositor {
     let p = this.code.get(id);
     if (!p) {
       p = (async () => {
-        const label = str(item.sc.scene_id) ?? (typeof item.sc.scene_id === 'number' ? String(item.sc.scene_id) : String(item.index + 1));
+        const label = sceneLabel(item);
         await this.headless.prefetchImages(codeSceneImageUrls(item.sc));
         const { code, hookVideoUrl } = applyHookVideo(item.sc as HookScene, this.project.visualStyle, this.options.width, this.options.height);
         const open = this.options.openCodeScene ?? openIsolatedScene;

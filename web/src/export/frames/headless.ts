@@ -8,7 +8,7 @@ import { invokeCommand, toBytes } from '@/desktop';
 import type { Ctx2D } from '@/scene-spec';
 // DOM drawing only (no scene code): shared with the isolated frame, which uses it for code scenes
 import { documentCssText, EditorialLayerRenderer } from '@/scene-runtime/frame/editorial';
-import { seekVideo } from './video-pool';
+import { seekVideo, VIDEO_FRAME_FAILED } from './video-pool';
 
 export interface IsolatedSceneHandle {
   renderFrame(props: { frame: number } & Record<string, unknown>): Promise<CanvasImageSource>;
@@ -245,7 +245,7 @@ export class HeadlessExport {
           if (/^https?:/i.test(v.currentSrc || v.src) && !v.crossOrigin) v.crossOrigin = 'anonymous';
           const fps = Number(props.fps) || 30;
           const target = Number(props.frame ?? props.currentFrame ?? 0) / fps;
-          if (Math.abs(v.currentTime - target) > 0.04 || v.seeking) await seekVideo(v, target);
+          if ((Math.abs(v.currentTime - target) > 0.04 || v.seeking) && !(await seekVideo(v, target))) throw new Error(VIDEO_FRAME_FAILED(target));
         }
         try {
           ctx.drawImage(src, p.x, p.y, p.w, p.h);

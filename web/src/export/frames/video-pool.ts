@@ -20,25 +20,37 @@ export const FRAME_SHOWN_LIMIT_MS = 500;
 const unannounced = new WeakSet<HTMLVideoElement>();
 
 /**
+ * How long an export waits for a sought video's picture. A busy machine can
+ * take seconds for one seek; a picture that never comes fails the export
+ * rather than writing a stale or empty frame.
+ */
+export const SEEK_LIMIT_MS = 60_000;
+
+export const VIDEO_FRAME_FAILED = (sec: number, sceneLabel?: string) =>
+  'Video' + (sceneLabel ? ' của phân cảnh ' + sceneLabel : '') + ' không hiện được khung hình tại giây ' + sec.toFixed(2) +
+  '; đã dừng xuất để tránh tạo khung hình sai.';
+
+/**
  * Seeks `v` to `target` s and waits until its picture is there (at most
  * `limitMs`): the end of the last seek, then the new frame shown, since a busy
- * engine can end the seek before the element paints its new picture.
+ * engine can end the seek before the element paints its new picture. Answers
+ * whether the picture came.
  */
-export function seekVideo(v: HTMLVideoElement, target: number, limitMs = 3000): Promise<void> {
+export function seekVideo(v: HTMLVideoElement, target: number, limitMs = SEEK_LIMIT_MS): Promise<boolean> {
   const there = Math.abs(v.currentTime - target) <= 0.02;
-  if (there && !v.seeking && v.readyState >= 2) return Promise.resolve();
+  if (there && !v.seeking && v.readyState >= 2) return Promise.resolve(true);
   return new Promise((resolve) => {
     let ended = false;
     let shown = unannounced.has(v) || typeof v.requestVideoFrameCallback !== 'function';
     let shownTimer: ReturnType<typeof setTimeout> | undefined;
-    const finish = () => {
+    const finish = (came: boolean) => {
       clearTimeout(timer);
       clearTimeout(shownTimer);
       v.removeEventListener('seeked', seeked);
-      resolve();
+      resolve(came);
     };
     const check = () => {
-      if (ended && shown) finish();
+      if (ended && shown) finish(true);
     };
     if (!shown) v.requestVideoFrameCallback(() => ((shown = true), check()));
     // An earlier seek's event (the preload's rewind) can come while this one
@@ -55,13 +67,13 @@ export function seekVideo(v: HTMLVideoElement, target: number, limitMs = 3000): 
       }
       check();
     };
-    const timer = setTimeout(finish, limitMs);
+    const timer = setTimeout(() => finish(false), limitMs);
     v.addEventListener('seeked', seeked);
     if (there && v.seeking) return;
     try {
       v.currentTime = target;
     } catch {
-      finish();
+      finish(false);
     }
   });
 }

@@ -40,10 +40,11 @@ class Video extends EventTarget {
   }
 }
 
-function watch(p: Promise<void>): { done: () => boolean } {
+function watch(p: Promise<boolean>): { done: () => boolean; came: () => boolean | undefined } {
   let settled = false;
-  void p.then(() => (settled = true));
-  return { done: () => settled };
+  let came: boolean | undefined;
+  void p.then((c) => ((settled = true), (came = c)));
+  return { done: () => settled, came: () => came };
 }
 
 const el = (v: Video) => v as unknown as HTMLVideoElement;
@@ -64,7 +65,7 @@ describe('seeking a scene video', () => {
     expect(w.done()).toBe(false);
     v.showFrame();
     await vi.advanceTimersByTimeAsync(0);
-    expect(w.done()).toBe(true);
+    expect(w.came()).toBe(true);
   });
 
   it('does not start again a seek to the asked time that is still running', async () => {
@@ -77,7 +78,7 @@ describe('seeking a scene video', () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(w.done()).toBe(true);
     // there, not seeking, with data: nothing to wait for
-    await expect(seekVideo(el(v), 0.01)).resolves.toBeUndefined();
+    await expect(seekVideo(el(v), 0.01)).resolves.toBe(true);
     expect(v.assigned).toEqual([0]);
   });
 
@@ -91,7 +92,7 @@ describe('seeking a scene video', () => {
     await vi.advanceTimersByTimeAsync(announces ? FRAME_SHOWN_LIMIT_MS - 1 : 0);
     expect(first.done()).toBe(!announces);
     await vi.advanceTimersByTimeAsync(1);
-    expect(first.done()).toBe(true);
+    expect(first.came()).toBe(true);
     // later seeks of that element do not wait for the announcement again
     const second = watch(seekVideo(el(v), 3));
     v.endSeek();
@@ -99,12 +100,12 @@ describe('seeking a scene video', () => {
     expect(second.done()).toBe(true);
   });
 
-  it('gives up on a seek that never ends after its limit', async () => {
+  it('answers that no picture came for a seek that never ends within its limit', async () => {
     const v = new Video();
     const w = watch(seekVideo(el(v), 4, 3000));
     await vi.advanceTimersByTimeAsync(2999);
     expect(w.done()).toBe(false);
     await vi.advanceTimersByTimeAsync(1);
-    expect(w.done()).toBe(true);
+    expect([w.done(), w.came()]).toEqual([true, false]);
   });
 });

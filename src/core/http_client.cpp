@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "core/text.hpp"
@@ -24,6 +25,7 @@ struct Transfer {
     std::uint64_t received = 0;
     std::uint64_t total = 0;
     bool stopped = false;
+    bool too_large = false;
 };
 
 std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
@@ -59,6 +61,10 @@ std::size_t on_body(char* data, std::size_t size, std::size_t n, void* user) {
             } catch (...) {
             }
         }
+    }
+    if (t->req->max_body_bytes > 0 && t->received + len > t->req->max_body_bytes) {
+        t->too_large = true;
+        return 0;
     }
     t->received += len;
     if (t->sink && *t->sink) {
@@ -98,13 +104,15 @@ Result<Response> fetch(const Request& req, const BodySink& sink, const Progress&
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, req.max_redirects);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+    if (req.accept_encoding) curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+    if (req.max_body_bytes > 0)
+        curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(req.max_body_bytes));
     curl_easy_setopt(c, CURLOPT_USERAGENT, "Fennick-AI-Studio/1.0.0");
     if (req.deadline.count() > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(req.deadline.count()));
     if (req.connect_timeout.count() > 0)
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(req.connect_timeout.count()));
     if (req.stall_limit.count() > 0) {
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, req.stall_bytes_per_second));
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(req.stall_limit.count()));
     }
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
@@ -134,6 +142,8 @@ Result<Response> fetch(const Request& req, const BodySink& sink, const Progress&
     curl_slist_free_all(hdrs);
     curl_easy_cleanup(c);
 
+    if (t.too_large || rc == CURLE_FILESIZE_EXCEEDED)
+        return Err("the response is larger than the " + std::to_string(req.max_body_bytes) + " bytes allowed");
     if (rc != CURLE_OK && !(t.stopped && rc == CURLE_WRITE_ERROR)) {
         std::string msg = errbuf[0] ? errbuf : curl_easy_strerror(rc);
         return Err(msg);

@@ -26,8 +26,16 @@ struct Request {
     // Called once the final response's status and headers are in, before its
     // body (not for responses of a redirect that is followed).
     std::function<void(long status)> on_headers;
-    // A transfer that moves no byte for this long fails. 0 = no limit.
+    // A transfer that moves fewer than `stall_bytes_per_second` on average
+    // over this long fails (waiting for the headers included). 0 = no limit.
     std::chrono::seconds stall_limit{0};
+    long stall_bytes_per_second = 1;
+    // A response body above this many bytes fails: a declared length before
+    // any body byte, an undeclared one as soon as it passes. 0 = no limit.
+    std::uint64_t max_body_bytes = 0;
+    // Off: the body comes as the server holds it (no compressed transfer), so
+    // its length can be checked against the declared one.
+    bool accept_encoding = true;
 };
 
 struct Response {

@@ -58,8 +58,8 @@ int google_auth_wait_seconds() {
 std::string whisper_hub_base() { return env("FENNICK_WHISPER_HUB_BASE").value_or("https://huggingface.co"); }
 std::string whisper_mirror_base() { return env("FENNICK_WHISPER_MIRROR_BASE").value_or("https://hf-mirror.com"); }
 std::string whisper_model_account() { return env("FENNICK_WHISPER_MODEL_ACCOUNT").value_or("ggerganov"); }
-long whisper_download_stall_seconds() {
-    if (auto v = env("FENNICK_WHISPER_STALL_SECONDS")) {
+long model_stall_seconds() {
+    if (auto v = env("FENNICK_MODEL_STALL_SECONDS")) {
         try {
             long n = std::stol(*v);
             if (n > 0) return n;
@@ -67,6 +67,17 @@ long whisper_download_stall_seconds() {
         }
     }
     return 60;
+}
+
+std::optional<std::uint64_t> model_size_cap_bytes() {
+    if (auto v = env("FENNICK_MODEL_SIZE_CAP_BYTES")) {
+        try {
+            unsigned long long n = std::stoull(*v);
+            if (n > 0) return static_cast<std::uint64_t>(n);
+        } catch (...) {
+        }
+    }
+    return std::nullopt;
 }
 
 std::string matting_model_url() {

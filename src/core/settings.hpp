@@ -2,6 +2,7 @@
 // Every setting of the native core, read from the environment in this one
 // place. Outside service addresses are settings so that tests and other
 // builds can point them elsewhere.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -47,13 +48,17 @@ int google_auth_wait_seconds();
 // then on its mirror.
 // "FENNICK_WHISPER_HUB_BASE" (default "https://huggingface.co"),
 // "FENNICK_WHISPER_MIRROR_BASE" (default "https://hf-mirror.com"),
-// "FENNICK_WHISPER_MODEL_ACCOUNT" (default "ggerganov"),
-// "FENNICK_WHISPER_STALL_SECONDS": a transfer that moves no byte for this
-// long is given up (default 60).
+// "FENNICK_WHISPER_MODEL_ACCOUNT" (default "ggerganov").
 std::string whisper_hub_base();
 std::string whisper_mirror_base();
 std::string whisper_model_account();
-long whisper_download_stall_seconds();
+
+// Every model download: "FENNICK_MODEL_STALL_SECONDS", a transfer that moves
+// less than 1 KiB a second over this long is given up (default 60);
+// "FENNICK_MODEL_SIZE_CAP_BYTES" replaces each model's own size cap (tests
+// use a small one).
+long model_stall_seconds();
+std::optional<std::uint64_t> model_size_cap_bytes();
 
 // "FENNICK_MATTING_MODEL_URL": where the background-removal model
 // (u2netp.onnx) is downloaded from.

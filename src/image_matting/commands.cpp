@@ -9,9 +9,10 @@ namespace {
 void remove_background_local(command::CommandRequest& req) {
     command::Args args(req);
     FENNICK_ARG(input, std::string, args, req, "imageInput");
-    auto r = run_matting_in_background(input);
-    if (r) req.answer.ok(to_json(*r));
-    else req.answer.fail(r.error());
+    start_matting(std::move(input), [answer = req.answer](const Result<MattingResult>& r) {
+        if (r) answer.ok(to_json(*r));
+        else answer.fail(r.error());
+    });
 }
 
 void check_matting_model_status_command(command::CommandRequest& req) { req.answer.ok(check_matting_model_status()); }

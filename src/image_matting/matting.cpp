@@ -8,12 +8,12 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
-#include <mutex>
 #include <vector>
 
 #include "core/base64.hpp"
+#include "core/download.hpp"
 #include "core/files.hpp"
-#include "core/process.hpp"
+#include "core/http_client.hpp"
 #include "core/runtime.hpp"
 #include "core/settings.hpp"
 #include "core/text.hpp"
@@ -35,12 +35,6 @@ onnx::ModelSlot<onnx::Session>& session_slot() {
     return *slot;
 }
 
-// One download at a time: a second job waits and then finds the file.
-std::mutex& download_lock() {
-    static auto* m = new std::mutex();
-    return *m;
-}
-
 bool file_exists(const fs::path& p) {
     std::error_code ec;
     return fs::is_regular_file(p, ec);
@@ -48,29 +42,42 @@ bool file_exists(const fs::path& p) {
 
 std::string path_text(const fs::path& p) { return text::utf8_lossy(p.native()); }
 
-Status download_model(const fs::path& model) {
-    std::lock_guard g(download_lock());
+const onnx::OpenTexts kOpenTexts{.options = "Create SessionBuilder failed: ",
+                                 .threads = "Set intra threads failed: ",
+                                 .load = "Load ONNX model failed: "};
+
+// In process (no child that outlives the studio or follows a redirect to
+// another scheme), whole, and loadable before it takes the model's name.
+Status fetch_model_file(const fs::path& model) {
     if (file_exists(model)) return {};
     std::error_code ec;
-    fs::create_directories(model.parent_path(), ec);  // a failure shows up as curl's
-    fs::path part = model;
-    part += ".download";
-    fs::remove(part, ec);
-    std::string out = text::is_valid_utf8(part.native()) ? part.native() : std::string(kModelFile) + ".download";
-    // "-f": an error page must never be saved as the model.
-    process::Spec spec{.program = "curl", .args = {"-L", "-s", "-f", "-o", out, settings::matting_model_url()}};
-    spec.in = process::Stdio::Null;
-    auto st = process::run(spec);
-    if (!st) return Err("Failed to run curl: " + st.error());
-    if (!st->success() || !file_exists(part)) {
-        fs::remove(part, ec);
-        return Err(std::string("Failed to download u2netp.onnx model via curl"));
-    }
-    fs::rename(part, model, ec);
-    if (ec) {
-        fs::remove(part, ec);
-        return Err(std::string("Failed to download u2netp.onnx model via curl"));
-    }
+    fs::create_directories(model.parent_path(), ec);  // a failure shows up as the file's
+    download::Job job;
+    job.urls = {settings::matting_model_url()};
+    job.target = model;
+    job.max_bytes = kMaxModelBytes;
+    job.check = [](const fs::path& temp) -> Status {
+        auto s = onnx::Session::open(temp, kOpenTexts);
+        if (!s) return s.take_error();
+        return {};
+    };
+    auto out = download::fetch_model(job);
+    if (out.ok()) return {};
+    const download::Failure& f = *out.failure;
+    if (f.stage == download::Stage::Check) return Err(f.cause);
+    std::string cause = f.stage == download::Stage::Status ? "HTTP " + http::status_text(f.status) : f.cause;
+    return Err("Failed to download u2netp.onnx model via curl: " + cause);
+}
+
+// One download at a time: jobs that come meanwhile wait for it and share
+// its outcome.
+Status download_model(const fs::path& model) {
+    static auto* flight = new download::Flight<bool>();
+    auto r = flight->run([model]() -> Result<bool> {
+        if (auto st = fetch_model_file(model); !st) return st.take_error();
+        return true;
+    });
+    if (!r) return r.take_error();
     return {};
 }
 
@@ -151,26 +158,15 @@ OrderedJson check_matting_model_status() {
 Result<MattingResult> run_matting(const std::string& input) {
     auto started = std::chrono::steady_clock::now();
     fs::path model = matting_model_path();
-    bool downloaded = false;
     if (!file_exists(model)) {
         if (auto d = download_model(model); !d) return d.take_error();
-        downloaded = true;
     }
     {
         auto lock = session_slot().take();
         if (lock.empty()) {
             if (!file_exists(model)) return Err("Model u2netp.onnx not found at " + path_text(model));
-            auto s = onnx::Session::open(model, {.options = "Create SessionBuilder failed: ",
-                                                 .threads = "Set intra threads failed: ",
-                                                 .load = "Load ONNX model failed: "});
-            if (!s) {
-                // A fresh download that is not a model goes, so the next job fetches it again.
-                if (downloaded) {
-                    std::error_code ec;
-                    fs::remove(model, ec);
-                }
-                return s.take_error();
-            }
+            auto s = onnx::Session::open(model, kOpenTexts);
+            if (!s) return s.take_error();
             lock.fill(std::move(*s));
         }
     }
@@ -238,17 +234,27 @@ Result<MattingResult> run_matting(const std::string& input) {
     return r;
 }
 
+namespace {
+
+// A job that ends abnormally has marked the session slot on its way out.
+Result<MattingResult> guarded_matting(const std::string& input) {
+    try {
+        return run_matting(input);
+    } catch (const std::exception& e) {
+        return Err(std::string("Background task failed: ") + e.what());
+    } catch (...) {
+        return Err(std::string("Background task failed: unknown panic"));
+    }
+}
+
+}  // namespace
+
 Result<MattingResult> run_matting_in_background(const std::string& input) {
-    return runtime::run_blocking<MattingResult>([input]() -> Result<MattingResult> {
-        // A job that ends abnormally has marked the session slot on its way out.
-        try {
-            return run_matting(input);
-        } catch (const std::exception& e) {
-            return Err(std::string("Background task failed: ") + e.what());
-        } catch (...) {
-            return Err(std::string("Background task failed: unknown panic"));
-        }
-    });
+    return runtime::run_blocking<MattingResult>([input]() { return guarded_matting(input); });
+}
+
+void start_matting(std::string input, std::function<void(const Result<MattingResult>&)> done) {
+    runtime::spawn_blocking([input = std::move(input), done = std::move(done)] { done(guarded_matting(input)); });
 }
 
 }  // namespace fennick::image_matting

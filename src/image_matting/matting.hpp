@@ -3,6 +3,7 @@
 // cut-out of a picture into a PNG whose alpha is the model's mask.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "core/json.hpp"
@@ -15,6 +16,8 @@ namespace fs = std::filesystem;
 inline constexpr const char* kModelFile = "u2netp.onnx";
 inline constexpr int kModelSide = 320;
 inline constexpr std::size_t kMaskValues = 320 * 320;
+// u2netp is under 5 MB; this leaves room for a larger cut-out graph.
+inline constexpr std::uint64_t kMaxModelBytes = 256ULL << 20;
 
 struct MattingResult {
     std::string cutout_url;  // "data:image/png;base64,…"
@@ -39,5 +42,10 @@ Result<MattingResult> run_matting(const std::string& input);
 
 // run_matting on the blocking pool, waited for.
 Result<MattingResult> run_matting_in_background(const std::string& input);
+
+// run_matting on the blocking pool; `done` gets the outcome there, so the
+// caller's thread (a worker of the pool) is free while a first job waits
+// for the model's download.
+void start_matting(std::string input, std::function<void(const Result<MattingResult>&)> done);
 
 }  // namespace fennick::image_matting

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/download.hpp"
 #include "core/outlet.hpp"
 #include "core/runtime.hpp"
 #include "kokoro_tts/files.hpp"
@@ -61,9 +62,14 @@ void download(CommandRequest& req) {
         p["path"] = path_text(model);
         outlet::emit("kokoro-download-done", p);
     };
-    auto r = download_model(model, kokoro_model_url(), events);
-    if (r) req.answer.ok(Json(*r));
-    else req.answer.fail(r.error());
+    // One download at a time, on its own thread: the task ends here and
+    // callers that come meanwhile get the same answer.
+    static auto* flight = new download::Flight<std::string>();
+    flight->start([model, events] { return download_model(model, kokoro_model_url(), events); },
+                  [answer = req.answer](const Result<std::string>& r) {
+                      if (r) answer.ok(Json(*r));
+                      else answer.fail(r.error());
+                  });
 }
 
 // Job results and abnormal ends told apart: the job's own errors are values.

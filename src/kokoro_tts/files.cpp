@@ -1,14 +1,9 @@
 #include "kokoro_tts/files.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <mutex>
 
+#include "core/download.hpp"
 #include "core/http_client.hpp"
-#include "core/random.hpp"
 #include "core/settings.hpp"
 #include "core/text.hpp"
 #include "kokoro_tts/session.hpp"
@@ -102,49 +97,7 @@ std::string http_status_line(long status) {
 
 }  // namespace
 
-Status write_model_file(const fs::path& model, const std::string& body) {
-    fs::path tmp = model.parent_path() / ("." + model.filename().string() + ".part-" + random::hex_token(8));
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return Err("Create file: " + text::last_os_error());
-    auto fail = [&](const std::string& step) {
-        std::string cause = text::last_os_error();
-        ::close(fd);
-        std::error_code ec;
-        fs::remove(tmp, ec);
-        return Err(step + cause);
-    };
-    const char* p = body.data();
-    std::size_t left = body.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail("Write: ");
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) return fail("Write: ");
-    if (::close(fd) != 0) {
-        std::string cause = text::last_os_error();
-        std::error_code ec;
-        fs::remove(tmp, ec);
-        return Err("Write: " + cause);
-    }
-    if (::rename(tmp.c_str(), model.c_str()) != 0) {
-        std::string cause = text::last_os_error();
-        std::error_code ec;
-        fs::remove(tmp, ec);
-        return Err("Rename: " + cause);
-    }
-    return {};
-}
-
 Result<std::string> download_model(const fs::path& model, const std::string& url, const DownloadEvents& events) {
-    // Single flight: a second download waits here and then finds the file.
-    static std::mutex download_mutex;
-    std::lock_guard g(download_mutex);
-
     std::error_code ec;
     if (fs::exists(model, ec)) {
         if (auto st = load_kokoro_session(model); !st) return st.take_error();
@@ -155,55 +108,45 @@ Result<std::string> download_model(const fs::path& model, const std::string& url
         if (ec) return Err("mkdir: " + text::os_error(ec.value()));
     }
 
-    http::Request req;
-    req.url = url;
-    long status = 0;
-    bool headers_in = false;
-    req.on_headers = [&](long s) {
-        headers_in = true;
-        status = s;
+    download::Job job;
+    job.urls = {url};
+    job.target = model;
+    job.max_bytes = kMaxModelBytes;
+    std::uint64_t last_reported = 0;
+    job.progress = [&](std::uint64_t received, std::uint64_t total) {
+        if (received - last_reported < kProgressStep) return;
+        last_reported = received;
+        if (events.progress) events.progress(received, total);
     };
-    std::string body;
-    std::uint64_t received = 0, last_reported = 0, total = 0;
-    auto sink = [&](const char* data, std::size_t n) {
-        if (status < 200 || status > 299) return false;
-        body.append(data, n);
-        return true;
+    // The new file is loaded before it takes the model's name; that session
+    // then fills the slot.
+    std::optional<onnx::Session> loaded;
+    job.check = [&](const fs::path& temp) -> Status {
+        std::error_code size_ec;
+        auto written = fs::file_size(temp, size_ec);
+        if (events.done) events.done(size_ec ? 0 : written);
+        auto session = onnx::Session::open(temp);
+        if (!session) return session.take_error();
+        loaded.emplace(std::move(*session));
+        return {};
     };
-    auto progress = [&](std::uint64_t got, std::uint64_t expected) {
-        if (status < 200 || status > 299) return;
-        received = got;
-        total = expected;
-        if (received - last_reported >= kProgressStep) {
-            last_reported = received;
-            if (events.progress) events.progress(received, total);
+    auto out = download::fetch_model(job);
+    if (!out.ok()) {
+        const download::Failure& f = *out.failure;
+        switch (f.stage) {
+            case download::Stage::Request: return Err("Download failed: " + f.cause);
+            case download::Stage::Status: return Err(http_status_line(f.status));
+            case download::Stage::Body: return Err("Chunk error: " + f.cause);
+            case download::Stage::Create: return Err("Create file: " + f.cause);
+            case download::Stage::Write: return Err("Write: " + f.cause);
+            case download::Stage::Rename: return Err("Rename: " + f.cause);
+            case download::Stage::Check: return Err(f.cause);
         }
-    };
-    auto resp = http::fetch(req, sink, progress);
-    if (!resp) {
-        if (headers_in && status >= 200 && status <= 299) return Err("Chunk error: " + resp.error());
-        return Err("Download failed: " + resp.error());
     }
-    if (!resp->success()) return Err(http_status_line(resp->status));
-    received = body.size();
-    // A body cut short must never become a file that passes for the model.
-    auto length = resp->header("content-length");
-    auto encoding = resp->header("content-encoding");
-    if (length && (!encoding || text::to_lower_ascii(*encoding) == "identity")) {
-        std::uint64_t expected = 0;
-        try {
-            expected = std::stoull(*length);
-        } catch (...) {
-            expected = received;
-        }
-        if (expected != received)
-            return Err("Chunk error: body ended after " + std::to_string(received) + " of " +
-                       std::to_string(expected) + " bytes");
+    {
+        auto lock = kokoro_slot().take();
+        if (!lock.get()) lock.fill(std::move(*loaded));
     }
-    if (auto st = write_model_file(model, body); !st) return st.take_error();
-    std::string().swap(body);
-    if (events.done) events.done(received);
-    if (auto st = load_kokoro_session(model); !st) return st.take_error();
     return path_text(model);
 }
 

@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 inline constexpr const char* kAppIdentifier = "com.orlune.fennick";
 inline constexpr const char* kModelFileName = "kokoro_v1_fp16.onnx";
 inline constexpr std::uint64_t kProgressStep = 2'000'000;
+// No Kokoro model is near this (the fp16 graph is under 200 MB).
+inline constexpr std::uint64_t kMaxModelBytes = 1ULL << 30;
 
 // <application-data folder>/models/kokoro_v1_fp16.onnx; without one, the
 // relative "models/kokoro_v1_fp16.onnx". No file access.
@@ -42,10 +44,6 @@ OrderedJson kokoro_model_info(const fs::path& model, const std::string& url);
 // absent folder gives none; an unreadable one lists the working directory.
 std::vector<std::string> list_voices(const fs::path& dir);
 
-// Writes `body` to a hidden temporary file beside `model`, flushes it to the
-// disk and renames it over `model`: a failed write leaves the old file whole.
-Status write_model_file(const fs::path& model, const std::string& body);
-
 // Receives the progress (received, Content-Length or 0) and done (received)
 // figures of a download.
 struct DownloadEvents {
@@ -54,10 +52,10 @@ struct DownloadEvents {
 };
 
 // Downloads `url` to `model` unless a file is already there, then loads the
-// session; answers the path as text. At most one download runs at a time:
-// a second caller waits and then finds the file. The body goes to a hidden
-// temporary file beside the model, is flushed and checked against the
-// Content-Length (when known), and only then renamed into place.
+// session; answers the path as text. Blocking: the command runs it as the
+// model's one download (callers that come meanwhile share its outcome). The
+// body goes to "<model>.download", must be whole, and must load as a model
+// before it is renamed into place; a bad one leaves nothing behind.
 Result<std::string> download_model(const fs::path& model, const std::string& url, const DownloadEvents& events);
 
 }  // namespace fennick::kokoro_tts

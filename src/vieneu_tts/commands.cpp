@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/download.hpp"
 #include "core/runtime.hpp"
 #include "vieneu_tts/model.hpp"
 #include "vieneu_tts/synthesis.hpp"
@@ -55,9 +56,14 @@ using command::CommandRequest;
 void check_model(CommandRequest& req) { req.answer.ok(vieneu_model_info(vieneu_model_path(), vieneu_model_url())); }
 
 void download(CommandRequest& req) {
-    auto r = download_vieneu_model(vieneu_model_path(), vieneu_model_url());
-    if (r) req.answer.ok(*r);
-    else req.answer.fail(r.error());
+    // One download at a time, on its own thread: the task ends here and
+    // callers that come meanwhile get the same answer.
+    static auto* flight = new download::Flight<OrderedJson>();
+    flight->start([] { return download_vieneu_model(vieneu_model_path(), vieneu_model_url()); },
+                  [answer = req.answer](const Result<OrderedJson>& r) {
+                      if (r) answer.ok(*r);
+                      else answer.fail(r.error());
+                  });
 }
 
 struct PrewarmOutcome {

@@ -17,6 +17,8 @@ namespace fs = std::filesystem;
 
 inline constexpr const char* kModelFileName = "vieneu_v3_turbo.onnx";
 inline constexpr std::uint32_t kSampleRate = 48000;
+// No VieNeu model is near this.
+inline constexpr std::uint64_t kMaxModelBytes = 2ULL << 30;
 
 // <application-data folder>/models/vieneu_v3_turbo.onnx; without one, the
 // relative "models/vieneu_v3_turbo.onnx".
@@ -41,9 +43,10 @@ Status vieneu_prewarm_task(const fs::path& model);
 
 // Downloads `url` over `model` (always, even when present) and empties the
 // slot so the next synthesis loads the new file; answers the model report.
-// The body lands in a temporary file renamed into place, so a failed
-// download never harms a working install. One download at a time: a caller
-// arriving while one runs waits for it and shares its outcome.
+// Blocking: the command runs it as the model's one download (callers that
+// come meanwhile share its outcome). The body lands in "<model>.download"
+// and is renamed into place only when whole and loadable, so a failed
+// download never harms a working install.
 Result<OrderedJson> download_vieneu_model(const fs::path& model, const std::string& url);
 
 }  // namespace fennick::vieneu_tts

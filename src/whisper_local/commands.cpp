@@ -23,9 +23,10 @@ void delete_whisper_model_cmd(CommandRequest& req) {
 void download_whisper_model_cmd(CommandRequest& req) {
     Args args(req);
     FENNICK_ARG(model_type, std::string, args, req, "modelType");
-    auto r = download_model(model_type);
-    if (r) req.answer.ok(Json(*r));
-    else req.answer.fail(r.error());
+    start_download(model_type, [answer = req.answer](const Result<std::string>& r) {
+        if (r) answer.ok(Json(*r));
+        else answer.fail(r.error());
+    });
 }
 
 void transcribe_whisper_local_cmd(CommandRequest& req) {

@@ -11,12 +11,14 @@
 #include <optional>
 #include <whisper.h>
 
+#include "core/download.hpp"
 #include "core/http_client.hpp"
 #include "core/outlet.hpp"
 #include "core/paths.hpp"
 #include "core/settings.hpp"
 #include "core/text.hpp"
 #include "platform/folders/folders.hpp"
+#include "whisper_local/model_file.hpp"
 
 namespace fennick::whisper_local {
 
@@ -39,13 +41,6 @@ std::uint64_t file_size_or_zero(const fs::path& p) {
     struct stat st {};
     if (::stat(p.c_str(), &st) != 0) return 0;
     return static_cast<std::uint64_t>(st.st_size);
-}
-
-// One download per model at a time, apart from the slot lock so that a
-// transcription is never held up by a running transfer.
-std::mutex& download_lock(ModelKey k) {
-    static std::mutex locks[3];
-    return locks[static_cast<int>(k)];
 }
 
 void quiet_log(enum ggml_log_level, const char*, void*) {}
@@ -144,6 +139,16 @@ Result<whisper_context*> load_context(const fs::path& path) {
     silence_library_logs();
     const std::string p = path.string();
     if (!text::is_valid_utf8(p)) return Err("Invalid path");
+    struct stat checked {};
+    const bool seen = ::stat(path.c_str(), &checked) == 0;
+    if (auto st = check_model_file(path); !st) {
+        // Left in place it would fail every later run: it goes, so the page
+        // offers the download again. Only the file that was checked goes.
+        struct stat now {};
+        if (seen && ::stat(path.c_str(), &now) == 0 && now.st_dev == checked.st_dev && now.st_ino == checked.st_ino)
+            ::unlink(path.c_str());
+        return Err(std::string("Failed to load Whisper context: ") + kDamagedModel);
+    }
     whisper_context_params params = whisper_context_default_params();
     params.use_gpu = true;
     whisper_context* ctx = nullptr;
@@ -173,107 +178,72 @@ Status delete_model(std::string_view model_type) {
     return {};
 }
 
-Result<std::string> download_model(std::string_view model_type) {
-    ModelKey k = download_key(model_type);
-    std::unique_lock busy(download_lock(k), std::try_to_lock);
-    if (!busy.owns_lock()) return Err("Model " + key_upper(k) + " is already being downloaded");
-
+Result<std::string> download_model(ModelKey k) {
     const std::string file = key_file_name(k);
     const std::string tail = "/" + settings::whisper_model_account() + "/whisper.cpp/resolve/main/" + file;
-    const std::string urls[2] = {settings::whisper_hub_base() + tail, settings::whisper_mirror_base() + tail};
     const fs::path path = model_path(k);
-    const fs::path temp = fs::path(path.string() + ".download");
 
-    std::string last_failure;
-    std::optional<Result<std::string>> outcome;
-    for (const auto& url : urls) {
-        http::Request req{.url = url, .follow_redirects = true, .max_redirects = 20};
-        req.headers.emplace_back("User-Agent", kUserAgent);
-        req.stall_limit = std::chrono::seconds(settings::whisper_download_stall_seconds());
-        std::optional<long> status;
-        int fd = -1;
-        std::optional<std::string> local_error;  // file errors end the command
-        std::uint64_t downloaded = 0;
-        std::uint32_t last_percent = 0;
-        req.on_headers = [&](long s) {
-            status = s;
-            if (s < 200 || s > 299) return;
-            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            if (fd < 0) local_error = "Create temp file error: " + text::last_os_error();
-        };
-        auto sink = [&](const char* data, std::size_t n) {
-            if (!status || *status < 200 || *status > 299) return false;  // an error page is not kept
-            if (local_error) return false;
-            while (n > 0) {
-                ssize_t w = ::write(fd, data, n);
-                if (w < 0) {
-                    if (errno == EINTR) continue;
-                    local_error = "File write error: " + text::last_os_error();
-                    return false;
-                }
-                data += w;
-                n -= static_cast<std::size_t>(w);
-            }
-            return true;
-        };
-        auto progress = [&](std::uint64_t received, std::uint64_t total_from_server) {
-            if (local_error) return;
-            downloaded = received;
-            std::uint64_t total = total_from_server > 0 ? total_from_server : assumed_size(k);
-            auto pct = static_cast<std::uint32_t>(total == 0 ? 0 : downloaded * 100 / total);
-            if (pct == last_percent) return;
-            last_percent = pct;
-            OrderedJson ev;
-            ev["model"] = key_name(k);
-            ev["downloaded_bytes"] = downloaded;
-            ev["total_bytes"] = total;
-            ev["percentage"] = pct;
-            outlet::emit("whisper-download-progress", ev);
-        };
-        auto resp = http::fetch(req, sink, progress);
-        const bool chosen = status && *status >= 200 && *status <= 299;
-        if (!chosen) {
-            if (fd >= 0) ::close(fd);
-            if (!resp) last_failure = resp.error();
-            else last_failure = "Server returned status " + http::status_text(status ? *status : resp->status);
-            continue;
+    download::Job job;
+    job.urls = {settings::whisper_hub_base() + tail, settings::whisper_mirror_base() + tail};
+    job.headers.emplace_back("User-Agent", kUserAgent);
+    job.max_redirects = 20;
+    job.target = path;
+    job.max_bytes = 2 * assumed_size(k);
+    std::uint32_t last_percent = 0;
+    job.progress = [&](std::uint64_t downloaded, std::uint64_t total_from_server) {
+        std::uint64_t total = total_from_server > 0 ? total_from_server : assumed_size(k);
+        auto pct = static_cast<std::uint32_t>(total == 0 ? 0 : downloaded * 100 / total);
+        if (pct == last_percent) return;
+        last_percent = pct;
+        OrderedJson ev;
+        ev["model"] = key_name(k);
+        ev["downloaded_bytes"] = downloaded;
+        ev["total_bytes"] = total;
+        ev["percentage"] = pct;
+        outlet::emit("whisper-download-progress", ev);
+    };
+    // The new context is loaded from the finished file before it takes the
+    // model's name, so a file the loader refuses never replaces a good one.
+    whisper_context* loaded = nullptr;
+    job.check = [&](const fs::path& temp) -> Status {
+        auto ctx = load_context(temp);
+        if (!ctx) return ctx.take_error();
+        loaded = *ctx;
+        return {};
+    };
+    auto out = download::fetch_model(job);
+    if (!out.ok()) {
+        if (loaded) whisper_free(loaded);
+        const download::Failure& f = *out.failure;
+        switch (f.stage) {
+            case download::Stage::Request:
+                return Err("Download failed from all mirrors: " + f.cause);
+            case download::Stage::Status:
+                return Err("Download failed from all mirrors: Server returned status " + http::status_text(f.status));
+            case download::Stage::Body: return Err("Stream read error: " + f.cause);
+            case download::Stage::Create: return Err("Create temp file error: " + f.cause);
+            case download::Stage::Write: return Err("File write error: " + f.cause);
+            case download::Stage::Rename: return Err("Rename model file error: " + f.cause);
+            case download::Stage::Check: return Err(f.cause);
         }
-        // This response is the one: later failures end the command.
-        if (local_error) {
-            if (fd >= 0) ::close(fd);
-            outcome = Err(*local_error);
-            break;
-        }
-        if (!resp) {
-            ::close(fd);
-            outcome = Err("Stream read error: " + resp.error());
-            break;
-        }
-        if (::close(fd) != 0) {
-            outcome = Err("File write error: " + text::last_os_error());
-            break;
-        }
-        if (::rename(temp.c_str(), path.c_str()) != 0) {
-            outcome = Err("Rename model file error: " + text::last_os_error());
-            break;
-        }
-        outcome = text::utf8_lossy(path.string());
-        break;
     }
-    if (!outcome) return Err("Download failed from all mirrors: " + last_failure);
-    if (!*outcome) return *outcome;
-
-    // The new context is loaded before the slot is taken, so a running
-    // transcription of this model only delays the swap.
-    auto ctx = load_context(path);
-    if (!ctx) return ctx.take_error();
+    // A running transcription of this model only delays the swap.
     {
         ModelSlot& s = slot(k);
         std::lock_guard g(s.lock);
         if (s.context) whisper_free(s.context);
-        s.context = *ctx;
+        s.context = loaded;
     }
-    return *outcome;
+    return text::utf8_lossy(path.string());
+}
+
+void start_download(std::string_view model_type, std::function<void(const Result<std::string>&)> done) {
+    ModelKey k = download_key(model_type);
+    // One flight per model, each on its own thread; a second request for a
+    // model that is downloading is refused at once.
+    static auto* flights = new download::Flight<std::string>[3];
+    if (!flights[static_cast<int>(k)].try_start([k] { return download_model(k); }, done))
+        done(Err("Model " + key_upper(k) + " is already being downloaded"));
 }
 
 }  // namespace fennick::whisper_local

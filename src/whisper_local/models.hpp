@@ -4,6 +4,7 @@
 // and one process-wide slot per model holding its loaded context.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -51,6 +52,8 @@ struct ModelSlot {
 ModelSlot& slot(ModelKey k);
 
 // Loads a model file with GPU use requested; the failure is the answer text.
+// A file whose header the library could not hold is removed first and
+// answered "Failed to load Whisper context: model file is damaged".
 Result<whisper_context*> load_context(const fs::path& path);
 
 // Silences the recognition library's logging (once per process).
@@ -60,6 +63,11 @@ Status delete_model(std::string_view model_type);
 
 // Downloads the model (hub, then mirror), installs the new context in its
 // slot and answers the file's path. Emits "whisper-download-progress".
-Result<std::string> download_model(std::string_view model_type);
+// Blocking; the body must be whole and load before it replaces the file.
+Result<std::string> download_model(ModelKey k);
+
+// download_model as the model's one download, on a thread of its own; `done`
+// gets the outcome (at once when that model is already downloading).
+void start_download(std::string_view model_type, std::function<void(const Result<std::string>&)> done);
 
 }  // namespace fennick::whisper_local

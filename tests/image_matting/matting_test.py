@@ -1,7 +1,7 @@
 """Background removal through the real driver: stand-in u2netp models built
 with python3-onnx and loaded by the real loading code, pictures made with
-FFmpeg in every accepted format, downloads through the real curl from a
-loopback server."""
+FFmpeg in every accepted format, downloads from a loopback server, honest
+and hostile."""
 import base64
 import json
 import os
@@ -16,6 +16,7 @@ import onnx
 from onnx import TensorProto, helper
 
 from fennick_test import invoke, invoke_lines, request, TempHome
+from hostile_models import HostileServer, LiveDriver, env_for_hostile_tests, run_hostile_cases
 
 W, H = 96, 64  # a non-square source: the left half red, the right half black
 
@@ -247,7 +248,8 @@ class DownloadTest(unittest.TestCase):
 
     def test_error_page_is_never_saved_as_the_model(self):
         answers, exists, listing = self.download(404, b"<html>Not Found</html>")
-        self.assertEqual(answers["1"], {"id": 1, "ok": False, "error": "Failed to download u2netp.onnx model via curl"})
+        self.assertEqual(answers["1"], {"id": 1, "ok": False,
+                                        "error": "Failed to download u2netp.onnx model via curl: HTTP 404 Not Found"})
         self.assertFalse(exists)
         self.assertEqual(listing, [])
 
@@ -256,11 +258,36 @@ class DownloadTest(unittest.TestCase):
         self.assertTrue(answers["1"]["error"].startswith("Load ONNX model failed: "), answers["1"])
         self.assertFalse(exists)
 
-    def test_without_curl(self):
+    def test_no_child_program_is_needed(self):
+        # The download runs in the studio itself: nothing on the search path.
         empty = tempfile.mkdtemp(prefix="fennick-nopath-")
-        answers, exists, listing = self.download(200, b"x", path_env=empty)
-        self.assertTrue(answers["1"]["error"].startswith("Failed to run curl: "), answers["1"])
-        self.assertEqual(listing, [])
+        answers, exists, _ = self.download(200, model_bytes("red_sigmoid"), path_env=empty)
+        self.assertTrue(answers["1"]["ok"], answers["1"])
+        self.assertTrue(exists)
+
+    def test_hostile_server_then_a_good_download(self):
+        server = HostileServer(model_bytes("red_sigmoid"))
+        self.addCleanup(server.close)
+        folder = Folder()
+        src = os.path.join(folder.path, "s.png")
+        encode("png", src)
+        with TempHome() as home:
+            models = os.path.join(home.path, ".local", "share", "com.orlune.fennick", "models")
+            env = {**home.env, **env_for_hostile_tests(1_000_000),
+                   "FENNICK_MATTING_MODEL_URL": server.base("/rembg/releases/download/v0.0.0/u2netp.onnx")}
+            d = LiveDriver(env, cwd=folder.path)
+            self.addCleanup(d.close)
+
+            def state():
+                st = d.call("check_matting_model_status")["value"]
+                return st["model_exists"], st["model_size_bytes"], os.listdir(models) if os.path.isdir(models) else []
+
+            self.assertEqual(state(), (False, 0, []))
+            run_hostile_cases(self, server, d, lambda: d.send("remove_background_local", {"imageInput": src}),
+                              lambda: d.send("check_matting_model_status"), state)
+            server.mode = "good"
+            self.assertTrue(d.call("remove_background_local", {"imageInput": src})["ok"])
+            self.assertEqual(state(), (True, len(model_bytes("red_sigmoid")), ["u2netp.onnx"]))
 
 
 if __name__ == "__main__":

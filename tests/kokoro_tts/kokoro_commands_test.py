@@ -13,6 +13,7 @@ import unittest
 
 import onnx_models  # noqa: E402  (tests/support)
 from fennick_test import TempHome, invoke, invoke_lines, request
+from hostile_models import HostileServer, LiveDriver, env_for_hostile_tests, run_hostile_cases
 
 MODEL = "kokoro_v1_fp16.onnx"
 
@@ -279,6 +280,30 @@ class Download(unittest.TestCase):
             s = Studio(home)
             answer = s.one("kokoro_download_model", env={"FENNICK_MODEL_SERVER_URL": "http://127.0.0.1:1"})
             self.assertTrue(answer["error"].startswith("Download failed: "), answer["error"])
+
+
+class HostileModelServer(unittest.TestCase):
+    def test_no_hostile_answer_becomes_the_model_and_a_good_one_then_does(self):
+        good = onnx_models.build({"inputs": [{"name": "tokens", "type": "int64", "shape": [1, "n"]}],
+                                  "output": {"kind": "constant", "values": [0.25] * 250000}})
+        server = HostileServer(good)
+        self.addCleanup(server.close)
+        with TempHome() as home:
+            s = Studio(home)
+            env = {**home.env, **env_for_hostile_tests(4_000_000), "FENNICK_MODEL_SERVER_URL": server.base("/m")}
+            d = LiveDriver(env, cwd=s.cwd)
+            self.addCleanup(d.close)
+
+            def state():
+                info = d.call("kokoro_check_model")["value"]
+                return info["exists"], info["size_bytes"], os.listdir(s.models) if os.path.isdir(s.models) else []
+
+            self.assertEqual(state(), (False, 0, []))
+            run_hostile_cases(self, server, d, lambda: d.send("kokoro_download_model"),
+                              lambda: d.send("kokoro_prewarm"), state)
+            server.mode = "good"
+            self.assertEqual(d.call("kokoro_download_model")["value"], s.model)
+            self.assertEqual(state(), (True, len(good), [MODEL]))
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@ import unittest
 
 import onnx_models  # noqa: E402  (tests/support)
 from fennick_test import TempHome, invoke_lines, request
+from hostile_models import HostileServer, LiveDriver, env_for_hostile_tests, run_hostile_cases
 
 MODEL = "vieneu_v3_turbo.onnx"
 
@@ -197,6 +198,36 @@ class Download(unittest.TestCase):
                 self.assertEqual(os.listdir(s.models), [MODEL])
             err = s.one("vieneu_download_model", env={"FENNICK_MODEL_SERVER_URL": "http://127.0.0.1:1"})["error"]
             self.assertTrue(err.startswith("Download VieNeu model request failed: "), err)
+
+
+class HostileModelServer(unittest.TestCase):
+    def test_the_working_model_survives_every_hostile_answer(self):
+        good = onnx_models.build({"inputs": ECHO["inputs"], "output": {"kind": "constant", "values": [0.25] * 250000}})
+        server = HostileServer(good)
+        self.addCleanup(server.close)
+        with TempHome() as home:
+            s = Studio(home)
+            s.install()
+            env = {**home.env, **env_for_hostile_tests(4_000_000), "FENNICK_MODEL_SERVER_URL": server.base("/m"),
+                   "FENNICK_READ_ALOUD_HOST": "127.0.0.1:1"}
+            d = LiveDriver(env, cwd=home.path)
+            self.addCleanup(d.close)
+            speak = {"text": "A", "voiceName": "Thu Hà"}
+
+            def state():
+                info = d.call("vieneu_check_model")["value"]
+                return info["exists"], info["size_bytes"], read(s.model), os.listdir(s.models)
+
+            working = state()
+            self.assertTrue(working[0])
+            run_hostile_cases(self, server, d, lambda: d.send("vieneu_download_model"),
+                              lambda: d.send("vieneu_prewarm"), state)
+            # Still the working model that speaks, locally.
+            self.assertTrue(d.call("vieneu_speak", speak)["value"]["is_local_model"])
+            server.mode = "good"
+            info = d.call("vieneu_download_model")["value"]
+            self.assertEqual((info["exists"], info["size_bytes"]), (True, len(good)))
+            self.assertEqual(state()[2:], (good, [MODEL]))
 
 
 if __name__ == "__main__":

@@ -14,6 +14,7 @@ import unittest
 import wave
 
 from fennick_test import INVOKE, TempHome, invoke, invoke_lines, request
+from hostile_models import HostileServer, LiveDriver, env_for_hostile_tests, run_hostile_cases
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -21,6 +22,7 @@ JFK = os.path.join(ROOT, "deps/node_modules/nodejs-whisper/cpp/whisper.cpp/bindi
 APP = "com.orlune.fennick"
 MISSING = " chưa được tải về máy. Vui lòng bấm Tải Model trước."
 LOAD_FAILED = "Failed to load Whisper context: Failed to create a new whisper context."
+DAMAGED = "Failed to load Whisper context: model file is damaged"
 
 
 def make_model(path):
@@ -342,11 +344,11 @@ class Downloads(Case):
         both_503 = "Download failed from all mirrors: Server returned status 503 Service Unavailable"
         cases = [
             ("both 503", {"hub": status(503), "mirror": status(503)}, {}, both_503, False),
-            ("garbage body stays on disk", {"hub": body(b"x" * 5000)}, {}, LOAD_FAILED, True),
+            ("garbage body never becomes the model", {"hub": body(b"x" * 5000)}, {}, DAMAGED, False),
             ("cut mid-body", {"hub": body(self.model_bytes, cut_after=100_000), "mirror": body(self.model_bytes)},
              {}, "Stream read error: ", False),
             ("stalled", {"hub": body(self.model_bytes, cut_after=10_000, stall=4)},
-             {"FENNICK_WHISPER_STALL_SECONDS": "1"}, "Stream read error: ", False),
+             {"FENNICK_MODEL_STALL_SECONDS": "1"}, "Stream read error: ", False),
         ]
         for name, routes, env, want, file_stays in cases:
             with self.subTest(name):
@@ -364,6 +366,79 @@ class Downloads(Case):
         self.route("mirror", "ggml-base.bin", body(self.model_bytes))
         r, _ = self.download("base", FENNICK_WHISPER_HUB_BASE="http://127.0.0.1:9")
         self.assertEqual(r["value"], os.path.join(self.models, "ggml-base.bin"))
+
+
+def crafted(model, how):
+    """The tiny model with one header field set past what the loader holds."""
+    b = bytearray(model)
+    mel = 4 + 11 * 4
+    n_mel, n_fft = struct.unpack_from("<2i", b, mel)
+    off = mel + 8 + n_mel * n_fft * 4
+    first_token = off + 4
+    off = first_token
+    for _ in range(struct.unpack_from("<i", b, off - 4)[0]):
+        off += 4 + struct.unpack_from("<I", b, off)[0]
+    if how == "tensor with 64 dimensions":
+        struct.pack_into("<i", b, off, 64)
+    elif how == "mel filters of 2^30 values":
+        struct.pack_into("<2i", b, mel, 1 << 15, 1 << 15)
+    elif how == "1 GB vocabulary entry":
+        struct.pack_into("<I", b, first_token, 1 << 30)
+    elif how == "tensor data cut short":
+        del b[-1000:]
+    elif how == "vocabulary size past the language table":
+        struct.pack_into("<i", b, 4, 60000)
+    return bytes(b)
+
+
+CRAFTED = ["tensor with 64 dimensions", "mel filters of 2^30 values", "1 GB vocabulary entry",
+           "tensor data cut short", "vocabulary size past the language table"]
+
+
+class HostileModels(Case):
+    def base_state(self, d):
+        st = d.call("check_whisper_models_status")["value"]
+        path = os.path.join(self.models, "ggml-base.bin")
+        data = open(path, "rb").read() if os.path.exists(path) else None
+        return st["base_exists"], st["base_size_bytes"], data, sorted(os.listdir(self.models))
+
+    def test_crafted_models_are_refused_and_removed_without_a_crash(self):
+        d = self.driver()
+        for how in CRAFTED:
+            with self.subTest(how):
+                path = os.path.join(self.models, "ggml-base.bin")
+                os.makedirs(self.models, exist_ok=True)
+                with open(path, "wb") as f:
+                    f.write(crafted(self.model_bytes, how))
+                self.assertEqual(d.call("transcribe_whisper_local", {"pcm": [0.0] * 1600})["error"], DAMAGED)
+                self.assertFalse(os.path.exists(path))
+                self.assertEqual(self.base_state(d)[:2], (False, 0))
+        # The same driver goes on: a good model transcribes.
+        self.install()
+        self.assertTrue(d.call("transcribe_whisper_local", {"pcm": self.jfk[:32000]})["ok"])
+
+    def test_no_hostile_answer_replaces_the_working_model(self):
+        self.install()
+        server = HostileServer(self.model_bytes)
+        self.addCleanup(server.close)
+        d = LiveDriver({**self.home.env, **env_for_hostile_tests(16_000_000),
+                        "FENNICK_WHISPER_HUB_BASE": server.base("/hub"),
+                        "FENNICK_WHISPER_MIRROR_BASE": server.base("/mirror"),
+                        "FENNICK_WHISPER_MODEL_ACCOUNT": "acct"})
+        self.addCleanup(d.close)
+        working = self.base_state(d)
+        self.assertTrue(working[0] is False and working[2] == self.model_bytes)  # the tiny file is under 50 MB
+        run_hostile_cases(self, server, d, lambda: d.send("download_whisper_model", {"modelType": "base"}),
+                          lambda: d.send("check_matting_model_status"), lambda: self.base_state(d))
+        # A crafted file that arrives whole is refused too.
+        server.good = crafted(self.model_bytes, "tensor with 64 dimensions")
+        server.mode = "good"
+        self.assertEqual(d.call("download_whisper_model", {"modelType": "base"})["error"], DAMAGED)
+        self.assertEqual(self.base_state(d), working)
+        server.good = self.model_bytes
+        path = os.path.join(self.models, "ggml-base.bin")
+        self.assertEqual(d.call("download_whisper_model", {"modelType": "base"})["value"], path)
+        self.assertTrue(d.call("transcribe_whisper_local", {"pcm": self.jfk[:32000]})["ok"])
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@ import { MotionSceneAtClock, ScenePreviewAtClock } from './scene-components';
 import { FxDrawer, GlslTransitionCanvas, TransitionStageOverlay, WaveformOverlay } from '@/transitions';
 import { ExportDialog } from '@/export/ExportDialog';
 import { ExportProgressModal } from '@/export/ExportProgressModal';
+import { KokoroDownloadModal } from '@/speech/KokoroDownloadModal';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
@@ -31,4 +32,5 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   TransitionStageOverlay,
   ExportDialog,
   ExportProgressModal,
+  KokoroDownloadModal,
 };

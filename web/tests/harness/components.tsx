@@ -13,6 +13,7 @@ import { FxDrawer, GlslTransitionCanvas, TransitionStageOverlay, WaveformOverlay
 import { ExportDialog } from '@/export/ExportDialog';
 import { ExportProgressModal } from '@/export/ExportProgressModal';
 import { KokoroDownloadModal } from '@/speech/KokoroDownloadModal';
+import { ClaudeMotionWizard } from '@/chat-scenes/ClaudeMotionWizard';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
@@ -33,4 +34,5 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   ExportDialog,
   ExportProgressModal,
   KokoroDownloadModal,
+  ClaudeMotionWizard,
 };

@@ -25,6 +25,8 @@ import * as kokoro from '@/speech/kokoro';
 import * as speech from '@/speech';
 (window as unknown as { fennickSpeech: typeof speech }).fennickSpeech = speech;
 import * as speechChecks from './speech-checks';
+import * as chatScenes from '@/chat-scenes';
+(window as unknown as { fennickChatScenes: typeof chatScenes }).fennickChatScenes = chatScenes;
 (window as unknown as { fennickSpeechChecks: typeof speechChecks }).fennickSpeechChecks = speechChecks;
 
 // Colour looks and video plumbing.

@@ -10,6 +10,7 @@ PACKAGES=(
   brotli libbrotli-dev libstb-dev libwebp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg espeak-ng xvfb xauth xdg-utils dbus-x11
+  libsecret-1-dev gnome-keyring
   python3 python3-onnx python3-numpy
   clang libclang-rt-14-dev wrk nginx-light
   nodejs npm chromium

@@ -14,7 +14,7 @@ namespace {
 
 using K = CommandKind;
 
-constexpr std::array<CommandEntry, 62> kTable = {{
+constexpr std::array<CommandEntry, 65> kTable = {{
     {"get_system_capabilities", K::Inline},
     {"get_default_video_dir", K::Inline},
     {"save_video_file_base64", K::Task},
@@ -77,6 +77,10 @@ constexpr std::array<CommandEntry, 62> kTable = {{
     {"get_relay_status", K::Inline},
     {"connect_chatgpt_relay", K::Inline},
     {"disconnect_chatgpt_relay", K::Inline},
+    // the credential store may wait on its service: off the main thread
+    {"get_chat_model_key", K::Task},
+    {"save_chat_model_key", K::Task},
+    {"delete_chat_model_key", K::Task},
 }};
 
 void not_available_yet(CommandRequest& req) {
@@ -84,9 +88,9 @@ void not_available_yet(CommandRequest& req) {
 }
 
 // Handlers in table order, resolved once from the modules' bindings.
-const std::array<CommandHandler, 62>& handlers() {
-    static const std::array<CommandHandler, 62> h = [] {
-        std::array<CommandHandler, 62> out{};
+const std::array<CommandHandler, 65>& handlers() {
+    static const std::array<CommandHandler, 65> h = [] {
+        std::array<CommandHandler, 65> out{};
         out.fill(&not_available_yet);
         for (auto bindings : module_bindings())
             for (const auto& b : bindings)

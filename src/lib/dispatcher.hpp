@@ -22,7 +22,7 @@ struct CommandEntry {
     CommandKind kind;
 };
 
-// The 62 names in matching order with their kinds.
+// The command names in matching order with their kinds.
 std::span<const CommandEntry> command_table();
 
 // The long number array argument a command declares (empty key: none), for

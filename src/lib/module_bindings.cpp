@@ -4,6 +4,7 @@
 // module that is not part of the build is simply absent. The FENNICK_HAS_*
 // definitions come from src/CMakeLists.txt, which sees which modules exist.
 #ifdef FENNICK_HAS_SYSTEM
+#include "lib/chat_key_commands.hpp"
 #include "lib/system_commands.hpp"
 #endif
 #ifdef FENNICK_HAS_FILE_HELPERS
@@ -46,6 +47,7 @@ const std::vector<std::span<const CommandBinding>>& module_bindings() {
     static const std::vector<std::span<const CommandBinding>> all = {
 #ifdef FENNICK_HAS_SYSTEM
         system_commands(),
+        chat_key_commands(),
 #endif
 #ifdef FENNICK_HAS_FILE_HELPERS
         file_helper_commands(),

@@ -41,7 +41,7 @@ Answer wait_one(Captured& c) {
 
 }  // namespace
 
-TEST(CommandTable, SixtyTwoNamesInOrderWithSeventeenInline) {
+TEST(CommandTable, SixtyFiveNamesInOrderWithSeventeenInline) {
     const std::vector<std::string_view> order = {
         "get_system_capabilities", "get_default_video_dir", "save_video_file_base64", "save_video_file_bytes",
         "read_file_bytes", "show_in_folder", "log_to_file", "open_google_auth", "check_whisper_models_status",
@@ -58,7 +58,8 @@ TEST(CommandTable, SixtyTwoNamesInOrderWithSeventeenInline) {
         "save_project_json_file", "load_project_json_file", "read_file_as_base64", "fetch_url_as_base64",
         "download_project_media_file", "find_project_voice_file", "list_local_project_files",
         "delete_project_dir", "generate_playback_proxy", "remove_background_local", "check_matting_model_status",
-        "get_mcp_bridge_info", "get_relay_status", "connect_chatgpt_relay", "disconnect_chatgpt_relay"};
+        "get_mcp_bridge_info", "get_relay_status", "connect_chatgpt_relay", "disconnect_chatgpt_relay",
+        "get_chat_model_key", "save_chat_model_key", "delete_chat_model_key"};
     const std::set<std::string_view> inline_names = {
         "get_system_capabilities", "get_default_video_dir", "show_in_folder", "log_to_file",
         "check_whisper_models_status", "delete_whisper_model", "check_ffmpeg_status", "kokoro_check_model",

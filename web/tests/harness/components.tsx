@@ -12,6 +12,8 @@ import { MotionSceneAtClock, ScenePreviewAtClock } from './scene-components';
 import { FxDrawer, GlslTransitionCanvas, TransitionStageOverlay, WaveformOverlay } from '@/transitions';
 import { ExportDialog } from '@/export/ExportDialog';
 import { ExportProgressModal } from '@/export/ExportProgressModal';
+import { KokoroDownloadModal } from '@/speech/KokoroDownloadModal';
+import { ClaudeMotionWizard } from '@/chat-scenes/ClaudeMotionWizard';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
@@ -31,4 +33,6 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   TransitionStageOverlay,
   ExportDialog,
   ExportProgressModal,
+  KokoroDownloadModal,
+  ClaudeMotionWizard,
 };

@@ -21,6 +21,13 @@ import { createRoot, type Root } from 'react-dom/client';
 // The Kokoro text front end.
 import * as kokoro from '@/speech/kokoro';
 (window as unknown as { fennickKokoro: typeof kokoro }).fennickKokoro = kokoro;
+// Speech routing (local engines, chunking, stitching, the speech service).
+import * as speech from '@/speech';
+(window as unknown as { fennickSpeech: typeof speech }).fennickSpeech = speech;
+import * as speechChecks from './speech-checks';
+import * as chatScenes from '@/chat-scenes';
+(window as unknown as { fennickChatScenes: typeof chatScenes }).fennickChatScenes = chatScenes;
+(window as unknown as { fennickSpeechChecks: typeof speechChecks }).fennickSpeechChecks = speechChecks;
 
 // Colour looks and video plumbing.
 import * as looks from '@/looks';

@@ -46,3 +46,7 @@ export type CaptionsPageWindow = Window & {
 };
 
 export type ExportPageWindow = Window & { fennickExport: typeof import('@/export'); fennick: typeof desktop };
+export type SpeechPageWindow = Window & {
+  fennickSpeech: typeof import('@/speech');
+  fennickSpeechChecks: typeof import('./speech-checks');
+};

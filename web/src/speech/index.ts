@@ -1,0 +1,5 @@
+export * from './local-tts';
+export * from './lists';
+export * from './audio-service';
+export * from './cloud';
+export { tokenizeForKokoro } from './kokoro';

@@ -1,6 +1,7 @@
 // Project store timings on a temporary data folder: the listing of 1,000 and
-// 10,000 projects (warm cache, the command's whole answer text included) and
-// the atomic save of a 5 MB document.
+// 10,000 projects (warm cache, the command's whole answer text included),
+// the listing of 100 projects with and without one 20 MB project among them,
+// and the atomic save of a 5 MB document.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -80,6 +81,41 @@ int main() {
                       median_ms(runs), listed, answer_bytes);
         report(line);
     }
+
+    // One large project among 100 ordinary ones, in the two shapes a 20 MB
+    // document takes: many scenes, or one embedded picture.
+    fs::remove_all(root + "/data");
+    for (int i = 0; i < 100; ++i) {
+        if (!write_project_json("p" + std::to_string(i), document(i, kScenes))) std::abort();
+    }
+    auto list_median = [&] {
+        std::vector<double> runs;
+        for (int r = 0; r < 9; ++r)
+            runs.push_back(time_ms([&] { (void)to_json_text(to_json(scan_local_projects())); }));
+        return median_ms(runs);
+    };
+    {
+        char line[200];
+        std::snprintf(line, sizeof line, "listing 100 projects: median %7.1f ms", list_median());
+        report(line);
+    }
+    std::string many_scenes = document(100, 20 * 1024 * 1024 / 560);
+    std::string picture = "{\"title\":\"picture\",\"updated_at\":\"2025\",\"scenes\":[{\"image\":\"data:image/png;base64," +
+                          std::string(20 * 1024 * 1024, 'Q') + "\"}]}";
+    for (const auto& [name, doc] : {std::pair<const char*, const std::string&>{"many scenes", many_scenes},
+                                    {"one embedded picture", picture}}) {
+        if (!write_project_json("large", doc)) std::abort();
+        std::vector<double> reader;
+        for (int r = 0; r < 5; ++r)
+            reader.push_back(time_ms([&] { (void)Json::parse(doc, nullptr, false); }));
+        char line[240];
+        std::snprintf(line, sizeof line,
+                      "listing 100 projects + one %.1f MB project (%s): median %7.1f ms (a full JSON parse of that "
+                      "document alone: %.1f ms)",
+                      doc.size() / 1048576.0, name, list_median(), median_ms(reader));
+        report(line);
+    }
+    (void)delete_project_dir("large");
 
     std::string big = "{\"title\":\"big\",\"scenes\":[";
     while (big.size() < 5 * 1024 * 1024) big += "{\"text\":\"" + std::string(1000, 'y') + "\"},";

@@ -8,6 +8,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/write.hpp>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -26,9 +27,14 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-// A connection that has not sent its request by then is dropped.
+// A connection that has not sent its request head by then is dropped.
 constexpr auto kReadLimit = std::chrono::seconds(10);
 constexpr std::size_t kRequestBuffer = 8192;
+// Connections read at once; past it the oldest makes room, so other local
+// programs can neither use up descriptors nor keep the browser out.
+constexpr std::size_t kMaxConnections = 64;
+// An accept error (descriptors used up, say) pauses the loop this long.
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 
 constexpr const char* kStrayAnswer =
     "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
@@ -36,7 +42,11 @@ constexpr const char* kStrayAnswer =
 class Flow : public std::enable_shared_from_this<Flow> {
 public:
     explicit Flow(SignIn s)
-        : s_(std::move(s)), strand_(asio::make_strand(runtime::io())), acceptor_(strand_), deadline_(strand_) {}
+        : s_(std::move(s)),
+          strand_(asio::make_strand(runtime::io())),
+          acceptor_(strand_),
+          deadline_(strand_),
+          pause_(strand_) {}
 
     // Every handler runs on the flow's strand, start included.
     void launch() {
@@ -66,6 +76,7 @@ private:
         tcp::socket socket;
         asio::steady_timer timer;
         std::array<char, kRequestBuffer> buf{};
+        std::size_t used = 0;
     };
 
     void accept_next() {
@@ -73,7 +84,12 @@ private:
             if (self->done_) return;
             if (ec) {
                 if (ec == asio::error::operation_aborted) return;
-                self->finish(Err("Accept error: " + ec.message()));
+                // Out of descriptors and the like pass: wait a little and go
+                // on, within the sign-in's own time limit.
+                self->pause_.expires_after(kAcceptPause);
+                self->pause_.async_wait([self](boost::system::error_code e) {
+                    if (!e && !self->done_) self->accept_next();
+                });
                 return;
             }
             self->serve(std::make_shared<Conn>(std::move(sock)));
@@ -81,9 +97,20 @@ private:
         });
     }
 
+    static void drop(const std::shared_ptr<Conn>& c) {
+        boost::system::error_code ignored;
+        c->timer.cancel();
+        c->socket.close(ignored);
+    }
+
     // Each connection is read on its own, so a silent one never delays the
     // browser's real redirect.
     void serve(std::shared_ptr<Conn> c) {
+        while (!reading_.empty() && (reading_.size() >= kMaxConnections || !reading_.front().lock())) {
+            if (auto oldest = reading_.front().lock()) drop(oldest);
+            reading_.pop_front();
+        }
+        reading_.push_back(c);
         c->timer.expires_after(kReadLimit);
         c->timer.async_wait([c](boost::system::error_code e) {
             if (!e) {
@@ -91,25 +118,41 @@ private:
                 c->socket.close(ignored);
             }
         });
-        c->socket.async_read_some(asio::buffer(c->buf), [self = shared_from_this(), c](boost::system::error_code ec,
-                                                                                       std::size_t n) {
+        read_head(std::move(c));
+    }
+
+    // Reads until the head is complete (a browser may send its request line
+    // in more than one piece), the peer stops sending or the buffer is full.
+    void read_head(std::shared_ptr<Conn> c) {
+        c->socket.async_read_some(asio::buffer(c->buf.data() + c->used, c->buf.size() - c->used),
+                                  [self = shared_from_this(), c](boost::system::error_code ec, std::size_t n) {
+            if (self->done_) return drop(c);
+            c->used += n;
+            const std::string_view got(c->buf.data(), c->used);
+            if (!ec && c->used < c->buf.size() && got.find("\r\n\r\n") == std::string_view::npos)
+                return self->read_head(c);
             c->timer.cancel();
-            if (self->done_) return;
-            std::string request = ec ? std::string() : text::utf8_lossy(std::string_view(c->buf.data(), n));
-            auto state = parse_callback_query(request, "state");
-            if (!state || !random::same_secret(*state, self->s_.state)) {
-                // Not our redirect (a favicon, a preconnect, another program):
-                // answer it and keep waiting.
-                if (!ec) {
-                    boost::system::error_code ignored;
-                    asio::write(c->socket, asio::buffer(std::string_view(kStrayAnswer)), ignored);
-                }
-                boost::system::error_code ignored;
-                c->socket.close(ignored);
-                return;
-            }
-            self->callback(c, request);
+            // A connection closed by its time limit or the cap is no request.
+            const bool cut = ec && ec != asio::error::eof;
+            self->on_request(c, cut ? std::string() : text::utf8_lossy(got), cut);
         });
+    }
+
+    void on_request(const std::shared_ptr<Conn>& c, const std::string& request, bool cut) {
+        auto state = parse_callback_query(request, "state");
+        if (!state || !random::same_secret(*state, s_.state)) {
+            // Not our redirect (a favicon, a preconnect, another program):
+            // answer it and keep waiting.
+            if (!cut) {
+                boost::system::error_code ignored;
+                asio::write(c->socket, asio::buffer(std::string_view(kStrayAnswer)), ignored);
+            }
+            drop(c);
+            return;
+        }
+        // This one is answered once the outcome is known: the others go.
+        std::erase_if(reading_, [&](const std::weak_ptr<Conn>& w) { return w.lock() == c; });
+        callback(c, request);
     }
 
     void callback(std::shared_ptr<Conn> c, const std::string& request) {
@@ -145,7 +188,11 @@ private:
     void stop_listening() {
         boost::system::error_code ignored;
         deadline_.cancel();
+        pause_.cancel();
         acceptor_.close(ignored);
+        for (auto& w : reading_)
+            if (auto c = w.lock()) drop(c);
+        reading_.clear();
     }
 
     void finish(const Result<AuthResult>& outcome) {
@@ -164,6 +211,8 @@ private:
     asio::strand<asio::io_context::executor_type> strand_;
     tcp::acceptor acceptor_;
     asio::steady_timer deadline_;
+    asio::steady_timer pause_;
+    std::deque<std::weak_ptr<Conn>> reading_;  // oldest first
     bool done_ = false;  // no further connection is looked at
     bool reported_ = false;
 };

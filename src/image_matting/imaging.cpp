@@ -131,52 +131,84 @@ Result<Picture> decode_picture(std::span<const std::uint8_t> bytes) {
     return p;
 }
 
-std::vector<float> resample(const std::vector<float>& src, std::uint32_t w, std::uint32_t h, int channels,
-                            std::uint32_t nw, std::uint32_t nh, Filter filter) {
+namespace {
+
+// The two passes of a separable filter. `load(y, row)` fills one source row
+// of w x channels floats; `store(y, row)` takes one finished row of
+// nw x channels floats. Only the intermediate w x nh image is held, never a
+// float copy of the source or the result (one side is the model's 320, so
+// it stays small for any picture within the size limits).
+template <class Load, class Store>
+void resample_rows(Load load, Store store, std::uint32_t w, std::uint32_t h, int channels, std::uint32_t nw,
+                   std::uint32_t nh, Filter filter) {
     const std::size_t ch = static_cast<std::size_t>(channels);
-    // Vertical: w x nh.
-    Taps vt = taps_for(h, nh, filter);
-    std::vector<float> mid(static_cast<std::size_t>(w) * nh * ch, 0.0f);
     const std::size_t row = static_cast<std::size_t>(w) * ch;
-    for (std::uint32_t oy = 0; oy < nh; ++oy) {
-        float* out = mid.data() + oy * row;
-        for (std::uint32_t k = 0; k < vt.count[oy]; ++k) {
-            float wgt = vt.weights[vt.offset[oy] + k];
-            const float* in = src.data() + static_cast<std::size_t>(vt.left[oy] + k) * row;
+    // Vertical: w x nh, each source row loaded once.
+    Taps vt = taps_for(h, nh, filter);
+    std::vector<float> mid(row * nh, 0.0f);
+    std::vector<float> in(row);
+    std::uint32_t oy_first = 0;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        while (oy_first < nh && vt.left[oy_first] + vt.count[oy_first] <= y) ++oy_first;
+        if (oy_first == nh || vt.left[oy_first] > y) continue;
+        load(y, in.data());
+        for (std::uint32_t oy = oy_first; oy < nh && vt.left[oy] <= y; ++oy) {
+            if (y >= vt.left[oy] + vt.count[oy]) continue;
+            const float wgt = vt.weights[vt.offset[oy] + (y - vt.left[oy])];
+            float* out = mid.data() + static_cast<std::size_t>(oy) * row;
             for (std::size_t i = 0; i < row; ++i) out[i] += wgt * in[i];
         }
     }
-    // Horizontal: nw x nh.
+    // Horizontal: nw x nh, one row at a time.
     Taps ht = taps_for(w, nw, filter);
-    std::vector<float> dst(static_cast<std::size_t>(nw) * nh * ch, 0.0f);
+    std::vector<float> out_row(static_cast<std::size_t>(nw) * ch);
     for (std::uint32_t y = 0; y < nh; ++y) {
-        const float* in = mid.data() + y * row;
-        float* out = dst.data() + static_cast<std::size_t>(y) * nw * ch;
+        const float* src = mid.data() + static_cast<std::size_t>(y) * row;
+        std::fill(out_row.begin(), out_row.end(), 0.0f);
         for (std::uint32_t ox = 0; ox < nw; ++ox) {
-            float* o = out + ox * ch;
-            const float* base = in + static_cast<std::size_t>(ht.left[ox]) * ch;
+            float* o = out_row.data() + ox * ch;
+            const float* base = src + static_cast<std::size_t>(ht.left[ox]) * ch;
             const float* wts = ht.weights.data() + ht.offset[ox];
             for (std::uint32_t k = 0; k < ht.count[ox]; ++k)
                 for (std::size_t c = 0; c < ch; ++c) o[c] += wts[k] * base[k * ch + c];
         }
+        store(y, out_row.data());
     }
+}
+
+}  // namespace
+
+std::vector<float> resample(const std::vector<float>& src, std::uint32_t w, std::uint32_t h, int channels,
+                            std::uint32_t nw, std::uint32_t nh, Filter filter) {
+    const std::size_t row = static_cast<std::size_t>(w) * channels;
+    const std::size_t out_row = static_cast<std::size_t>(nw) * channels;
+    std::vector<float> dst(out_row * nh);
+    resample_rows([&](std::uint32_t y, float* r) { std::copy_n(src.data() + y * row, row, r); },
+                  [&](std::uint32_t y, const float* r) { std::copy_n(r, out_row, dst.data() + y * out_row); }, w, h,
+                  channels, nw, nh, filter);
     return dst;
 }
 
 std::vector<std::uint8_t> resized_rgb8(const Picture& p, std::uint32_t nw, std::uint32_t nh) {
-    const std::size_t n = static_cast<std::size_t>(p.width) * p.height;
-    std::vector<float> rgb(n * 3);
-    for (std::size_t i = 0; i < n; ++i)
-        for (int c = 0; c < 3; ++c)
-            rgb[i * 3 + c] = p.bits == 16 ? static_cast<float>(p.rgba16[i * 4 + c]) : static_cast<float>(p.rgba8[i * 4 + c]);
-    auto out = resample(rgb, p.width, p.height, 3, nw, nh, Filter::Triangle);
-    std::vector<std::uint8_t> px(out.size());
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(nw) * nh * 3);
     const float scale = p.bits == 16 ? 255.0f / 65535.0f : 1.0f;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        float v = out[i];
-        if (p.bits == 16) v = std::clamp(std::round(v), 0.0f, 65535.0f) * scale;
-        px[i] = round_u8(v);
-    }
+    resample_rows(
+        [&](std::uint32_t y, float* r) {
+            const std::size_t base = static_cast<std::size_t>(y) * p.width * 4;
+            for (std::size_t x = 0; x < p.width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    r[x * 3 + c] = p.bits == 16 ? static_cast<float>(p.rgba16[base + x * 4 + c])
+                                                : static_cast<float>(p.rgba8[base + x * 4 + c]);
+        },
+        [&](std::uint32_t y, const float* r) {
+            std::uint8_t* o = px.data() + static_cast<std::size_t>(y) * nw * 3;
+            for (std::size_t i = 0; i < static_cast<std::size_t>(nw) * 3; ++i) {
+                float v = r[i];
+                if (p.bits == 16) v = std::clamp(std::round(v), 0.0f, 65535.0f) * scale;
+                o[i] = round_u8(v);
+            }
+        },
+        p.width, p.height, 3, nw, nh, Filter::Triangle);
     return px;
 }
 
@@ -187,12 +219,26 @@ std::vector<std::uint8_t> to_rgba8(const Picture& p) {
     return out;
 }
 
+std::vector<std::uint8_t> take_rgba8(Picture&& p) {
+    if (p.bits == 8) return std::move(p.rgba8);
+    auto out = to_rgba8(p);
+    std::vector<std::uint16_t>().swap(p.rgba16);
+    return out;
+}
+
 std::vector<std::uint8_t> resize_mask(const std::vector<std::uint8_t>& mask, std::uint32_t w, std::uint32_t h,
                                       std::uint32_t nw, std::uint32_t nh) {
-    std::vector<float> f(mask.begin(), mask.end());
-    auto out = resample(f, w, h, 1, nw, nh, Filter::CatmullRom);
-    std::vector<std::uint8_t> px(out.size());
-    for (std::size_t i = 0; i < out.size(); ++i) px[i] = round_u8(out[i]);
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(nw) * nh);
+    resample_rows(
+        [&](std::uint32_t y, float* r) {
+            const std::uint8_t* m = mask.data() + static_cast<std::size_t>(y) * w;
+            for (std::uint32_t x = 0; x < w; ++x) r[x] = m[x];
+        },
+        [&](std::uint32_t y, const float* r) {
+            std::uint8_t* o = px.data() + static_cast<std::size_t>(y) * nw;
+            for (std::uint32_t x = 0; x < nw; ++x) o[x] = round_u8(r[x]);
+        },
+        w, h, 1, nw, nh, Filter::CatmullRom);
     return px;
 }
 

@@ -39,6 +39,8 @@ std::vector<std::uint8_t> resized_rgb8(const Picture& p, std::uint32_t nw, std::
 
 // The picture as 8-bit RGBA.
 std::vector<std::uint8_t> to_rgba8(const Picture& p);
+// The same, taking the picture's samples (moved, or freed once converted).
+std::vector<std::uint8_t> take_rgba8(Picture&& p);
 
 // A grey mask resized with the Catmull-Rom filter, rounded and clamped.
 std::vector<std::uint8_t> resize_mask(const std::vector<std::uint8_t>& mask, std::uint32_t w, std::uint32_t h,

@@ -81,19 +81,34 @@ Status download_model(const fs::path& model) {
     return {};
 }
 
+// Larger inputs are refused before any of them is read or decoded; no
+// picture within the pixel limits needs a bigger file.
+constexpr std::uint64_t kMaxInputBytes = 1ull << 30;
+
+Result<std::vector<std::uint8_t>> decode_base64_input(std::string_view text) {
+    if (text.size() / 4 * 3 > kMaxInputBytes)
+        return Err("Base64 decode error: image data too large (at most " + std::to_string(kMaxInputBytes) + " bytes)");
+    auto b = base64::decode(text);
+    if (!b) return Err("Base64 decode error: " + b.error());
+    return b;
+}
+
 Result<std::vector<std::uint8_t>> input_bytes(const std::string& input) {
     if (input.rfind("data:", 0) == 0) {
         auto comma = input.find(',');
         if (comma == std::string::npos) return Err(std::string("Invalid data URL"));
-        auto b = base64::decode(std::string_view(input).substr(comma + 1));
-        if (!b) return Err("Base64 decode error: " + b.error());
-        return b;
+        return decode_base64_input(std::string_view(input).substr(comma + 1));
     }
     std::error_code ec;
     if (!input.empty() && input.size() < 4096 && fs::exists(fs::path(input), ec)) {
         int fd = -1;
         struct stat st {};
         if (int e = files::open_regular(input.c_str(), fd, st)) return Err("Read file error: " + files::open_error_text(e));
+        if (static_cast<std::uint64_t>(st.st_size) > kMaxInputBytes) {
+            ::close(fd);
+            return Err("Read file error: image file too large (" + std::to_string(st.st_size) + " bytes; at most " +
+                       std::to_string(kMaxInputBytes) + ")");
+        }
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
         std::size_t got = 0;
         while (got < bytes.size()) {
@@ -111,9 +126,7 @@ Result<std::vector<std::uint8_t>> input_bytes(const std::string& input) {
         bytes.resize(got);
         return bytes;
     }
-    auto b = base64::decode(input);
-    if (!b) return Err("Base64 decode error: " + b.error());
-    return b;
+    return decode_base64_input(input);
 }
 
 }  // namespace
@@ -157,6 +170,14 @@ OrderedJson check_matting_model_status() {
 
 Result<MattingResult> run_matting(const std::string& input) {
     auto started = std::chrono::steady_clock::now();
+    // The input first: a missing or broken picture is told as such, and
+    // never costs a model download.
+    auto bytes = input_bytes(input);
+    if (!bytes) return bytes.take_error();
+    auto picture = decode_picture(*bytes);
+    if (!picture) return Err("Failed to decode image: " + picture.error());
+    std::vector<std::uint8_t>().swap(*bytes);
+
     fs::path model = matting_model_path();
     if (!file_exists(model)) {
         if (auto d = download_model(model); !d) return d.take_error();
@@ -171,14 +192,10 @@ Result<MattingResult> run_matting(const std::string& input) {
         }
     }
 
-    auto bytes = input_bytes(input);
-    if (!bytes) return bytes.take_error();
-    auto picture = decode_picture(*bytes);
-    if (!picture) return Err("Failed to decode image: " + picture.error());
-    bytes->clear();
-    bytes->shrink_to_fit();
-
     auto small = resized_rgb8(*picture, kModelSide, kModelSide);
+    // From here on only the 8-bit copy is kept: the decoded samples go.
+    const std::uint32_t width = picture->width, height = picture->height;
+    auto rgba = take_rgba8(std::move(*picture));
     std::vector<float> tensor_data(3 * kMaskValues);
     for (std::size_t i = 0; i < kMaskValues; ++i)
         for (int c = 0; c < 3; ++c)
@@ -220,15 +237,23 @@ Result<MattingResult> run_matting(const std::string& input) {
         v = std::clamp(v, 0.0f, 1.0f) * 255.0f;
         mask[i] = static_cast<std::uint8_t>(std::min(255.0f, std::trunc(v)));
     }
-    auto alpha = resize_mask(mask, kModelSide, kModelSide, picture->width, picture->height);
-    auto rgba = to_rgba8(*picture);
-    for (std::size_t i = 0; i < alpha.size(); ++i) rgba[i * 4 + 3] = alpha[i];
-    auto png = encode_png_rgba(rgba, picture->width, picture->height);
+    {
+        auto alpha = resize_mask(mask, kModelSide, kModelSide, width, height);
+        for (std::size_t i = 0; i < alpha.size(); ++i) rgba[i * 4 + 3] = alpha[i];
+    }
+    auto png = encode_png_rgba(rgba, width, height);
+    std::vector<std::uint8_t>().swap(rgba);
     if (!png) return Err("PNG encoding error: " + png.error());
     MattingResult r;
-    r.cutout_url = "data:image/png;base64," + base64::encode(*png);
-    r.width = picture->width;
-    r.height = picture->height;
+    {
+        std::string b64 = base64::encode(*png);
+        std::vector<std::uint8_t>().swap(*png);
+        constexpr std::string_view kPrefix = "data:image/png;base64,";
+        r.cutout_url.reserve(kPrefix.size() + b64.size());
+        r.cutout_url.append(kPrefix).append(b64);
+    }
+    r.width = width;
+    r.height = height;
     r.duration_ms = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
     return r;

@@ -24,6 +24,9 @@ std::vector<std::string> espeak_args(const std::string& text, const std::string&
 
 Result<std::string> phonemize_with_espeak(const std::string& text, const std::string& lang,
                                           const std::vector<std::string>& candidates) {
+    // A program argument ends at a NUL: the rest would be dropped unsaid.
+    if (text.find('\0') != std::string::npos) return Err(std::string("Text to phonemize contains a NUL character"));
+    if (lang.find('\0') != std::string::npos) return Err(std::string("Language contains a NUL character"));
     for (const auto& program : candidates) {
         process::Spec spec;
         spec.program = program;

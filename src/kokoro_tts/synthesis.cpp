@@ -1,6 +1,10 @@
 #include "kokoro_tts/synthesis.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -10,6 +14,7 @@
 #include <limits>
 
 #include "core/base64.hpp"
+#include "core/files.hpp"
 #include "core/text.hpp"
 #include "kokoro_tts/files.hpp"
 #include "kokoro_tts/session.hpp"
@@ -160,17 +165,31 @@ std::string float_text(float v) {
 
 namespace {
 
+// Opened like every file the user names (a FIFO or a device is refused, not
+// waited on) and read no further than the last row a sequence can use.
 Result<std::vector<float>> read_style_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) return Err("Read voice file: " + text::last_os_error());
-    const std::streamoff size = in.tellg();
-    if (size < 0) return Err("Read voice file: " + text::last_os_error());
+    int fd = -1;
+    struct stat st {};
+    if (int e = files::open_regular(file.c_str(), fd, st)) return Err("Read voice file: " + files::open_error_text(e));
+    constexpr std::uint64_t kUsable = (kMaxStyleRow + 1) * kStyleWidth * sizeof(float);
+    const std::uint64_t size = std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), kUsable);
     std::vector<float> floats(static_cast<std::size_t>(size) / 4);
-    in.seekg(0);
     // Little-endian floats, as this machine stores them.
     static_assert(std::endian::native == std::endian::little);
-    if (!in.read(reinterpret_cast<char*>(floats.data()), static_cast<std::streamsize>(floats.size() * 4)))
-        return Err("Read voice file: " + text::last_os_error());
+    auto* out = reinterpret_cast<char*>(floats.data());
+    const std::size_t want = floats.size() * 4;
+    std::size_t got = 0;
+    while (got < want) {
+        const ssize_t n = ::read(fd, out + got, want - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const std::string why = n < 0 ? text::last_os_error() : std::string("file ended early");
+            ::close(fd);
+            return Err("Read voice file: " + why);
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
     return floats;
 }
 

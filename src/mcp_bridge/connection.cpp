@@ -1,9 +1,12 @@
 // One request per connection: read the head, answer a preflight or a
-// refusal, read the body, check the token, route, answer, close. Reads and
+// refusal, check the token, read the body, route, answer, close. Reads and
 // writes are asynchronous, so idle clients hold no thread; the router, which
 // may wait on long work, runs on a route thread of its own.
+#include <sys/socket.h>
+
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
@@ -39,28 +42,41 @@ constexpr std::size_t kReadChunk = 4096;
 
 std::atomic<std::size_t> g_live{0};
 
-// Threads for the router: a job takes an idle one or a new one (never a
-// queue, so a long synthesis never delays a quick request, and never the
-// runtime's blocking pool, whose jobs the routes themselves wait on). A
-// thread left idle for a while ends.
+// Threads for the router, at most kRouteThreads: a job takes an idle one or
+// a new one, so a long synthesis seldom delays a quick request; past the cap
+// jobs wait in a queue (never on the runtime's blocking pool, whose jobs the
+// routes themselves wait on). A thread left idle for a while ends.
 class RouteThreads {
 public:
-    void run(std::function<void()> job) {
+    // `job` is told whether it had to wait in the queue for a thread.
+    void run(std::function<void(bool waited)> job) {
         std::unique_lock lock(mutex_);
-        jobs_.push_back(std::move(job));
+        jobs_.push_back({std::move(job), false});
         if (idle_ >= jobs_.size()) {
             wake_.notify_one();
             return;
         }
-        try {
-            std::thread([this] { work(); }).detach();
-        } catch (...) {
-            jobs_.pop_back();
-            throw;
+        if (threads_ < kRouteThreads) {
+            try {
+                std::thread([this] { work(); }).detach();
+                ++threads_;
+                return;
+            } catch (...) {
+                if (threads_ == 0) {
+                    jobs_.pop_back();
+                    throw;
+                }
+            }
         }
+        jobs_.back().waited = true;
     }
 
 private:
+    struct Job {
+        std::function<void(bool)> fn;
+        bool waited;
+    };
+
     void work() {
         std::unique_lock lock(mutex_);
         for (;;) {
@@ -68,13 +84,16 @@ private:
                 ++idle_;
                 const bool woken = wake_.wait_for(lock, kKeepIdle, [this] { return !jobs_.empty(); });
                 --idle_;
-                if (!woken) return;
+                if (!woken) {
+                    --threads_;
+                    return;
+                }
             }
-            auto job = std::move(jobs_.front());
+            Job job = std::move(jobs_.front());
             jobs_.pop_front();
             lock.unlock();
             try {
-                job();
+                job.fn(job.waited);
             } catch (...) {  // the router answers its own errors; nothing may end this thread
             }
             lock.lock();
@@ -84,8 +103,9 @@ private:
     static constexpr auto kKeepIdle = std::chrono::seconds(30);
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
+    std::deque<Job> jobs_;
     std::size_t idle_ = 0;
+    std::size_t threads_ = 0;
 };
 
 RouteThreads& route_threads() {
@@ -182,14 +202,25 @@ private:
         switch (judge_head(head_)) {
             case HeadVerdict::Preflight: return send(std::string(preflight_answer()));
             case HeadVerdict::TooLarge: return write_bridge_response(413, std::string(kBodyTooLarge));
-            case HeadVerdict::ReadBody: return read_body();
+            case HeadVerdict::ReadBody: break;
         }
+        // The token is checked on the head alone: a stranger's body is never
+        // read, let alone kept.
+        if (!authorised(head_, token_)) {
+            stop_waiting();
+            return write_bridge_response(401, std::string(kUnauthorized));
+        }
+        read_body();
     }
 
     void read_body() {
         if (buf_.size() - body_start_ >= head_.content_length) return dispatch();
         read_some([self = shared_from_this()](boost::system::error_code ec, std::size_t n) {
-            if (ec == asio::error::eof) return self->dispatch();  // routed with what arrived
+            if (ec == asio::error::eof) {  // the peer stopped sending: a cut request is not routed
+                self->stop_waiting();
+                const std::uint64_t got = self->buf_.size() - self->body_start_;
+                return self->write_bridge_response(400, incomplete_body_reply(got, self->head_.content_length));
+            }
             if (ec) {
                 log_connection_error("Body read error: " + ec.message());
                 return self->close();
@@ -208,15 +239,20 @@ private:
 
     void dispatch() {
         stop_waiting();
-        if (!authorised(head_, token_)) return write_bridge_response(401, std::string(kUnauthorized));
         std::size_t len = std::min<std::uint64_t>(head_.content_length, buf_.size() - body_start_);
         std::string body = text::utf8_lossy(std::string_view(buf_).substr(body_start_, len));
         std::string().swap(buf_);
         try {
-            route_threads().run([self = shared_from_this(), body = std::move(body)] {
+            route_threads().run([self = shared_from_this(), body = std::move(body)](bool waited) {
+                // A client that left while its request waited for a thread is
+                // not worth the work.
+                if (waited && self->peer_gone()) {
+                    asio::post(self->socket_.get_executor(), [self] { self->close(); });
+                    return;
+                }
                 BridgeReply reply = route_bridge_request(self->app_, self->head_.method, self->head_.path, body);
-                asio::post(self->socket_.get_executor(), [self, reply = std::move(reply)] {
-                    self->write_bridge_response(reply.status, reply.body);
+                asio::post(self->socket_.get_executor(), [self, reply = std::move(reply)]() mutable {
+                    self->write_bridge_response(reply.status, std::move(reply.body));
                 });
             });
         } catch (const std::exception& e) {  // no thread to be had: say so rather than hang up
@@ -225,13 +261,27 @@ private:
         }
     }
 
-    // The fixed layout in one buffer, then the close; a write error is ignored.
-    void write_bridge_response(std::uint16_t status, const std::string& body) { send(response_text(status, body)); }
+    // Whether the client has closed or reset its side. The descriptor is only
+    // peeked at: no pending operation of the strand is touched.
+    bool peer_gone() {
+        char c;
+        const ssize_t n = ::recv(socket_.native_handle(), &c, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n == 0) return true;
+        return n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+    }
+
+    // The fixed layout, then the close; a write error is ignored. The body
+    // is sent from its own string: a cut-out's answer is not copied again.
+    void write_bridge_response(std::uint16_t status, std::string body) {
+        body_ = std::move(body);
+        send(response_head(status, body_.size()));
+    }
 
     void send(std::string bytes) {
         out_ = std::move(bytes);
-        asio::async_write(socket_, asio::buffer(out_), [self = shared_from_this()](boost::system::error_code ec,
-                                                                                   std::size_t) {
+        const std::array<asio::const_buffer, 2> parts{asio::buffer(out_), asio::buffer(body_)};
+        asio::async_write(socket_, parts, [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
+            std::string().swap(self->body_);
             if (ec) return self->close();  // a write error is ignored
             boost::system::error_code ignored;
             self->socket_.shutdown(tcp::socket::shutdown_send, ignored);
@@ -273,6 +323,7 @@ private:
     RequestHead head_;
     std::size_t body_start_ = 0;
     std::string out_;
+    std::string body_;
     std::size_t drained_ = 0;
     bool closed_by_timer_ = false;
     std::uint64_t serial_ = 0;

@@ -118,6 +118,11 @@ bool authorised(const RequestHead& head, std::string_view token) {
     return same && diff == 0;
 }
 
+std::string incomplete_body_reply(std::uint64_t received, std::uint64_t declared) {
+    return R"({"error":"Incomplete request body: received )" + std::to_string(received) + " of " +
+           std::to_string(declared) + R"( bytes"})";
+}
+
 std::string_view preflight_answer() {
     return "HTTP/1.1 204 No Content\r\n"
            "Access-Control-Allow-Origin: *\r\n"
@@ -138,16 +143,21 @@ std::string_view reason_phrase(std::uint16_t status) {
     }
 }
 
-std::string response_text(std::uint16_t status, std::string_view body) {
+std::string response_head(std::uint16_t status, std::size_t body_size) {
     std::string out;
-    out.reserve(160 + body.size());
+    out.reserve(160);
     out += "HTTP/1.1 ";
     out += std::to_string(status);
     out += ' ';
     out += reason_phrase(status);
     out += "\r\nContent-Type: application/json\r\nAccess-Control-Allow-Origin: *\r\nContent-Length: ";
-    out += std::to_string(body.size());
+    out += std::to_string(body_size);
     out += "\r\nConnection: close\r\n\r\n";
+    return out;
+}
+
+std::string response_text(std::uint16_t status, std::string_view body) {
+    std::string out = response_head(status, body.size());
     out += body;
     return out;
 }

@@ -45,11 +45,17 @@ HeadVerdict judge_head(const RequestHead& head);
 // Whether the presented token may use `path` ("/health" needs none).
 bool authorised(const RequestHead& head, std::string_view token);
 
+// The refusal of a request whose peer stopped sending before the whole
+// declared body arrived.
+std::string incomplete_body_reply(std::uint64_t received, std::uint64_t declared);
+
 // The fixed 204 answer to a CORS preflight.
 std::string_view preflight_answer();
 
 // Status line, the fixed headers and the body in one buffer.
 std::string response_text(std::uint16_t status, std::string_view body);
+// The same without the body (which large answers send from where it lies).
+std::string response_head(std::uint16_t status, std::size_t body_size);
 std::string_view reason_phrase(std::uint16_t status);
 
 inline constexpr std::string_view kHeadersTooLarge = R"({"error":"Headers too large"})";

@@ -9,6 +9,7 @@
 #include "core/base64.hpp"
 #include "core/json.hpp"
 #include "core/outlet.hpp"
+#include "core/percent.hpp"
 #include "core/process.hpp"
 #include "core/random.hpp"
 #include "core/text.hpp"
@@ -68,24 +69,33 @@ BridgeReply list_projects() {
     return reply(200, Json{{"projects", std::move(list)}});
 }
 
+// The id as sent first; when no project has it and it carries percent
+// escapes (an agent that encoded its id into the path), the decoded id,
+// through the store's same id checks.
 BridgeReply read_project(std::string_view id) {
     auto text = pm::read_project_json(id);
-    if (!text) return error(404, text.error());
+    if (!text) {
+        const std::string decoded = percent::decode(id);
+        if (decoded == id) return error(404, text.error());
+        auto again = pm::read_project_json(decoded);
+        if (!again) return error(404, text.error());
+        text = std::move(again);
+    }
     return {200, std::move(*text)};
 }
 
 BridgeReply save_project(const AppHandle& app, const Json& body) {
     const Json* wrapped = member(body, "project");
     Json project = wrapped ? *wrapped : body;
+    // The studio and the listing read project.json as an object.
+    if (!project.is_object()) return error(400, "Project must be a JSON object");
     std::string id;
     if (auto given = text_member(project, "project_id")) id = *given;
     else id = "mcp_" + random::uuid_compact().substr(0, 12);
-    if (project.is_object()) {
-        const std::string now = rfc3339_now(std::chrono::system_clock::now());
-        if (!project.contains("project_id")) project["project_id"] = id;
-        if (!project.contains("created_at")) project["created_at"] = now;
-        project["updated_at"] = now;
-    }
+    const std::string now = rfc3339_now(std::chrono::system_clock::now());
+    if (!project.contains("project_id")) project["project_id"] = id;
+    if (!project.contains("created_at")) project["created_at"] = now;
+    project["updated_at"] = now;
     auto saved = pm::write_project_json(id, to_pretty_json_text(project));
     if (!saved) return error(500, saved.error());
     const Json* open = member(body, "open_in_studio");
@@ -128,7 +138,7 @@ BridgeReply matting(const Json& body) {
     if (!input || input->empty()) return error(400, "Missing 'image_path'");
     auto r = image_matting::run_matting_in_background(*input);
     if (!r) return error(500, r.error());
-    return reply(200, Json{{"result", Json{{"cutout_url", r->cutout_url}, {"duration_ms", r->duration_ms},
+    return reply(200, Json{{"result", Json{{"cutout_url", std::move(r->cutout_url)}, {"duration_ms", r->duration_ms},
                                            {"height", r->height}, {"is_local", r->is_local}, {"width", r->width}}},
                            {"success", true}});
 }

@@ -54,4 +54,7 @@ void handle_bridge_connection(boost::asio::ip::tcp::socket socket, std::string t
 // idle clients can neither use up descriptors nor keep a real client out.
 inline constexpr std::size_t kMaxConnections = 256;
 
+// Requests routed at once; the others wait in order for a route thread.
+inline constexpr std::size_t kRouteThreads = 32;
+
 }  // namespace fennick::mcp_bridge

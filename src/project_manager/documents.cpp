@@ -63,102 +63,6 @@ int flush_folder(const fs::path& dir) {
     return rc;
 }
 
-// ---- Summary of a document, read with a streaming parser ---------------------
-// Only the top level's keys matter; the rest is validated and skipped
-// without building a tree.
-
-enum class Slot { None, ProjectId, Title, VisualStyle, AspectRatio, UpdatedAt, Scenes, Thumbnail, Cover };
-
-struct Field {
-    bool present = false;
-    std::optional<std::string> text;  // set when the value is a string
-};
-
-struct SummarySax : nlohmann::json_sax<Json> {
-    int depth = 0;
-    bool top_is_object = false;
-    Slot current = Slot::None;
-    Field project_id, title, visual_style, aspect_ratio, updated_at, thumbnail, cover;
-    bool scenes_is_array = false;
-    bool in_scenes = false;
-    std::uint64_t scenes = 0;
-
-    Field* field(Slot s) {
-        switch (s) {
-            case Slot::ProjectId: return &project_id;
-            case Slot::Title: return &title;
-            case Slot::VisualStyle: return &visual_style;
-            case Slot::AspectRatio: return &aspect_ratio;
-            case Slot::UpdatedAt: return &updated_at;
-            case Slot::Thumbnail: return &thumbnail;
-            case Slot::Cover: return &cover;
-            default: return nullptr;
-        }
-    }
-
-    // A value starts at the current depth (before any nesting it opens).
-    void value_at_depth(bool is_string, std::string* s) {
-        if (depth == 1 && top_is_object) {
-            if (current == Slot::Scenes) {
-                scenes_is_array = false;
-                scenes = 0;
-            } else if (Field* f = field(current)) {
-                f->present = true;
-                f->text = is_string ? std::optional<std::string>(std::move(*s)) : std::nullopt;
-            }
-        } else if (depth == 2 && in_scenes) {
-            ++scenes;
-        }
-    }
-
-    bool null() override { value_at_depth(false, nullptr); return true; }
-    bool boolean(bool) override { value_at_depth(false, nullptr); return true; }
-    bool number_integer(number_integer_t) override { value_at_depth(false, nullptr); return true; }
-    bool number_unsigned(number_unsigned_t) override { value_at_depth(false, nullptr); return true; }
-    bool number_float(number_float_t, const string_t&) override { value_at_depth(false, nullptr); return true; }
-    bool string(string_t& s) override { value_at_depth(true, &s); return true; }
-    bool binary(binary_t&) override { value_at_depth(false, nullptr); return true; }
-    bool start_object(std::size_t) override {
-        if (depth == 0) top_is_object = true;
-        else value_at_depth(false, nullptr);
-        ++depth;
-        return true;
-    }
-    bool key(string_t& k) override {
-        if (depth != 1) return true;
-        if (k == "project_id") current = Slot::ProjectId;
-        else if (k == "title") current = Slot::Title;
-        else if (k == "visual_style") current = Slot::VisualStyle;
-        else if (k == "aspect_ratio") current = Slot::AspectRatio;
-        else if (k == "updated_at") current = Slot::UpdatedAt;
-        else if (k == "scenes") current = Slot::Scenes;
-        else if (k == "thumbnail_url") current = Slot::Thumbnail;
-        else if (k == "cover_url") current = Slot::Cover;
-        else current = Slot::None;
-        return true;
-    }
-    bool end_object() override { --depth; return true; }
-    bool start_array(std::size_t) override {
-        bool scenes_start = depth == 1 && top_is_object && current == Slot::Scenes;
-        if (!scenes_start) value_at_depth(false, nullptr);
-        ++depth;
-        if (scenes_start) {
-            scenes_is_array = true;
-            scenes = 0;
-            in_scenes = true;
-        }
-        return true;
-    }
-    bool end_array() override {
-        --depth;
-        if (depth == 1) in_scenes = false;
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-};
-
-std::optional<std::string> text_of(const Field& f) { return f.present ? f.text : std::nullopt; }
-
 struct Entry {
     std::string name;
     std::optional<ProjectSummary> summary;
@@ -198,22 +102,6 @@ OrderedJson to_json(const std::vector<ProjectSummary>& list) {
     OrderedJson a = OrderedJson::array();
     for (const auto& s : list) a.push_back(to_json(s));
     return a;
-}
-
-std::optional<ProjectSummary> summarize_project_json(std::string_view text, const std::string& folder_name) {
-    SummarySax sax;
-    if (!Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::detail::input_format_t::json, true))
-        return std::nullopt;
-    ProjectSummary s;
-    s.project_id = text_of(sax.project_id).value_or(folder_name);
-    s.title = text_of(sax.title).value_or("Untitled Project");
-    s.visual_style = text_of(sax.visual_style);
-    s.aspect_ratio = text_of(sax.aspect_ratio);
-    s.updated_at = text_of(sax.updated_at).value_or("");
-    s.scenes_count = sax.scenes_is_array ? sax.scenes : 0;
-    // The presence of "thumbnail_url" decides, whatever its value.
-    s.thumbnail_url = sax.thumbnail.present ? text_of(sax.thumbnail) : text_of(sax.cover);
-    return s;
 }
 
 namespace {

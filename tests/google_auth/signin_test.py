@@ -6,6 +6,7 @@ import base64
 import hashlib
 import json
 import os
+import resource
 import socket
 import stat
 import subprocess
@@ -118,9 +119,12 @@ def fake_browser_dir(delay):
 class Driver:
     """The driver with its input kept open, so the sign-in task lives on."""
 
-    def __init__(self, env):
+    def __init__(self, env, nofile=None):
+        def limit():
+            if nofile:
+                resource.setrlimit(resource.RLIMIT_NOFILE, (nofile, nofile))
         self.proc = subprocess.Popen([INVOKE], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE, env=env)
+                                     stderr=subprocess.PIPE, env=env, preexec_fn=limit)
         self.lines = []
         self.cond = threading.Condition()
         threading.Thread(target=self._read, daemon=True).start()
@@ -154,8 +158,20 @@ class Driver:
         self.proc.wait()
 
 
+def rx_queue(server_port, client_port):
+    """Bytes the studio's end of one loopback connection has not read yet."""
+    with open("/proc/net/tcp") as f:
+        for line in f.readlines()[1:]:
+            fields = line.split()
+            local, remote, state = fields[1], fields[2], fields[3]
+            if (state == "01" and int(local.split(":")[1], 16) == server_port
+                    and int(remote.split(":")[1], 16) == client_port):
+                return int(fields[4].split(":")[1], 16)
+    return None
+
+
 class SignInTest(unittest.TestCase):
-    def run_signin(self, mode, wait_seconds=20, strays=False, delay="1"):
+    def run_signin(self, mode, wait_seconds=20, strays=False, delay="1", during=None, nofile=None):
         google = FakeGoogle(mode)
         self.addCleanup(google.close)
         bdir, page = fake_browser_dir(delay)
@@ -171,7 +187,7 @@ class SignInTest(unittest.TestCase):
                 "FENNICK_GOOGLE_USERINFO_BASE": google.base,
                 "FENNICK_GOOGLE_AUTH_WAIT_SECONDS": str(wait_seconds),
             })
-            d = Driver(env)
+            d = Driver(env, nofile)
             self.addCleanup(d.close)
             d.send({"id": 1, "cmd": "open_google_auth", "args": {}})
             ans = d.wait_for(lambda l: l.get("id") == 1, 10)
@@ -188,6 +204,8 @@ class SignInTest(unittest.TestCase):
                 reply = s2.recv(4096)
                 self.assertTrue(reply.startswith(b"HTTP/1.1 404"), reply)
                 s2.close()
+            if during:
+                stray_socks += during(port, google)
             ev = d.wait_for(lambda l: l.get("event", "").startswith("google-auth-"), wait_seconds + 15)
             self.assertIsNotNone(ev, "no sign-in outcome")
             script = d.wait_for(lambda l: "eval" in l, 5)
@@ -233,6 +251,59 @@ class SignInTest(unittest.TestCase):
                 self.assertIn(json.dumps(text, ensure_ascii=False), script["script"])
                 self.assertNotIn("Đăng nhập thành công", html)
                 self.assertIn("Đăng nhập không thành công", html)
+
+    def test_many_connections_then_the_real_redirect(self):
+        # Far more idle connections than the studio has descriptors (its
+        # limit set to 256 here) before the browser comes back: the
+        # listener keeps serving and the sign-in completes.
+        soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+        resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, min(hard, 4096)), hard))
+        self.addCleanup(resource.setrlimit, resource.RLIMIT_NOFILE, (soft, hard))
+
+        def flood(port, google):
+            socks = []
+            for i in range(1200):
+                s = socket.create_connection(("127.0.0.1", port), timeout=30)
+                if i % 3 == 0:
+                    s.sendall(b"GET /?state=wrong HTTP/1.1\r\n")
+                socks.append(s)
+            return socks
+
+        google, ev, script, html, _ = self.run_signin("ok", delay="2", during=flood, nofile=256)
+        self.assertEqual(ev["event"], "google-auth-result", ev)
+        self.assertEqual(google.problems, [])
+        self.assertIn("Đăng nhập thành công", html)
+
+    def test_request_line_in_two_writes(self):
+        def split_redirect(port, google):
+            deadline = time.time() + 20
+            while "auth" not in google.seen:
+                self.assertLess(time.time(), deadline, "the consent page was never asked for")
+                time.sleep(0.05)
+            state = google.seen["auth"]["state"]
+            s = socket.create_connection(("127.0.0.1", port), timeout=30)
+            s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            s.sendall(b"GET /?code=4%2F0Ab&sc")
+            # The second write goes only once the studio has taken the first.
+            local = s.getsockname()[1]
+            while rx_queue(port, local) != 0:
+                self.assertLess(time.time(), deadline, "the first piece was never read")
+                time.sleep(0.02)
+            s.sendall(b"ope=email&state=" + state.encode() + b" HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+            got = b""
+            while True:
+                c = s.recv(65536)
+                if not c:
+                    break
+                got += c
+            s.close()
+            self.answer = got.decode("utf-8", "replace")
+            return []
+
+        google, ev, _, _, _ = self.run_signin("no_redirect", during=split_redirect)
+        self.assertEqual(ev["event"], "google-auth-result", ev)
+        self.assertTrue(self.answer.startswith("HTTP/1.1 200 OK"), self.answer[:200])
+        self.assertIn("Đăng nhập thành công", self.answer)
 
     def test_token_answer_not_json(self):
         _, ev, _, html, _ = self.run_signin("not_json")

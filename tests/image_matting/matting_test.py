@@ -201,11 +201,15 @@ class CutOutTest(unittest.TestCase):
 
 class ModelServer:
     def __init__(self, status, body):
+        self.hits = 0
+        server = self
+
         class Handler(BaseHTTPRequestHandler):
             def log_message(self, *a):
                 pass
 
             def do_GET(self):
+                server.hits += 1
                 self.send_response(status)
                 self.send_header("Content-Length", str(len(body)))
                 self.end_headers()
@@ -221,18 +225,20 @@ class ModelServer:
 
 
 class DownloadTest(unittest.TestCase):
-    def download(self, status, body, path_env=None):
+    def download(self, status, body, path_env=None, image=None):
         srv = ModelServer(status, body)
         self.addCleanup(srv.close)
+        self.srv = srv
         folder = Folder()
         encode("png", os.path.join(folder.path, "s.png"))
+        image = image or os.path.join(folder.path, "s.png")
         with TempHome() as home:
             env = dict(home.env)
             env["FENNICK_MATTING_MODEL_URL"] = srv.url
             if path_env is not None:
                 env["PATH"] = path_env
             answers, _, _, _ = invoke_lines(
-                [request(1, "remove_background_local", {"imageInput": os.path.join(folder.path, "s.png")})],
+                [request(1, "remove_background_local", {"imageInput": image})],
                 env=env, cwd=folder.path)
             status, _, _, _ = invoke_lines([request(2, "check_matting_model_status", {})], env=env, cwd=folder.path)
             answers.update(status)
@@ -257,6 +263,24 @@ class DownloadTest(unittest.TestCase):
         answers, exists, _ = self.download(200, b"\x00garbage" * 10)
         self.assertTrue(answers["1"]["error"].startswith("Load ONNX model failed: "), answers["1"])
         self.assertFalse(exists)
+
+    def test_a_bad_input_is_told_before_any_download(self):
+        # A 2.5 GB file (sparse: it takes no disk) is refused by its size,
+        # unread; a missing file and a non-picture are told as such.
+        huge = os.path.join(tempfile.mkdtemp(prefix="fennick-huge-"), "huge.png")
+        with open(huge, "wb") as f:
+            f.truncate(2500 * 1024 * 1024)
+        self.addCleanup(os.remove, huge)
+        cases = [(huge, "Read file error: image file too large (2621440000 bytes; at most 1073741824)"),
+                 ("/no/such/picture.png", "Base64 decode error: "),
+                 ("data:image/png;base64," + base64.b64encode(b"not a picture").decode(), "Failed to decode image: ")]
+        for image, text in cases:
+            with self.subTest(text=text):
+                answers, exists, _ = self.download(200, model_bytes("red_sigmoid"), image=image)
+                self.assertFalse(answers["1"]["ok"], answers["1"])
+                self.assertTrue(answers["1"]["error"].startswith(text), answers["1"])
+                self.assertEqual(self.srv.hits, 0)
+                self.assertFalse(exists)
 
     def test_no_child_program_is_needed(self):
         # The download runs in the studio itself: nothing on the search path.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -145,6 +147,24 @@ TEST_F(Kokoro, ZeroIdsAreDroppedAndTheStyleRowFollowsTheCount) {
 
     EXPECT_EQ(kokoro_infer_one(m, voices, {0, 0}, "af_bella", 1.0f).error(), "Empty token sequence");
     EXPECT_EQ(kokoro_infer_one(m, voices, {}, "af_bella", 1.0f).error(), "Empty token sequence");
+}
+
+TEST_F(Kokoro, VoiceFilesThatAreNoRegularFilesAreRefusedAtOnce) {
+    auto m = model(echo_spec("tokens", true, false));
+    // A FIFO nobody writes to would hold the job for good; a device never ends.
+    ASSERT_EQ(::mkfifo((voices / "af_bella.bin").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", voices / "am_adam.bin");
+    for (const char* voice : {"af_bella", "am_adam"}) {
+        auto r = kokoro_infer_one(m, voices, {50, 60}, voice, 1.0f);
+        ASSERT_FALSE(r.ok()) << voice;
+        EXPECT_EQ(r.error(), "Read voice file: not a regular file") << voice;
+    }
+    // A file longer than any sequence can use is read only as far as needed.
+    write_voice(voices / "bf_emma.bin", 2000);
+    std::vector<std::int64_t> many(600, 7);
+    auto long_file = kokoro_infer_one(m, voices, many, "bf_emma", 1.0f);
+    ASSERT_TRUE(long_file.ok()) << long_file.error();
+    EXPECT_EQ(read_echo(wav_samples(*long_file), 602, false).style_row, 509);
 }
 
 TEST_F(Kokoro, BatchJoinsRunsSkipsEmptyListsAndFailsWhole) {
@@ -363,5 +383,10 @@ TEST(KokoroPhonemes, CandidatesThatFailAreSkipped) {
     auto r = phonemize_with_espeak("-dash", "en-gb", {missing, failing, blank, args});
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_EQ(*r, "-v| en-gb| -q| --ipa=3| --| -dash|");
+    // A NUL would cut the program's argument short: refused, nothing run.
+    EXPECT_EQ(phonemize_with_espeak(std::string("one\0two", 7), "en-us", {args}).error(),
+              "Text to phonemize contains a NUL character");
+    EXPECT_EQ(phonemize_with_espeak("x", std::string("en\0us", 5), {args}).error(),
+              "Language contains a NUL character");
     fs::remove_all(dir);
 }

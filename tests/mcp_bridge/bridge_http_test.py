@@ -85,9 +85,9 @@ class ConnectionHandlingTest(unittest.TestCase):
             ("bytes past the length ignored",
              b"POST /studio/open HTTP/1.1\r\nContent-Length: 19\r\nAuthorization: Bearer " + t + b"\r\n\r\n" + open_p
              + b"garbage", answer("200 OK", b'{"project_id":"p1","success":true}')),
-            ("body cut short, then half-close",
+            ("body cut short, then half-close: refused",
              b"POST /studio/open HTTP/1.1\r\nContent-Length: 500\r\nAuthorization: Bearer " + t + b"\r\n\r\n" + open_p,
-             answer("200 OK", b'{"project_id":"p1","success":true}')),
+             answer("400 Bad Request", b'{"error":"Incomplete request body: received 19 of 500 bytes"}')),
         ]
         for name, request, expected in cases:
             with self.subTest(name):
@@ -100,10 +100,11 @@ class ConnectionHandlingTest(unittest.TestCase):
                                       "version": "1.0.0"})
                 else:
                     self.assertEqual(got, expected)
-        # The two /studio/open requests that were routed told the window.
-        lines = self.bridge.take_lines(4)
+        # The one /studio/open request that was routed told the window.
+        lines = self.bridge.take_lines(2)
         self.assertEqual(lines, [{"event": "mcp://open-project", "payload": {"project_id": "p1"}},
-                                 {"present": "main"}] * 2)
+                                 {"present": "main"}])
+        self.assertEqual(self.bridge.pending_lines(), [])
 
     def test_header_and_body_limits(self):
         too_large = answer("431 Request Header Fields Too Large", b'{"error":"Headers too large"}')
@@ -133,6 +134,21 @@ class ConnectionHandlingTest(unittest.TestCase):
                     break
                 got += c
         self.assertEqual(got, answer("413 Payload Too Large", b'{"error":"Request body too large"}'))
+
+    def test_refused_from_the_head_without_a_token(self):
+        # A large declared body and no (or a wrong) token: the refusal comes
+        # while the client has sent nothing but the head, and no body byte
+        # is waited for.
+        for auth in (b"", b"Authorization: Bearer nope\r\n"):
+            with self.subTest(auth=auth), socket.create_connection(("127.0.0.1", self.bridge.port), timeout=60) as s:
+                s.sendall(b"POST /media/ingest HTTP/1.1\r\nContent-Length: 100000000\r\n" + auth + b"\r\n")
+                got = b""
+                while True:
+                    c = s.recv(65536)
+                    if not c:
+                        break
+                    got += c
+                self.assertEqual(got, UNAUTHORIZED)
 
     def test_closed_before_head_gets_nothing(self):
         self.assertEqual(raw_request(self.bridge.port, b"GET /health HTTP/1.1\r\n"), b"")
@@ -209,6 +225,102 @@ class ConnectionHandlingTest(unittest.TestCase):
         # Every connection was let go (a few may still be closing).
         self.assertLess(len(os.listdir(fd_dir)), fds_before + 20)
         self.bridge.pending_lines()
+
+
+class HeldServer:
+    """A loopback HTTP server whose answers wait until `release()`; counts
+    the requests it got."""
+
+    def __init__(self):
+        self.count = 0
+        self.cond = threading.Condition()
+        self.released = False
+        self.sock = socket.socket()
+        self.sock.bind(("127.0.0.1", 0))
+        self.sock.listen(256)
+        self.port = self.sock.getsockname()[1]
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            try:
+                c, _ = self.sock.accept()
+            except OSError:
+                return
+            threading.Thread(target=self._serve, args=(c,), daemon=True).start()
+
+    def _serve(self, c):
+        with c:
+            data = b""
+            while b"\r\n\r\n" not in data:
+                piece = c.recv(65536)
+                if not piece:
+                    return
+                data += piece
+            with self.cond:
+                self.count += 1
+                self.cond.notify_all()
+                self.cond.wait_for(lambda: self.released, timeout=120)
+            c.sendall(b"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+
+    def wait_count(self, n, timeout=60):
+        with self.cond:
+            return self.cond.wait_for(lambda: self.count >= n, timeout=timeout)
+
+    def release(self):
+        with self.cond:
+            self.released = True
+            self.cond.notify_all()
+
+    def close(self):
+        self.release()
+        self.sock.close()
+
+
+class RouteWorkTest(unittest.TestCase):
+    ROUTE_THREADS = 32  # requests the bridge routes at once
+
+    def test_route_work_is_bounded_and_left_clients_are_dropped(self):
+        held = HeldServer()
+        self.addCleanup(held.close)
+        url = "http://127.0.0.1:%d/pic.png" % held.port
+        with Home() as home, Bridge(home.env) as b:
+            def ingest_request():
+                payload = json.dumps({"url": url, "project_id": "p_held"}).encode()
+                head = ("POST /media/ingest HTTP/1.1\r\nAuthorization: Bearer %s\r\nContent-Length: %d\r\n\r\n"
+                        % (b.token, len(payload))).encode()
+                s = socket.create_connection(("127.0.0.1", b.port), timeout=120)
+                s.sendall(head + payload)
+                return s
+
+            busy = [ingest_request() for _ in range(self.ROUTE_THREADS)]
+            self.assertTrue(held.wait_count(self.ROUTE_THREADS), held.count)
+            # Every route thread waits on a download: more requests queue,
+            # and their clients give up.
+            waiting = [ingest_request() for _ in range(8)]
+            status, body = b.call("GET", "/health", token=False)  # the head reader is not held up
+            self.assertEqual(status, 200)
+            for s in waiting:
+                s.close()
+            held.release()
+            for s in busy:
+                got = b""
+                while True:
+                    c = s.recv(65536)
+                    if not c:
+                        break
+                    got += c
+                s.close()
+                status, _, reply = split_response(got)
+                self.assertEqual(status, 500)
+                self.assertTrue(json.loads(reply)["error"].startswith("Download failed: "))
+            # Queued behind the given-up ones: once it is answered, they have
+            # had their turn, and none of them reached the server.
+            last = ingest_request()
+            while last.recv(65536):
+                pass
+            last.close()
+            self.assertEqual(held.count, self.ROUTE_THREADS + 1)
 
 
 class DiscoveryFileTest(unittest.TestCase):

@@ -96,15 +96,21 @@ class RoutesTest(unittest.TestCase):
         doc = json.loads(self.project_file("p_wrapped"))
         self.assertEqual(doc["created_at"], "then")
         self.assertRegex(doc["updated_at"], RFC3339)
-        # A number id: a generated one, the member left as it was; an array
-        # is saved unchanged.
-        for project, check in [({"project_id": 7}, lambda d: d == {"project_id": 7, "created_at": d["created_at"],
-                                                                    "updated_at": d["created_at"]}),
-                               ([3, {"b": 1, "a": 2}], lambda d: d == [3, {"a": 2, "b": 1}])]:
-            s, r = self.call("POST", "/projects", {"project": project, "open_in_studio": False})
-            self.assertEqual(s, 200)
-            self.assertRegex(r["project_id"], r"^mcp_[0-9a-f]{12}$")
-            self.assertTrue(check(json.loads(self.project_file(r["project_id"]))))
+        # A number id: a generated one, the member left as it was.
+        s, r = self.call("POST", "/projects", {"project": {"project_id": 7}, "open_in_studio": False})
+        self.assertEqual(s, 200)
+        self.assertRegex(r["project_id"], r"^mcp_[0-9a-f]{12}$")
+        d = json.loads(self.project_file(r["project_id"]))
+        self.assertEqual(d, {"project_id": 7, "created_at": d["created_at"], "updated_at": d["created_at"]})
+        # A project that is not an object is refused and nothing is saved.
+        projects_dir = os.path.join(self.data, "projects")
+        before = sorted(os.listdir(projects_dir))
+        for body in ([3, {"b": 1}], None, 5, "text", {"project": [], "open_in_studio": False},
+                     {"project": None, "project_id": "p_none"}):
+            with self.subTest(body=body):
+                self.assertEqual(self.call("POST", "/projects", json.dumps(body).encode()),
+                                 (400, {"error": "Project must be a JSON object"}))
+        self.assertEqual(sorted(os.listdir(projects_dir)), before)
         # Errors.
         s, r = self.call("POST", "/projects", b"{nope")
         self.assertEqual(s, 400)
@@ -125,6 +131,29 @@ class RoutesTest(unittest.TestCase):
         self.assertEqual(self.call("GET", "/projects/none"), (404, {"error": "project.json not found for id: none"}))
         self.assertEqual(self.call("GET", "/projects/")[0], 404)
         self.assertEqual(self.bridge.pending_lines(), [])
+
+    def test_project_read_back_by_encoded_id(self):
+        from urllib.parse import quote
+        for pid in ("dự án có dấu cách", "a%41", "aA"):
+            s, r = self.call("POST", "/projects", {"project_id": pid, "title": pid, "open_in_studio": False})
+            self.assertEqual((s, r["project_id"]), (200, pid))
+        cases = [
+            (quote("dự án có dấu cách"), 200, "dự án có dấu cách"),  # decoded when the id as sent has none
+            ("a%41", 200, "a%41"),  # the id as sent wins
+            ("a%2541", 200, "a%41"),
+            # Decoding never gets past the id checks.
+            ("..%2F..%2Fetc", 404, "project.json not found for id: ..%2F..%2Fetc"),
+            ("%2E%2E", 404, "project.json not found for id: %2E%2E"),
+            ("x%00y", 404, "project.json not found for id: x%00y"),
+            ("nobody%20here", 404, "project.json not found for id: nobody%20here"),
+        ]
+        for path_id, status, expected in cases:
+            with self.subTest(path_id):
+                s, r = self.call("GET", "/projects/" + path_id)
+                if status == 200:
+                    self.assertEqual((s, r["title"]), (200, expected))
+                else:
+                    self.assertEqual((s, r), (404, {"error": expected}))
 
     def test_speech(self):
         self.assertEqual(self.call("POST", "/tts/synthesize", {"text": "   "}), (400, {"error": "Missing 'text'"}))
@@ -196,6 +225,30 @@ class RoutesTest(unittest.TestCase):
         self.assertEqual(s, 400)
         self.assertTrue(r["error"].startswith("Invalid JSON: "), r)
 
+    def test_listing_with_a_large_project(self):
+        # A 20 MB project saved by an agent, then many clients listing at
+        # once: every one gets the whole, right listing.
+        big = {"project_id": "p_big", "title": "Lớn", "updated_at": "x", "aspect_ratio": "16:9",
+               "scenes": [{"image": "data:image/png;base64," + "Q" * (20 * 1024 * 1024)}, {"n": list(range(1000))}]}
+        s, r = self.call("POST", "/projects", {"project": big, "open_in_studio": False})
+        self.assertEqual(s, 200, r)
+        self.assertGreater(os.path.getsize(r["saved_path"]), 20 * 1024 * 1024)
+        results = []
+
+        def list_once():
+            results.append(self.call("GET", "/projects"))
+
+        clients = [threading.Thread(target=list_once) for _ in range(16)]
+        for c in clients:
+            c.start()
+        for c in clients:
+            c.join(timeout=120)
+        self.assertEqual(len(results), 16)
+        for status, body in results:
+            self.assertEqual(status, 200)
+            entry = {p["project_id"]: p for p in body["projects"]}["p_big"]
+            self.assertEqual((entry["title"], entry["scenes_count"], entry["aspect_ratio"]), ("Lớn", 2, "16:9"))
+
     def test_studio_requests(self):
         missing = (400, {"error": "Missing 'project_id'"})
         for path in ("/studio/open", "/studio/export"):
@@ -217,6 +270,44 @@ class RoutesTest(unittest.TestCase):
             {"present": "main"}])
         for method, path in (("POST", "/nothing"), ("GET", "/studio/open"), ("DELETE", "/projects/p")):
             self.assertEqual(self.call(method, path), (404, {"error": "Not found"}))
+
+
+class MattingInputFirstTest(unittest.TestCase):
+    def test_bad_input_answers_before_the_model_is_fetched(self):
+        hits = []
+
+        class ModelServer(BaseHTTPRequestHandler):
+            def do_GET(self):
+                hits.append(self.path)
+                self.send_response(404)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+
+            def log_message(self, *args):
+                pass
+
+        server = ThreadingHTTPServer(("127.0.0.1", 0), ModelServer)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        with tempfile.TemporaryDirectory(prefix="fennick-nomodel-") as home:
+            env = {"HOME": home, "XDG_DATA_HOME": os.path.join(home, "data"),
+                   "FENNICK_MATTING_MODEL_URL": "http://127.0.0.1:%d/u2netp.onnx" % server.server_address[1]}
+            with Bridge(env) as b:
+                s, r = b.call("POST", "/media/matting", {"image_path": "/no/such.png"})
+                self.assertEqual(s, 500)
+                self.assertTrue(r["error"].startswith("Base64 decode error: "), r)
+                s, r = b.call("POST", "/media/matting", {"image_path": "data:image/png;base64,aGVsbG8="})
+                self.assertEqual(s, 500)
+                self.assertTrue(r["error"].startswith("Failed to decode image: "), r)
+                self.assertEqual(hits, [])
+                # A real picture does ask for the model (which this server
+                # does not have).
+                picture = os.path.join(home, "src.png")
+                encode("png", picture)
+                s, r = b.call("POST", "/media/matting", {"image_path": picture})
+                self.assertEqual(s, 500, r)
+                self.assertGreaterEqual(len(hits), 1)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -131,6 +132,70 @@ TEST_F(StoreTest, SummaryFieldsAndDefaults) {
     EXPECT_FALSE(summarize_project_json("{\"title\":", "f"));
     EXPECT_FALSE(summarize_project_json("{} {}", "f"));
     EXPECT_FALSE(summarize_project_json("not json", "f"));
+}
+
+// The listing's scanner accepts exactly what the JSON reader accepts and
+// finds the same top-level members, on hand-made edge cases and on many
+// generated documents, broken ones included.
+TEST(Summary, AgreesWithTheJsonReader) {
+    auto reference = [](const std::string& text) -> std::optional<ProjectSummary> {
+        auto v = Json::parse(text, nullptr, false);
+        if (v.is_discarded()) return std::nullopt;
+        auto str = [&](const char* k) -> std::optional<std::string> {
+            if (!v.is_object() || !v.contains(k) || !v[k].is_string()) return std::nullopt;
+            return v[k].get<std::string>();
+        };
+        ProjectSummary s;
+        s.project_id = str("project_id").value_or("f");
+        s.title = str("title").value_or("Untitled Project");
+        s.visual_style = str("visual_style");
+        s.aspect_ratio = str("aspect_ratio");
+        s.updated_at = str("updated_at").value_or("");
+        s.scenes_count = v.is_object() && v.contains("scenes") && v["scenes"].is_array() ? v["scenes"].size() : 0;
+        s.thumbnail_url = v.is_object() && v.contains("thumbnail_url") ? str("thumbnail_url") : str("cover_url");
+        return s;
+    };
+    auto same = [&](const std::string& text) {
+        auto got = summarize_project_json(text, "f");
+        auto want = reference(text);
+        ASSERT_EQ(got.has_value(), want.has_value()) << text;
+        if (got) {
+            ASSERT_EQ(to_json_text(to_json(*got)), to_json_text(to_json(*want))) << text;
+        }
+    };
+    const std::string edge[] = {
+        "", " ", "{}", "[]", "\xEF\xBB\xBF{}", "{}\n", "{} x", "{,}", "{\"a\":1,}", "[1,]", "[1 2]", "{\"a\" 1}",
+        "{\"title\":\"a\",\"title\":\"b\"}", "{\"scenes\":[1,2],\"scenes\":[]}", "{\"scenes\":[[],{},[1]]}",
+        "{\"t\\u0069tle\":\"esc\"}", "{\"title\":\"a\\nb\\u00e9\\ud83d\\ude00\"}", "{\"title\":\"\\ud83d\"}",
+        "{\"title\":\"\\ude00\"}", "{\"title\":\"\\x\"}", "{\"title\":\"tab\there\"}",
+        "{\"title\":\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"}", "{\"title\":\"\xC0\xAF\"}", "{\"title\":\"\xED\xA0\x80\"}",
+        "{\"title\":\"\xF4\x90\x80\x80\"}", "{\"title\":\"\xE2\x82\"}", "{\"a\":\"\x7F\"}", "\"top\"", "5", "-0", "01",
+        "1.", ".5", "1e", "1e+", "-", "1E-400", "1e400", "-1e309", std::string("[") + std::string(400, '9') + "]",
+        "[tru]", "[true]", "[nul]", "{\"a\":[{\"b\":[{}]}]}", std::string(5000, '[') + std::string(5000, ']'),
+        "[}", "{]", "{\"a\":1]", "[\"a\":1]", std::string("{\"title\":\"a\0b\"}", 15),
+    };
+    for (const auto& text : edge) same(text);
+
+    std::mt19937 rng(44);
+    const std::string pieces[] = {"{", "}", "[", "]", ",", ":", " ", "\"title\"", "\"scenes\"", "\"cover_url\"",
+                                  "\"thumbnail_url\"", "\"project_id\"", "\"x\"", "\"\\u00e9\"", "1", "-2.5e3",
+                                  "true", "null", "\"\xC3\xA9\"", "\xFF", "\\"};
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        const int n = 1 + static_cast<int>(rng() % 24);
+        for (int k = 0; k < n; ++k) text += pieces[rng() % std::size(pieces)];
+        same(text);
+    }
+    // Well-formed documents, so that acceptance is exercised too.
+    for (int i = 0; i < 2000; ++i) {
+        Json doc = Json::object();
+        if (rng() % 2) doc["title"] = "t" + std::to_string(rng() % 100);
+        if (rng() % 2) doc["scenes"] = Json::array({1, Json::object({{"title", "inner"}}), Json::array({2, 3})});
+        if (rng() % 3 == 0) doc["thumbnail_url"] = nullptr;
+        if (rng() % 2) doc["cover_url"] = "c\u00e9\n";
+        doc["pad"] = std::string(rng() % 50, 'p');
+        same(rng() % 2 ? doc.dump() : doc.dump(2));
+    }
 }
 
 TEST_F(StoreTest, ConcurrentSavesAndReadersSeeWholeDocuments) {

@@ -1,5 +1,6 @@
 import type { Metadata } from 'next';
 import type { ReactNode } from 'react';
+import { TessalyAuthProvider } from '@/account/TessalyAuthProvider';
 import { AppProvider } from '@/app-frame/AppProvider';
 import { DropGuard } from '@/app-frame/DropGuard';
 import { BOOT_SCRIPT } from '@/i18n/boot-script';
@@ -21,8 +22,10 @@ export default function RootLayout({ children }: { children: ReactNode }) {
       <body className="bg-[#FAFAFC] text-slate-900 antialiased dark:bg-[#080B10] dark:text-slate-100">
         <DropGuard>
           <AppProvider>
-            {children}
-            <StudioToaster />
+            <TessalyAuthProvider>
+              {children}
+              <StudioToaster />
+            </TessalyAuthProvider>
           </AppProvider>
         </DropGuard>
       </body>

@@ -12,6 +12,8 @@ import { MotionSceneAtClock, ScenePreviewAtClock } from './scene-components';
 import { FxDrawer, GlslTransitionCanvas, TransitionStageOverlay, WaveformOverlay } from '@/transitions';
 import { ExportDialog } from '@/export/ExportDialog';
 import { ExportProgressModal } from '@/export/ExportProgressModal';
+import { AgentConnectModal } from '@/agent/AgentConnectModal';
+import { AuthProbe, AuthSignInModal } from './account-components';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
@@ -31,4 +33,7 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   TransitionStageOverlay,
   ExportDialog,
   ExportProgressModal,
+  AgentConnectModal,
+  AuthSignInModal,
+  AuthProbe,
 };

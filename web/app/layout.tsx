@@ -1,5 +1,6 @@
 import type { Metadata } from 'next';
 import type { ReactNode } from 'react';
+import { TessalyAuthProvider } from '@/account/TessalyAuthProvider';
 import { AppProvider } from '@/app-frame/AppProvider';
 import { ContextMenuGuard } from '@/app-frame/ContextMenuGuard';
 import { DropGuard } from '@/app-frame/DropGuard';
@@ -23,8 +24,10 @@ export default function RootLayout({ children }: { children: ReactNode }) {
         <DropGuard>
           <ContextMenuGuard>
             <AppProvider>
-              {children}
-              <StudioToaster />
+              <TessalyAuthProvider>
+                {children}
+                <StudioToaster />
+              </TessalyAuthProvider>
             </AppProvider>
           </ContextMenuGuard>
         </DropGuard>

@@ -1,5 +1,5 @@
-import { StudioPageRoot } from '@/app-frame/StudioPageRoot';
+import { StudioRoot } from './studio-root';
 
 export default function StudioPage() {
-  return <StudioPageRoot />;
+  return <StudioRoot />;
 }

@@ -1,5 +1,6 @@
 // The cloud client's view of the signed-in account. The account SDK loads on
 // demand; the link loads it the first time a request needs the user.
+import { loadAccountSdk } from '@/account/load-sdk';
 
 export interface TokenUser {
   uid: string;
@@ -28,7 +29,7 @@ function adopt(next: AccountSource): AccountSource {
 
 async function accountSource(): Promise<AccountSource | null> {
   if (source) return source;
-  loading ??= import('@/account/sdk')
+  loading ??= loadAccountSdk()
     .then((m) => adopt(m.accountAuth() as unknown as AccountSource))
     .catch((e) => {
       loading = null;

@@ -14,6 +14,8 @@ import { ExportDialog } from '@/export/ExportDialog';
 import { ExportProgressModal } from '@/export/ExportProgressModal';
 import { KokoroDownloadModal } from '@/speech/KokoroDownloadModal';
 import { ClaudeMotionWizard } from '@/chat-scenes/ClaudeMotionWizard';
+import { AgentConnectModal } from '@/agent/AgentConnectModal';
+import { AuthProbe, AuthSignInModal } from './account-components';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
@@ -35,4 +37,7 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   ExportProgressModal,
   KokoroDownloadModal,
   ClaudeMotionWizard,
+  AgentConnectModal,
+  AuthSignInModal,
+  AuthProbe,
 };

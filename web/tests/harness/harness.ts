@@ -49,6 +49,8 @@ export interface OpenOptions {
   locale?: string;
   /** localStorage entries in place before the page's scripts run. */
   stored?: Record<string, string>;
+  /** Outside service addresses for the page (its test-only override of the built settings). */
+  services?: Record<string, unknown>;
 }
 
 export interface MountOptions extends Omit<OpenOptions, 'path'> {
@@ -102,8 +104,13 @@ export async function startHarness(options: { fixtures?: FixtureName[] } = {}): 
     server,
     fixtures,
     fixtureUrl: (name) => `${server.origin}/fixtures/${name}`,
-    async open({ shell, path: pagePath = '/__harness/', locale, stored } = {}) {
+    async open({ shell, path: pagePath = '/__harness/', locale, stored, services } = {}) {
       const context = await b.newContext(locale ? { locale } : {});
+      if (services) {
+        await context.addInitScript((s) => {
+          (window as unknown as { __FENNICK_TEST_SERVICES__: unknown }).__FENNICK_TEST_SERVICES__ = s;
+        }, services);
+      }
       if (stored) {
         await context.addInitScript((entries) => {
           for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v);

@@ -1,0 +1,2 @@
+export { AgentConnectModal } from './AgentConnectModal';
+export { attachMcpBridgeListener } from './bridge-listener';

@@ -1,0 +1,170 @@
+// Sign-in, the desktop hand-over route and the agent connection modal in
+// Chromium, against our fake account service and cloud on 127.0.0.1.
+import http from 'node:http';
+import type { AddressInfo } from 'node:net';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { ensureExport, startHarness, type Harness } from '../harness/harness';
+import { FakeShell } from '../harness/shell';
+import { googleIdToken, startFakeAccountService, type FakeAccountService } from '../harness/fake-account-service';
+
+let h: Harness;
+let accounts: FakeAccountService;
+let cloud: http.Server;
+let cloudUrl = '';
+const cloudSeen: { method: string; path: string; auth?: string }[] = [];
+let cloudStatus = 200;
+
+beforeAll(async () => {
+  await ensureExport();
+  h = await startHarness();
+  accounts = await startFakeAccountService();
+  cloud = http.createServer((req, res) => {
+    const cors = { 'Access-Control-Allow-Origin': req.headers.origin ?? '*', 'Access-Control-Allow-Credentials': 'true' };
+    if (req.method === 'OPTIONS') {
+      res.writeHead(204, { ...cors, 'Access-Control-Allow-Methods': 'GET, POST, DELETE', 'Access-Control-Allow-Headers': 'Authorization, Content-Type' });
+      res.end();
+      return;
+    }
+    cloudSeen.push({ method: req.method!, path: req.url!, auth: req.headers.authorization });
+    res.writeHead(cloudStatus, { ...cors, 'Content-Type': 'application/json' });
+    res.end('{}');
+  });
+  await new Promise<void>((r) => cloud.listen(0, '127.0.0.1', r));
+  cloudUrl = 'http://127.0.0.1:' + (cloud.address() as AddressInfo).port;
+});
+afterAll(async () => {
+  await h?.close();
+  await accounts?.close();
+  await new Promise<void>((r) => (cloud ? cloud.close(() => r()) : r()));
+});
+
+const services = () => ({
+  aiServiceUrl: cloudUrl + '/api',
+  communityWorkerUrl: cloudUrl,
+  staticHostUrl: cloudUrl,
+  authEmulatorUrl: accounts.url,
+  firebase: { apiKey: 'test-key', projectId: 'fennick-test', authDomain: '127.0.0.1', appId: '1:1:web:1' },
+});
+
+describe('the desktop hand-over route', () => {
+  it('an empty fragment goes straight to "/"', async () => {
+    const { page } = await h.open({ path: '/desktop-auth', services: services() });
+    await page.waitForURL((u) => u.pathname === '/');
+  });
+
+  it('a fragment without id_token shows the failure and leaves no token in the address', async () => {
+    const { page } = await h.open({ path: '/desktop-auth#access_token=at&email=a%40b.c', services: services() });
+    await page.getByText('Thiếu id_token trong phản hồi Google').waitFor();
+    expect(await page.evaluate(() => location.pathname + location.hash)).toBe('/desktop-auth');
+  });
+
+  it('an empty access_token still signs in; the fragment goes, "/" follows', async () => {
+    const id = encodeURIComponent(googleIdToken('route@example.com'));
+    const { page } = await h.open({ path: '/desktop-auth#id_token=' + id + '&access_token=&email=route%40example.com', services: services() });
+    await page.getByText('Đăng nhập thành công!').waitFor();
+    expect(await page.evaluate(() => location.pathname + location.hash)).toBe('/desktop-auth');
+    await page.waitForURL((u) => u.pathname === '/');
+    const idp = accounts.bodies.filter((b) => b.action === 'accounts:signInWithIdp').at(-1)!;
+    const post = new URLSearchParams(String(idp.postBody));
+    expect([post.get('id_token'), post.has('access_token')]).toEqual([googleIdToken('route@example.com'), false]);
+  });
+});
+
+describe('the account provider', () => {
+  it('two hand-over events sign in once; deletion clears storage even when both deletions fail', async () => {
+    const m = await h.mount('AuthProbe', {}, { shell: new FakeShell({}), services: services() });
+    const { page } = m;
+    await page.locator('[data-initialized="true"]').waitFor();
+    const before = accounts.requests.filter((r) => r.endsWith('signInWithIdp')).length;
+    await page.evaluate((token) => {
+      for (let i = 0; i < 2; i++)
+        window.dispatchEvent(new CustomEvent('tessaly-auth-ready', { detail: { id_token: token, access_token: 'at', email: 'twice@example.com' } }));
+    }, googleIdToken('twice@example.com'));
+    await page.getByText('user:twice@example.com').waitFor();
+    expect(accounts.requests.filter((r) => r.endsWith('signInWithIdp')).length - before).toBe(1);
+
+    cloudSeen.length = 0;
+    cloudStatus = 500;
+    await page.evaluate(() => {
+      localStorage.setItem('keep_me', '1');
+      sessionStorage.setItem('keep_me', '1');
+    });
+    // the account vanished on the service side: its deletion fails too
+    for (const [id, a] of accounts.accounts) if (a.email === 'twice@example.com') accounts.accounts.delete(id);
+    await page.getByTestId('delete-account').click();
+    await page.getByText('nobody').waitFor();
+    expect(cloudSeen.map((s) => [s.method, s.path, s.auth?.startsWith('Bearer ')])).toEqual([['DELETE', '/api/user/account', true]]);
+    expect(await page.evaluate(() => [localStorage.getItem('keep_me'), sessionStorage.getItem('keep_me')])).toEqual([null, null]);
+    cloudStatus = 200;
+  });
+
+  it('e-mail login, register and verification against the service', async () => {
+    accounts.addAccount({ email: 'mail@example.com', password: 'secret1' });
+    const m = await h.mount('AuthSignInModal', { isOpen: true }, { spies: ['onClose'], services: services(), stored: { fennick_lang: 'vi' } });
+    const { page } = m;
+    await page.getByLabel('Email').fill('mail@example.com');
+    await page.getByLabel('Mật khẩu').fill('wrong1');
+    await page.locator('form').getByRole('button', { name: 'Đăng Nhập' }).click();
+    await page.getByText('Mật khẩu không đúng.').waitFor();
+    await page.getByLabel('Mật khẩu').fill('secret1');
+    await page.locator('form').getByRole('button', { name: 'Đăng Nhập' }).click();
+    await page.getByText('user:mail@example.com').waitFor();
+    await expect.poll(async () => (await m.calls()).map((c) => c.name)).toEqual(['onClose']);
+
+    const r = await h.mount('AuthSignInModal', { isOpen: true }, { services: services(), stored: { fennick_lang: 'vi' } });
+    await r.page.getByRole('tab', { name: 'Đăng Ký' }).click();
+    await r.page.getByLabel('Tên hiển thị').fill('New One');
+    await r.page.getByLabel('Email').fill('new@example.com');
+    await r.page.getByLabel('Mật khẩu').fill('abcdef');
+    await r.page.locator('form').getByRole('button', { name: 'Đăng Ký' }).click();
+    await r.page.getByText('Tôi đã xác nhận email').waitFor();
+    expect(accounts.requests).toEqual(expect.arrayContaining(['POST accounts:signUp', 'POST accounts:update', 'POST accounts:sendOobCode']));
+    await r.page.getByText('Tôi đã xác nhận email').click();
+    await r.page.getByText('Email chưa được xác nhận. Kiểm tra hộp thư và bấm link trong email.').waitFor();
+    for (const a of accounts.accounts.values()) if (a.email === 'new@example.com') a.emailVerified = true;
+    await r.page.getByText('Tôi đã xác nhận email').click();
+    await r.page.getByText('Xác nhận thành công!').waitFor();
+    await r.page.getByText('user:new@example.com').waitFor();
+  });
+});
+
+describe('the agent connection modal', () => {
+  it('shows the bridge, copies the token, runs the relay and keeps its pair code on reopening', async () => {
+    let relay = { connected: false, connecting: false, relay_url: '', pair_code: '', last_error: null as string | null };
+    const shell = new FakeShell({
+      get_mcp_bridge_info: { port: 43115, token: 'abcdefghijklmnopqrstuvwxyz', pid: 1, running: true, bridge_file: '/x' },
+      get_relay_status: () => relay,
+      connect_chatgpt_relay: (a: Record<string, unknown>) => (relay = { ...relay, connecting: true, relay_url: String(a.relayUrl), pair_code: String(a.pairCode) }),
+      disconnect_chatgpt_relay: () => (relay = { ...relay, connected: false, connecting: false }),
+    });
+    const m = await h.mount('AgentConnectModal', { isOpen: true }, { spies: ['onClose'], shell, stored: { fennick_lang: 'vi' } });
+    const { page } = m;
+    await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: h.server.origin });
+    await page.getByText('Local MCP Bridge: 127.0.0.1:43115 (Active)').waitFor();
+    await page.getByRole('button', { name: 'Token: abcdefghij...' }).click();
+    await page.getByText('Đã sao chép!').waitFor();
+    expect(await page.evaluate(() => navigator.clipboard.readText())).toBe('abcdefghijklmnopqrstuvwxyz');
+
+    await page.getByRole('tab', { name: 'ChatGPT (Relay & Custom GPT)' }).click();
+    const code = await page.getByTestId('pair-code').innerText();
+    expect(code).toMatch(/^FK-[0-9A-Z]{4}$/);
+    await page.getByRole('textbox').first().fill('ws://127.0.0.1:9/relay');
+    await page.getByRole('button', { name: 'Bật Relay' }).click();
+    await page.getByText('Đang kết nối ChatGPT Relay (' + code + ')...').waitFor();
+    await page.getByText('Đang kết nối...').waitFor();
+    expect(relay.relay_url).toBe('ws://127.0.0.1:9/relay');
+    relay = { ...relay, connected: true, connecting: false };
+    // the modal follows the relay's status while it connects
+    await page.getByText('Đã kết nối').waitFor();
+    await page.getByRole('button', { name: 'Ngắt Relay' }).click();
+    await page.getByText('Đã ngắt kết nối ChatGPT Relay').waitFor();
+    await page.getByRole('button', { name: 'Bật Relay' }).waitFor();
+
+    relay = { ...relay, pair_code: 'FK-Z9Z9' };
+    await m.update({ isOpen: false });
+    await m.update({ isOpen: true });
+    await page.getByRole('tab', { name: 'ChatGPT (Relay & Custom GPT)' }).click();
+    await expect.poll(() => page.getByTestId('pair-code').innerText()).toBe('FK-Z9Z9');
+    expect(m.errors).toEqual([]);
+  });
+});

@@ -11,6 +11,11 @@ audio mix and finishing included), and the peak resident memory of the studio
 process (the shell and core) and of its web process (the page), sampled every
 0.2 s. Also the time of one frame POST to the real ingest from the page's own
 fetch, at 720x720 (2 MB) and 1080x1920 (8 MB).
+
+In the same run: where a frame's time goes on each road (drawing, canvas
+read-back, frame POST, `new VideoFrame`, `encode()`, and the finish after the
+loop), and FFmpeg's ceiling: the session's own plain-form command line and
+encoder reading the native export's frames from a raw RGBA file.
 """
 import argparse
 import json
@@ -36,8 +41,8 @@ on_load(async function () {
   report('ingest8', await road.ingestTimes(20, 1080, 1920));
   var runs = %(runs)s;
   for (var i = 0; i < runs.length; i++) {
-    var r = await road.runExportRoad(Object.assign({}, %(media)s, runs[i]));
-    report('run' + i, { seconds: r.seconds, width: r.width, height: r.height, decoded: r.reader.frames, seeks: r.seeks });
+    var r = await road.runExportRoad(Object.assign({ split: true }, %(media)s, runs[i]));
+    report('run' + i, { seconds: r.seconds, width: r.width, height: r.height, decoded: r.reader.frames, seeks: r.seeks, split: r.split });
     await fetch(%(mark)s, { method: 'POST', body: String(i) }).catch(function () {});
   }
   done();
@@ -81,6 +86,26 @@ def web_process(pid):
 def median(v):
     v = sorted(v)
     return v[len(v) // 2]
+
+
+# The streaming session's plain form on this platform (libx264 tail), reading a raw file instead of its pipe.
+def ceiling_fps(native_mp4, width, height, fps, folder, repeats=3):
+    raw = os.path.join(folder, "frames.rgba")
+    subprocess.run(["ffmpeg", "-y", "-nostats", "-loglevel", "error", "-i", native_mp4, "-f", "rawvideo", "-pix_fmt", "rgba", raw],
+                   check=True)
+    frames = os.path.getsize(raw) // (width * height * 4)
+    times = []
+    for _ in range(repeats):
+        started = time.monotonic()
+        subprocess.run(["ffmpeg", "-y", "-nostats", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgba",
+                        "-s", "%dx%d" % (width, height), "-r", str(fps), "-i", raw,
+                        "-vf", "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p", "-color_primaries", "bt709",
+                        "-color_trc", "bt709", "-colorspace", "bt709", "-color_range", "tv",
+                        "-c:v", "libx264", "-preset", "veryfast", "-b:v", "15M", "-pix_fmt", "yuv420p", "-tag:v", "avc1",
+                        "-profile:v", "high", "-movflags", "+faststart", os.path.join(folder, "ceiling.mp4")], check=True)
+        times.append(time.monotonic() - started)
+    os.remove(raw)
+    return frames / median(times)
 
 
 def main():
@@ -137,6 +162,10 @@ def main():
                 stop.set()
                 sampler.join()
                 page.stop()
+            if "__error__" not in r:
+                longest = max(i for i, run in enumerate(runs) if not run.get("inPage"))
+                x = r["run%d" % longest]
+                ceiling = ceiling_fps(runs[longest]["outputPath"], x["width"], x["height"], args.fps, home)
     if "__error__" in r:
         raise SystemExit(r["__error__"])
     for key, label in (("ingest2", "720x720 (2 MB)"), ("ingest8", "1080x1920 (8 MB)")):
@@ -152,6 +181,21 @@ def main():
         print("| %s | %g | %d | %d | %d | %.1f | %.2f | %.0f | %.0f |" % (
             road, run["sceneSec"], frames, x["decoded"], x["seeks"], x["seconds"], frames / x["seconds"],
             p["core"] / 1024, p["page"] / 1024))
+    print()
+    print("FFmpeg ceiling (the session's encoder from a raw file): %.1f fps" % ceiling)
+    print()
+    print("| road | scene length (s) | export fps | of the ceiling | ms per frame: drawing | read-back | POST | VideoFrame | encode() | rest of the loop | finish (s) |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|")
+    for i, run in enumerate(runs):
+        x = r["run%d" % i]
+        sp = x["split"]
+        n = max(1, sp["frames"])
+        frames = math.ceil(3 * run["sceneSec"] * args.fps)
+        rest = sp["loop"] - sp["draw"] - sp["readBack"] - sp["post"] - sp["videoFrame"] - sp["encode"]
+        road = "WebCodecs + remux" if run.get("inPage") else "native session"
+        print("| %s | %g | %.2f | %.2f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f |" % (
+            road, run["sceneSec"], frames / x["seconds"], frames / x["seconds"] / ceiling, sp["draw"] / n, sp["readBack"] / n,
+            sp["post"] / n, sp["videoFrame"] / n, sp["encode"] / n, rest / n, sp["finish"] / 1000))
 
 
 if __name__ == "__main__":

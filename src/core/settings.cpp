@@ -127,4 +127,15 @@ long relay_idle_ms() {
     return 60000;
 }
 
+long media_server_delay_ms() {
+    if (auto v = env("FENNICK_MEDIA_SERVER_DELAY_MS")) {
+        try {
+            long n = std::stol(*v);
+            if (n > 0) return n;
+        } catch (...) {
+        }
+    }
+    return 0;
+}
+
 }  // namespace fennick::settings

@@ -99,4 +99,9 @@ std::optional<std::string> relay_ca_file();
 // 60000; tests shorten it).
 long relay_idle_ms();
 
+// "FENNICK_MEDIA_SERVER_DELAY_MS": the loopback media server waits this long
+// before answering each file request (a slow disk, for tests of slow media
+// loads). Unset (0) in normal use.
+long media_server_delay_ms();
+
 }  // namespace fennick::settings

@@ -239,7 +239,9 @@ Status GtkShell::init() {
 
     // Media elements cannot read custom schemes: a guarded loopback server
     // serves them. Without it media does not play, the rest still works.
-    if (auto m = start_media_server(cfg_.command_origins)) media_ = *m;
+    MediaServerLimits media_limits;
+    media_limits.answer_delay = std::chrono::milliseconds(settings::media_server_delay_ms());
+    if (auto m = start_media_server(cfg_.command_origins, media_limits)) media_ = *m;
 
     ucm_ = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler_with_reply(ucm_, "fennick", nullptr);

@@ -165,6 +165,7 @@ private:
         // A FIFO must not hold the connection, nor a device stream for ever.
         int f = -1;
         struct stat st{};
+        if (limits_.answer_delay.count() > 0) std::this_thread::sleep_for(limits_.answer_delay);
         if (files::open_regular(path->c_str(), f, st) != 0) return respond(c, 404, "Not Found", cors);
         std::optional<std::string_view> range;
         if (auto r = req->headers.find("range"); r != req->headers.end()) range = r->second;

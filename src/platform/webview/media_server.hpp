@@ -30,6 +30,8 @@ public:
 struct MediaServerLimits {
     std::size_t max_connections = 64;
     std::chrono::milliseconds idle_timeout{10'000};
+    // Held before answering each file request (a slow disk, for tests).
+    std::chrono::milliseconds answer_delay{0};
 };
 
 // Binds a free port on 127.0.0.1 and serves until the process ends.

@@ -3,10 +3,10 @@
 import { captionSettingsFromProject, type CaptionSegmentLike } from '@/captions';
 import { disposeExportLutRenderer, findSceneLut, isSceneLookActive, renderExportLutFrame } from '@/looks';
 import type { ExportFrameSource, FrameSetup } from './frame-source';
-import { ExportFrameCompositor, type ActiveSceneItem, type TimelineTrack } from './frames';
+import { ExportFrameCompositor, type ActiveSceneItem, type PreloadOptions, type TimelineTrack } from './frames';
 import { SceneVideoReaders, type ReaderStats } from './scene-video-readers';
 import { isCodeScene } from './timing';
-import { num, rec, str, type ExportScene } from './types';
+import { num, rec, sceneLabel, str, type ExportScene } from './types';
 
 /** The project's track timeline, when it has a video track with clips. */
 export function trackTimelineOf(projectData: unknown): TimelineTrack[] | null {
@@ -30,7 +30,12 @@ function gradedFrame(comp: ExportFrameCompositor, media: SceneMedia, item: Activ
 export interface CompositorSourceOptions {
   /** Video scenes from sequential decoders where the web view has them (default true); false seeks the elements. */
   sequential?: boolean;
+  /** The preloader's limits for scene videos. */
+  preload?: PreloadOptions;
 }
+
+/** The line naming a scene whose video the file goes without. */
+export const withoutVideoText = (label: string) => 'Scene ' + label + ' exported without its video';
 
 export type CompositorFrameSource = ExportFrameSource & { readerStats(): ReaderStats };
 
@@ -85,8 +90,11 @@ export function compositorFrameSource(opts: CompositorSourceOptions = {}): Compo
                 translatedSegments: (o.whisperTranslatedSegments ?? []) as CaptionSegmentLike[],
               }
             : undefined,
+          // a code scene's video comes from the same decoders as the video scenes'
+          ...(readers ? { videoFrameAt: (source: string, sec: number) => readers.frameAt(source, sec) } : {}),
         },
         s.onProgress,
+        opts.preload,
       );
       tracks = trackTimelineOf(o.projectData);
       for (const v of comp.assets.loadedVideosMap.values()) {
@@ -127,6 +135,12 @@ export function compositorFrameSource(opts: CompositorSourceOptions = {}): Compo
     async releaseRenderers() {
       await comp?.disposeCodeScenes();
       readers?.dispose();
+    },
+    omissions() {
+      if (!comp || !setup) return [];
+      const placed = setup.placed;
+      const dropped = comp.assets.droppedVideos.map((d) => withoutVideoText(sceneLabel(placed[d.index]?.scene ?? {}, d.index)));
+      return [...new Set([...dropped, ...comp.omissions()])];
     },
     readerStats: () => ({ ...(readers?.stats ?? { sources: 0, frames: 0, restarts: 0, failed: 0, reads: 0 }) }),
     pauseMedia() {

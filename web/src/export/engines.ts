@@ -73,18 +73,32 @@ export async function startNativeEngine(setup: NativeSetup): Promise<ExportEngin
     await emptyFile(session.outputFile);
     if (wavPath) await emptyFile(wavPath);
   };
+  // One frame in flight: the next frame is drawn and read back while this
+  // one's POST runs, and posted only once this one was taken, so frames reach
+  // the ingest in order, one at a time. A failed POST fails the next frame or the finish.
+  let inflight: Promise<void> | null = null;
+  const taken = async () => {
+    const p = inflight;
+    inflight = null;
+    await p;
+  };
   return {
     kind: 'native',
     async output({ ctx, canvas }) {
       const pixels = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
-      const r = await fetch(url, { method: 'POST', body: pixels, headers });
-      if (!r.ok) throw new Error('Khung hình bị từ chối (HTTP ' + r.status + ')');
+      await taken();
+      const p = fetch(url, { method: 'POST', body: pixels, headers }).then((r) => {
+        if (!r.ok) throw new Error('Khung hình bị từ chối (HTTP ' + r.status + ')');
+      });
+      p.catch(() => {});
+      inflight = p;
     },
     async pace(index) {
       await yieldToLoop();
       if ((index + 1) % 15 === 0) await yieldToLoop();
     },
     async finish(onProgress) {
+      await taken();
       onProgress(97, '🎬 Native FFmpeg đang hoàn tất mã hóa x264 CRF 14 và mux âm thanh...');
       open = false;
       let path: string;
@@ -105,6 +119,7 @@ export async function startNativeEngine(setup: NativeSetup): Promise<ExportEngin
     async release() {
       if (!open) return;
       open = false;
+      await taken().catch(() => {});
       await abortStreamSession(session.sessionId);
       await empty();
     },

@@ -33,14 +33,28 @@ import {
   sizeFromSource,
   type PlacedScene,
 } from './timing';
-import type { ExportOptions } from './types';
+import { sceneLabel, type ExportOptions } from './types';
 
 export const NATIVE_MODE = 'Studio Pro (Pure FFmpeg Direct Stream)';
 export const BROWSER_MODE = 'Web Browser Fallback';
 
 export function compileFailureText(p: PlacedScene): string {
-  const id = p.scene.scene_id ?? p.scene.id ?? p.index + 1;
-  return 'Không thể biên dịch code phân cảnh ' + String(id) + '; đã dừng xuất để tránh tạo video trống.';
+  return 'Không thể biên dịch code phân cảnh ' + sceneLabel(p.scene, p.index) + '; đã dừng xuất để tránh tạo video trống.';
+}
+
+export const DONE_STATUS = '🎉 Kết xuất video MP4 thành công!';
+
+// What a finished export went without, by its result.
+const omitted = new WeakMap<Blob, string[]>();
+
+/** The lines naming what the file went without (empty when it holds everything the preview shows). */
+export function exportOmissions(blob: Blob): string[] {
+  return omitted.get(blob) ?? [];
+}
+
+/** The final status: success, and what the file went without. */
+export function doneStatus(omissions: string[]): string {
+  return omissions.length ? DONE_STATUS + ' ⚠️ ' + omissions.join('; ') : DONE_STATUS;
 }
 
 async function videoFolder(): Promise<string> {
@@ -202,7 +216,10 @@ export async function exportVideo(options: ExportOptions, frameSource: ExportFra
     report(96, 'Đang hoàn tất đóng gói video MP4...');
     const blob = await engine.finish(report);
     engine = null;
-    report(100, '🎉 Kết xuất video MP4 thành công!');
+    const omissions = frameSource.omissions?.() ?? [];
+    for (const line of omissions) console.warn('[Export] ⚠️ ' + line);
+    if (omissions.length) omitted.set(blob, omissions);
+    report(100, doneStatus(omissions));
     return blob;
   } finally {
     // Failure order: the code-scene renderers and the decoders, the session

@@ -40,6 +40,8 @@ export interface ExportFrameSource {
   releaseRenderers?(): Promise<void> | void;
   /** The compositor's caches and the colour-look processor: after the encoders and the audio. */
   release(): void;
+  /** What the file goes without (a scene's video that never loaded, media a code scene could not hand over), one line each. */
+  omissions?(): string[];
 }
 
 const PALETTE = ['#1E3A8A', '#065F46', '#7C2D12', '#581C87', '#0F766E'];

@@ -5,7 +5,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { invokeCommand, isDesktopApp, probeVideoMetadata } from '@/desktop';
 import { dispatchPageEvent } from '@/events';
 import { runCloudRender } from './cloud';
-import { exportVideo } from './export-video';
+import { exportOmissions, exportVideo } from './export-video';
 import type { ExportFrameSource } from './frame-source';
 import { browserDownload, SaveDisk, type SaveResult } from './save-disk';
 import { exportFileName, exportFps, placeScenes } from './timing';
@@ -263,6 +263,8 @@ export function useStudioExport(input: StudioExportInput) {
           const folder = desktop ? await invokeCommand<string>('get_default_video_dir').catch(() => '') : '';
           const saved = await runLocalExport(cur, { audioUrl, aspectRatio, bgColor, resolution }, fileName, folder ? { outputPath: folder + '/' + fileName } : null, progress);
           done = saved.filePath ? '✅ Đã xuất video vào: ' + saved.filePath : '✅ Đã tải video MP4 về máy thành công!';
+          const omissions = exportOmissions(saved.blob);
+          if (omissions.length) done += ' ⚠️ ' + omissions.join('; ');
           dispatchPageEvent('fennick:refresh-projects', {});
           dispatchPageEvent('fennick:refresh-videos', undefined);
         } else {

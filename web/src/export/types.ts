@@ -90,3 +90,9 @@ export function str(v: unknown): string {
 export function rec(v: unknown): Record<string, unknown> {
   return v && typeof v === 'object' && !Array.isArray(v) ? (v as Record<string, unknown>) : {};
 }
+
+/** How texts name a scene: its id, else its number. */
+export function sceneLabel(scene: ExportScene, index: number): string {
+  const id = scene.scene_id ?? scene.id;
+  return id !== undefined && id !== null && id !== '' ? String(id) : String(index + 1);
+}

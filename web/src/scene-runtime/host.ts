@@ -1,7 +1,7 @@
 // The page's side of an isolated scene frame: creates the sandboxed frame,
 // hands it a private channel, sends code and frames, and answers its model
 // requests. Nothing the frame sends is trusted beyond its shape.
-import { FRAME_INIT, type FrameMessage, type FrameSceneConfig, type HostMessage } from './protocol';
+import { FRAME_INIT, type FrameMessage, type FrameSceneConfig, type HostMessage, type SceneMediaProvider } from './protocol';
 
 /** Where the frame's document is served (next to the page). */
 export function sceneFrameUrl(): string {
@@ -48,6 +48,8 @@ export class SceneFrameConnection {
   private seq = 0;
   private closed = false;
   events: SceneFrameEvents = {};
+  /** Answers the frame's media requests (the export's captures); without it every request is refused. */
+  media: SceneMediaProvider | null = null;
 
   constructor(iframe: HTMLIFrameElement) {
     this.iframe = iframe;
@@ -109,6 +111,11 @@ export class SceneFrameConnection {
       case 'model':
         if (typeof m.id === 'number' && typeof m.url === 'string') void this.answerModel(m.id, m.url);
         return;
+      case 'media':
+        if (typeof m.id === 'number' && typeof m.url === 'string' && (m.kind === 'image' || m.kind === 'video')) {
+          void this.answerMedia(m.id, { kind: m.kind, url: m.url.slice(0, 16384), sec: typeof m.sec === 'number' ? m.sec : 0 });
+        }
+        return;
     }
   }
 
@@ -119,6 +126,13 @@ export class SceneFrameConnection {
     } catch (e) {
       this.port?.postMessage({ type: 'model', id, ok: false, error: String((e as Error)?.message ?? e) } satisfies HostMessage);
     }
+  }
+
+  private async answerMedia(id: number, req: Parameters<SceneMediaProvider>[0]) {
+    const bitmap = this.media ? await this.media(req).catch(() => null) : null;
+    if (this.closed) return bitmap?.close();
+    if (bitmap) this.port?.postMessage({ type: 'media', id, bitmap } satisfies HostMessage, [bitmap]);
+    else this.port?.postMessage({ type: 'media', id } satisfies HostMessage);
   }
 
   private post(m: HostMessage) {
@@ -187,6 +201,8 @@ export interface IsolatedSceneOptions {
   hookVideoUrl?: string | null;
   sceneId?: string;
   captureRoad?: FrameSceneConfig['captureRoad'];
+  /** Hands the frame the pictures and videos it shows but cannot read back. */
+  media?: SceneMediaProvider;
 }
 
 export interface IsolatedSceneHandle {
@@ -222,6 +238,7 @@ export async function openIsolatedScene(code: string, opts: IsolatedSceneOptions
   holder.setAttribute('aria-hidden', 'true');
   iframe.tabIndex = -1;
   const conn = new SceneFrameConnection(iframe);
+  conn.media = opts.media ?? null;
   holder.appendChild(iframe);
   document.body.appendChild(holder);
   const dispose = () => {

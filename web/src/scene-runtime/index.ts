@@ -3,7 +3,7 @@
 export { repairSceneCode } from './repairs';
 export { openIsolatedScene, SceneFrameConnection, sceneFrameUrl, fetchSceneModel, SCENE_FRAME_SANDBOX } from './host';
 export type { IsolatedSceneHandle, IsolatedSceneOptions } from './host';
-export type { FrameSceneConfig } from './protocol';
+export type { FrameSceneConfig, SceneMediaProvider, SceneMediaRequest } from './protocol';
 export { DynamicSceneErrorBoundary } from './DynamicSceneErrorBoundary';
 export { DynamicSceneRenderer, type DynamicSceneRendererProps } from './DynamicSceneRenderer';
 export { ModularRenderer, PLAIN_STYLES, subsTop } from './ModularRenderer';

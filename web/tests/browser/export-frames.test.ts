@@ -68,7 +68,7 @@ describe('style frame renderers', () => {
     const text = await shared.page.evaluate(async () => {
       const f = (window as unknown as ExportFramesWindow).fennickExportFrames;
       const sc = { visual_style: 'music_video' };
-      const comp = new f.ExportFrameCompositor({ scenes: [sc] }, { loadedVideosMap: new Map(), loadedBgImagesMap: new Map(), loadedElementsMap: new Map(), loadedLutsMap: new Map(), createdBlobUrls: [] }, { width: 90, height: 160, fps: 30, scale: 0.25 });
+      const comp = new f.ExportFrameCompositor({ scenes: [sc] }, { loadedVideosMap: new Map(), loadedBgImagesMap: new Map(), loadedElementsMap: new Map(), loadedLutsMap: new Map(), createdBlobUrls: [], droppedVideos: [] }, { width: 90, height: 160, fps: 30, scale: 0.25 });
       const ctx = document.createElement('canvas').getContext('2d')!;
       return comp.drawSceneFrame(ctx, { t: 0, item: { sc, start: 0, duration: 5, index: 0 } }).then(() => 'drawn', (e: Error) => e.message);
     });

@@ -1,7 +1,7 @@
 // The export's roads in the real studio window (tests/web/export_road_window_test.py,
 // bench/export_road_bench.py): a three-scene project with voice and music
 // becomes an MP4 through the native session or the in-page encoder.
-import { exportVideo, NativeVideoFile, SaveDisk, type ExportOptions } from '@/export';
+import { compositorFrameSource, exportOmissions, exportVideo, NativeVideoFile, SaveDisk, type ExportOptions } from '@/export';
 import { drawFrames, watchedSource, watchSeeking } from './export-video-checks';
 import { sceneSpecSample } from './scene-samples';
 
@@ -41,6 +41,88 @@ export interface RoadInput {
   inPage?: 'remux' | 'raw';
   /** Frames the page draws again for comparison, answered as base64 RGBA. */
   compare?: number[];
+  /** Time each step of a frame (drawing, read-back, POST, VideoFrame, encode) for the benchmark. */
+  split?: boolean;
+}
+
+export interface FrameSplit {
+  frames: number;
+  /** Milliseconds in all, per step; `loop` is the whole frame loop, `finish` what follows it. */
+  loop: number;
+  draw: number;
+  readBack: number;
+  post: number;
+  videoFrame: number;
+  encode: number;
+  finish: number;
+}
+
+/** Wraps the steps of the frame loop in timers (the benchmark's time split); `stop` puts everything back. */
+function splitTimers(source: { draw: (f: never) => unknown }) {
+  const t: FrameSplit = { frames: 0, loop: 0, draw: 0, readBack: 0, post: 0, videoFrame: 0, encode: 0, finish: 0 };
+  const undo: Array<() => void> = [];
+  const timeSync = <F extends (...a: never[]) => unknown>(f: F, key: keyof FrameSplit): F =>
+    function (this: unknown, ...a: Parameters<F>) {
+      const s = performance.now();
+      try {
+        return f.apply(this, a);
+      } finally {
+        t[key] += performance.now() - s;
+      }
+    } as F;
+  const proto = CanvasRenderingContext2D.prototype;
+  const getImageData = proto.getImageData;
+  proto.getImageData = timeSync(getImageData, 'readBack');
+  undo.push(() => (proto.getImageData = getImageData));
+  const fetchFn = window.fetch;
+  window.fetch = async function (input: RequestInfo | URL, init?: RequestInit) {
+    if (!String(input).endsWith('/frame')) return fetchFn(input, init);
+    const s = performance.now();
+    try {
+      return await fetchFn(input, init);
+    } finally {
+      t.post += performance.now() - s;
+    }
+  };
+  undo.push(() => (window.fetch = fetchFn));
+  if (typeof VideoFrame !== 'undefined') {
+    const VF = window.VideoFrame;
+    window.VideoFrame = new Proxy(VF, {
+      construct(target, args) {
+        const s = performance.now();
+        const f = Reflect.construct(target, args);
+        t.videoFrame += performance.now() - s;
+        return f;
+      },
+    });
+    undo.push(() => (window.VideoFrame = VF));
+    const encode = VideoEncoder.prototype.encode;
+    VideoEncoder.prototype.encode = timeSync(encode, 'encode');
+    undo.push(() => (VideoEncoder.prototype.encode = encode));
+  }
+  const draw = source.draw;
+  let first = 0;
+  let last = 0;
+  source.draw = async function (this: unknown, f: never) {
+    const s = performance.now();
+    if (!first) first = s;
+    await draw.call(this, f);
+    last = performance.now();
+    t.draw += last - s;
+    t.frames++;
+  } as never;
+  return {
+    /** Ends the loop's figures at the progress line that follows it. */
+    loopEnded: () => {
+      if (!t.loop && first) t.loop = performance.now() - first;
+    },
+    stop: (end: number) => {
+      if (!t.loop && first) t.loop = last - first;
+      t.finish = end - first - t.loop;
+      for (const u of undo.reverse()) u();
+      return t;
+    },
+  };
 }
 
 export function roadOptions(i: RoadInput): ExportOptions {
@@ -131,8 +213,25 @@ export async function runExportRoad(i: RoadInput) {
   if (i.inPage) hideFfmpeg(i.inPage === 'raw' ? 2 : 1);
   const watch = watchSeeking();
   const source = watchedSource(watch.arm);
+  const timers = i.split ? splitTimers(source) : null;
   const started = performance.now();
-  const blob = await exportVideo({ ...o, onProgress: (_p, s) => (statuses.push(s), console.log('[road] ' + s)) }, source);
+  let blob: Blob;
+  let split: FrameSplit | null = null;
+  try {
+    blob = await exportVideo(
+      {
+        ...o,
+        onProgress: (p, s) => {
+          statuses.push(s);
+          console.log('[road] ' + s);
+          if (p === 96) timers?.loopEnded();
+        },
+      },
+      source,
+    );
+  } finally {
+    split = timers?.stop(performance.now()) ?? null;
+  }
   const seconds = (performance.now() - started) / 1000;
   const saved = await SaveDisk(blob, i.inPage ? 'InPage-' + i.inPage + '.mp4' : 'Road.mp4');
   const size = /\((\d+)x(\d+)\)\.\.\.$/.exec(statuses.find((s) => s.startsWith('Bắt đầu kết xuất MP4')) ?? '');
@@ -149,8 +248,55 @@ export async function runExportRoad(i: RoadInput) {
     /** The video scene's frames came from a sequential decoder, with no element sought during the frame loop. */
     reader: source.readerStats(),
     seeks: watch.count(),
+    split,
     // drawn again by seeking the video element, the export's old road
     frames: i.compare?.length ? (await drawFrames(o, width, height, i.compare, false)).frames : [],
   };
 }
 
+
+// A code scene showing a project picture (top half) and a project clip (bottom half).
+export function ownMediaScene(pictureUrl: string, clipUrl: string): string {
+  return `
+import { AbsoluteFill, SynchronizedVideoScenePlayer } from 'remotion';
+export default function Own() {
+  return (
+    <AbsoluteFill style={{ background: '#000000' }}>
+      <img src="${pictureUrl}" style={{ position: 'absolute', left: 0, top: 0, width: 360, height: 320 }} />
+      <div style={{ position: 'absolute', left: 0, top: 320, width: 360, height: 320 }}>
+        <SynchronizedVideoScenePlayer videoUrl="${clipUrl}" muted style={{ objectFit: 'fill' }} />
+      </div>
+    </AbsoluteFill>
+  );
+}`;
+}
+
+export interface MediaExportInput {
+  /** "own": a code scene with a project picture and clip; "clip": a video scene of `clip`. */
+  kind: 'own' | 'clip';
+  picture?: string;
+  clip: string;
+  outputPath: string;
+  sceneSec?: number;
+  /** The preloader's limit for a scene video (the remote limit). */
+  videoTimeoutMs?: number;
+}
+
+/** Exports one scene of the studio's own media through the native session; answers the statuses and the saved file. */
+export async function runMediaExport(i: MediaExportInput) {
+  const clipUrl = internals().convertFileSrc(i.clip);
+  const sec = i.sceneSec ?? 0.5;
+  const scene =
+    i.kind === 'own'
+      ? { scene_id: 'own', duration_sec: sec, code: ownMediaScene(internals().convertFileSrc(i.picture ?? ''), clipUrl) }
+      : { scene_id: 'clip', duration_sec: sec, visual_style: 'clean', video_url: clipUrl, video_fit_mode: 'fill' };
+  const statuses: string[] = [];
+  const source = compositorFrameSource({ preload: { videoTimeoutMs: i.videoTimeoutMs ?? 1000 } });
+  const started = performance.now();
+  const blob = await exportVideo(
+    { scenes: [scene], aspectRatio: '9:16', resolution: 'original', fps: 10, totalDurationSec: 0, exportSubtitles: false, outputPath: i.outputPath, onProgress: (_p, s) => statuses.push(s) },
+    source,
+  );
+  const saved = await SaveDisk(blob, 'Media.mp4');
+  return { native: blob instanceof NativeVideoFile, saved, statuses, omissions: exportOmissions(blob), reader: source.readerStats(), seconds: (performance.now() - started) / 1000 };
+}

@@ -10,6 +10,7 @@ import { AssetPreloader, disposeAssets, sceneIdOf, sceneKeys, sceneStyleOf, type
 import { pickStyleFrameRenderer, type CaptionSegment, type StyleFrameInput } from './styles';
 import { drawTrackTimeline, type TimelineTrack } from './track-timeline';
 import { ExportVideoPool, seekVideo, VIDEO_FRAME_FAILED } from './video-pool';
+import { codeSceneMediaProvider, type VideoFrameAt } from './code-scene-media';
 
 export interface ExportFrameProject extends ExportAssetInput {
   brandName?: string;
@@ -38,6 +39,8 @@ export interface CompositorOptions {
   drawCaptions?: (ctx: Ctx2D, info: CaptionDrawInfo) => void | Promise<void>;
   /** Compiles a code scene in isolation (default: the scene runtime's isolated frame). */
   openCodeScene?: OpenIsolatedScene;
+  /** A decoded frame of a video source at a time, for the videos code scenes show (else a pooled element is sought). */
+  videoFrameAt?: VideoFrameAt;
 }
 
 export interface SceneFrameRequest {
@@ -81,6 +84,7 @@ export class ExportFrameCompositor {
   private specs = new SceneSpecExportCache();
   private finance = new Map<string, Promise<{ doc: FinancialScene; media: MediaMap }>>();
   private code = new Map<string, Promise<IsolatedSceneHandle>>();
+  private omitted = new Set<string>();
 
   constructor(
     readonly project: ExportFrameProject,
@@ -93,6 +97,11 @@ export class ExportFrameCompositor {
     const assets = await AssetPreloader(project, onProgress, preload);
     await ensureCaptionFonts(STYLE_FONTS);
     return new ExportFrameCompositor(project, assets, options);
+  }
+
+  /** Lines naming media the code scenes showed and the file goes without. */
+  omissions(): string[] {
+    return [...this.omitted];
   }
 
   /** The preloaded video of a scene. */
@@ -274,7 +283,16 @@ export class ExportFrameCompositor {
         const { code, hookVideoUrl } = applyHookVideo(item.sc as HookScene, this.project.visualStyle, this.options.width, this.options.height);
         const open = this.options.openCodeScene ?? openIsolatedScene;
         const sceneFps = num(item.sc.fps, 30) > 0 ? num(item.sc.fps, 30) : 30;
-        const size = { width: this.options.width, height: this.options.height, fps: sceneFps, sceneId: id, ...(hookVideoUrl ? { hookVideoUrl } : {}) };
+        const media = codeSceneMediaProvider({
+          label,
+          code: typeof code === 'string' ? code : '',
+          named: [...(hookVideoUrl ? [hookVideoUrl] : []), ...codeSceneImageUrls(item.sc)],
+          pool: this.pool,
+          createdBlobUrls: this.assets.createdBlobUrls,
+          videoFrameAt: this.options.videoFrameAt,
+          omit: (line) => this.omitted.add(line),
+        });
+        const size = { width: this.options.width, height: this.options.height, fps: sceneFps, sceneId: id, media, ...(hookVideoUrl ? { hookVideoUrl } : {}) };
         const handle = typeof code === 'string' ? await open(code, size).catch((e: unknown) => {
           console.warn('[ExportFrames] code scene not compiled:', e);
           return null;

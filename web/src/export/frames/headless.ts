@@ -6,6 +6,7 @@ import { flushSync } from 'react-dom';
 import { createRoot, type Root } from 'react-dom/client';
 import { invokeCommand, toBytes } from '@/desktop';
 import type { Ctx2D } from '@/scene-spec';
+import type { SceneMediaProvider } from '@/scene-runtime';
 // DOM drawing only (no scene code): shared with the isolated frame, which uses it for code scenes
 import { documentCssText, EditorialLayerRenderer } from '@/scene-runtime/frame/editorial';
 import { seekVideo, VIDEO_FRAME_FAILED } from './video-pool';
@@ -17,7 +18,7 @@ export interface IsolatedSceneHandle {
 
 export type OpenIsolatedScene = (
   code: string,
-  size: { width: number; height: number; fps: number; sceneId?: string; hookVideoUrl?: string },
+  size: { width: number; height: number; fps: number; sceneId?: string; hookVideoUrl?: string; media?: SceneMediaProvider },
 ) => Promise<IsolatedSceneHandle | null>;
 
 export type HeadlessComponent = IsolatedSceneHandle | ComponentType<Record<string, unknown>>;

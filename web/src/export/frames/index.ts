@@ -13,3 +13,4 @@ export * from './headless';
 export * from './styles';
 export * from './grading';
 export * from './compositor';
+export * from './code-scene-media';

@@ -21,6 +21,14 @@ export interface PreloadedAssets {
   loadedElementsMap: Map<string, HTMLImageElement>;
   loadedLutsMap: PreloadedLuts;
   createdBlobUrls: string[];
+  /** Scenes whose video did not load: the file goes without it, and the export says so. */
+  droppedVideos: DroppedVideo[];
+}
+
+export interface DroppedVideo {
+  sceneId: string;
+  index: number;
+  url: string;
 }
 
 export type PreloadProgress = (percent: number, message: string) => void;
@@ -28,9 +36,13 @@ export type PreloadProgress = (percent: number, message: string) => void;
 export interface PreloadOptions {
   /** How long a video may take to get ready. */
   videoTimeoutMs?: number;
+  /** How long a local video (asset layer, media server) still loading is waited for beyond that. */
+  localVideoTimeoutMs?: number;
 }
 
 export const VIDEO_PRELOAD_TIMEOUT_MS = 10_000;
+// A busy machine can take far longer than the remote limit to open a local clip.
+export const LOCAL_VIDEO_PRELOAD_TIMEOUT_MS = 120_000;
 
 const str = (v: unknown): string | undefined => (typeof v === 'string' && v.trim() !== '' ? v : undefined);
 const rec = (v: unknown): Json => (v && typeof v === 'object' && !Array.isArray(v) ? (v as Json) : {});
@@ -128,7 +140,7 @@ export function needsCorsLoad(url: string, served: string): boolean {
   return /^asset:/i.test(url) && /^https?:\/\/127\.0\.0\.1[:/]/i.test(served);
 }
 
-async function loadVideo(source: string, timeoutMs: number): Promise<HTMLVideoElement | null> {
+async function loadVideo(source: string, timeoutMs: number, localTimeoutMs: number): Promise<HTMLVideoElement | null> {
   const url = resolvePlayableUrl(source);
   const v = document.createElement('video');
   if (needsCorsLoad(url, servedMediaUrl(url))) v.crossOrigin = 'anonymous';
@@ -139,17 +151,27 @@ async function loadVideo(source: string, timeoutMs: number): Promise<HTMLVideoEl
     position: 'fixed', top: '0', left: '0', width: '320px', height: '180px', opacity: '0.001', zIndex: '-99999', pointerEvents: 'none',
   });
   document.body.appendChild(v);
+  const local = !isRemote(url);
   await new Promise<void>((resolve) => {
     const events = ['loadedmetadata', 'loadeddata', 'canplay', 'error'];
+    const started = performance.now();
+    let timer: ReturnType<typeof setTimeout> | undefined;
     const done = () => {
       clearTimeout(timer);
       for (const e of events) v.removeEventListener(e, done);
       resolve();
     };
-    const timer = setTimeout(() => {
+    // a local file still loading is given the longer bound; a remote one is not waited for beyond the limit
+    const check = () => {
+      const loading = v.networkState === HTMLMediaElement.NETWORK_LOADING && !v.error;
+      if (local && loading && performance.now() - started < localTimeoutMs) {
+        timer = setTimeout(check, 250);
+        return;
+      }
       console.warn('[AssetPreloader] video preload timeout after 10s', url);
       done();
-    }, timeoutMs);
+    };
+    timer = setTimeout(check, timeoutMs);
     for (const e of events) v.addEventListener(e, done);
     v.src = url;
   });
@@ -184,11 +206,13 @@ export async function AssetPreloader(input: ExportAssetInput, onProgress?: Prelo
     loadedElementsMap: new Map(),
     loadedLutsMap: new Map(),
     createdBlobUrls: [],
+    droppedVideos: [],
   };
   const scenes = Array.isArray(input.scenes) ? input.scenes.map(rec) : [];
   const project = rec(input.projectData);
   const fallbackVideo = str(project.video_url) ?? str(project.mp4_url) ?? null;
   const timeoutMs = options.videoTimeoutMs ?? VIDEO_PRELOAD_TIMEOUT_MS;
+  const localTimeoutMs = Math.max(timeoutMs, options.localVideoTimeoutMs ?? LOCAL_VIDEO_PRELOAD_TIMEOUT_MS);
 
   for (let i = 0; i < scenes.length; i += 3) {
     await Promise.all(
@@ -201,8 +225,9 @@ export async function AssetPreloader(input: ExportAssetInput, onProgress?: Prelo
           assets.createdBlobUrls.push(source);
         } else source = sceneVideoSource(scene as SourceScene, fallbackVideo);
         if (!source) return;
-        const video = await loadVideo(source, timeoutMs);
+        const video = await loadVideo(source, timeoutMs, localTimeoutMs);
         if (video) for (const key of sceneKeys(scene, index)) assets.loadedVideosMap.set(key, video);
+        else assets.droppedVideos.push({ sceneId: sceneIdOf(scene, index), index, url: source });
       }),
     );
   }
@@ -259,4 +284,5 @@ export function disposeAssets(assets: PreloadedAssets): void {
   assets.loadedBgImagesMap.clear();
   assets.loadedElementsMap.clear();
   assets.loadedLutsMap.clear();
+  assets.droppedVideos.length = 0;
 }

@@ -9,7 +9,12 @@ type Media = HTMLCanvasElement | HTMLVideoElement | HTMLImageElement;
 const isMedia = (el: Element): el is Media =>
   el instanceof HTMLCanvasElement || el instanceof HTMLVideoElement || el instanceof HTMLImageElement;
 
+// Bitmaps the page handed over for media the frame cannot read back, for the capture under way.
+let handed: ReadonlyMap<Element, ImageBitmap> = new Map();
+
 function intrinsicSize(el: Media): { w: number; h: number } {
+  const given = handed.get(el);
+  if (given) return { w: given.width, h: given.height };
   if (el instanceof HTMLCanvasElement) return { w: el.width, h: el.height };
   if (el instanceof HTMLVideoElement) return { w: el.videoWidth, h: el.videoHeight };
   return { w: el.naturalWidth, h: el.naturalHeight };
@@ -19,6 +24,14 @@ function intrinsicSize(el: Media): { w: number; h: number } {
 const pictureUrls = new Map<string, string | null>();
 
 function pixelsOf(el: Media): string | null {
+  const given = handed.get(el);
+  if (given) {
+    const c = document.createElement('canvas');
+    c.width = given.width;
+    c.height = given.height;
+    c.getContext('2d')!.drawImage(given, 0, 0);
+    return c.toDataURL('image/png');
+  }
   const picture = el instanceof HTMLImageElement ? el.currentSrc || el.src : '';
   if (picture && el instanceof HTMLImageElement && el.complete && pictureUrls.has(picture)) return pictureUrls.get(picture)!;
   let data: string | null = null;
@@ -241,6 +254,7 @@ function cropTo(src: Rect, dst: Rect, clip: Rect): { src: Rect; dst: Rect } {
 
 /** Reads one pixel through a fresh canvas: false when the element would taint what it is drawn on. */
 function readable(el: Media): boolean {
+  if (handed.has(el)) return true;
   try {
     const c = document.createElement('canvas');
     c.width = 1;
@@ -442,7 +456,7 @@ async function drawLayered(ctx: Ctx, root: HTMLElement, width: number, height: n
   }
   for (const l of readableLifted) {
     ctx.globalAlpha = l.alpha;
-    ctx.drawImage(l.el, l.src.x, l.src.y, l.src.w, l.src.h, l.dst.x, l.dst.y, l.dst.w, l.dst.h);
+    ctx.drawImage(handed.get(l.el) ?? l.el, l.src.x, l.src.y, l.src.w, l.src.h, l.dst.x, l.dst.y, l.dst.w, l.dst.h);
   }
   ctx.globalAlpha = 1;
   ctx.drawImage(await top, 0, 0, width, height);
@@ -456,8 +470,26 @@ async function drawInlined(ctx: Ctx, root: HTMLElement, width: number, height: n
 
 export type CaptureRoad = 'layered' | 'inline';
 
-export async function captureElement(root: HTMLElement, width: number, height: number, road: CaptureRoad = 'layered'): Promise<ImageBitmap> {
+/** Whether the frame can draw the element's pixels itself (loaded, and not from an origin it cannot read). */
+export function readsBack(el: HTMLImageElement | HTMLVideoElement): boolean {
+  if (el instanceof HTMLImageElement ? !el.complete || el.naturalWidth === 0 : el.readyState < 2 || el.videoWidth === 0) return false;
+  return readable(el);
+}
+
+/** `given`: bitmaps standing in for media elements the frame cannot read back, drawn in their place. */
+export async function captureElement(
+  root: HTMLElement,
+  width: number,
+  height: number,
+  road: CaptureRoad = 'layered',
+  given: ReadonlyMap<Element, ImageBitmap> = new Map(),
+): Promise<ImageBitmap> {
   const { canvas, ctx } = surfaceOf(width, height);
-  await (road === 'inline' ? drawInlined : drawLayered)(ctx, root, width, height);
+  handed = given;
+  try {
+    await (road === 'inline' ? drawInlined : drawLayered)(ctx, root, width, height);
+  } finally {
+    handed = new Map();
+  }
   return bitmapOf(canvas);
 }

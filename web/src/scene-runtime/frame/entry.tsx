@@ -13,10 +13,10 @@ import type { TimingContextValue } from '@/playback/context';
 import { AbsoluteFill, Sequence, interpolate, spring, useCurrentFrame, useVideoConfig } from '@/playback/timing';
 import { DynamicSceneErrorBoundary } from '../DynamicSceneErrorBoundary';
 import { evaluateSceneCode, type SceneComponent } from '../evaluate';
-import { FORWARDED_WARNINGS, FRAME_INIT, type FrameMessage, type FrameSceneConfig, type HostMessage } from '../protocol';
-import { captureElement } from './capture';
+import { FORWARDED_WARNINGS, FRAME_INIT, type FrameMessage, type FrameSceneConfig, type HostMessage, type SceneMediaRequest } from '../protocol';
+import { captureElement, readsBack } from './capture';
 import { EditorialLayerRenderer } from './editorial';
-import { FramePlayingContext, SynchronizedVideoScenePlayer, useFrameMediaSync } from './video-player';
+import { FramePlayingContext, intendedTimes, SynchronizedVideoScenePlayer, useFrameMediaSync } from './video-player';
 
 let port: MessagePort | null = null;
 const send = (m: FrameMessage, transfer: Transferable[] = []) => port?.postMessage(m, transfer);
@@ -49,6 +49,55 @@ class HostGLTFLoader extends GLTFLoader {
       .then((bytes) => this.parse(bytes, base, onLoad, onError))
       .catch((e: unknown) => (onError ? onError(e) : console.error(e)));
   }
+}
+
+// Media this frame shows but cannot read back (its origin is opaque) come from the page as bitmaps.
+const MEDIA_LIMIT_MS = 30_000;
+let mediaSeq = 0;
+const mediaWaits = new Map<number, (b: ImageBitmap | null) => void>();
+function requestMedia(req: SceneMediaRequest): Promise<ImageBitmap | null> {
+  const id = ++mediaSeq;
+  return new Promise((resolve) => {
+    const timer = setTimeout(() => {
+      mediaWaits.delete(id);
+      resolve(null);
+    }, MEDIA_LIMIT_MS);
+    mediaWaits.set(id, (b) => {
+      clearTimeout(timer);
+      resolve(b);
+    });
+    send({ type: 'media', id, ...req });
+  });
+}
+
+// a picture's bitmap while its address stays the same
+const handedPictures = new Map<string, Promise<ImageBitmap | null>>();
+
+/** Bitmaps from the page for the scene's media the frame cannot read itself; `release` closes the video frames. */
+async function handedMedia(el: HTMLElement): Promise<{ map: Map<Element, ImageBitmap>; release: () => void }> {
+  const map = new Map<Element, ImageBitmap>();
+  const frames: ImageBitmap[] = [];
+  for (const m of el.querySelectorAll('img, video')) {
+    const media = m as HTMLImageElement | HTMLVideoElement;
+    const url = media.currentSrc || media.src;
+    if (!url || /^(data|blob):/i.test(url) || readsBack(media)) continue;
+    if (media instanceof HTMLImageElement) {
+      let p = handedPictures.get(url);
+      if (!p) {
+        if (handedPictures.size > 64) handedPictures.clear();
+        handedPictures.set(url, (p = requestMedia({ kind: 'image', url, sec: 0 })));
+      }
+      const b = await p;
+      if (b) map.set(media, b);
+    } else {
+      const b = await requestMedia({ kind: 'video', url, sec: intendedTimes.get(media) ?? media.currentTime });
+      if (b) {
+        map.set(media, b);
+        frames.push(b);
+      }
+    }
+  }
+  return { map, release: () => frames.forEach((b) => b.close()) };
 }
 
 interface SceneState {
@@ -198,11 +247,26 @@ async function onHostMessage(m: HostMessage) {
         if (!stage) throw new Error('no stage');
         await settle(stage);
         const { width, height } = state.config;
-        const bitmap = state.props.editorialLayers ? await editorialBitmap(stage, width, height) : await captureElement(stage, width, height, state.config.captureRoad === 'inline' ? 'inline' : 'layered');
+        let bitmap: ImageBitmap;
+        if (state.props.editorialLayers) bitmap = await editorialBitmap(stage, width, height);
+        else {
+          const given = await handedMedia(stage);
+          try {
+            bitmap = await captureElement(stage, width, height, state.config.captureRoad === 'inline' ? 'inline' : 'layered', given.map);
+          } finally {
+            given.release();
+          }
+        }
         send({ type: 'captured', id: m.id, bitmap }, [bitmap]);
       } catch (e) {
         send({ type: 'captured', id: m.id, error: String((e as Error)?.message ?? e) });
       }
+      return;
+    }
+    case 'media': {
+      const wait = mediaWaits.get(m.id);
+      mediaWaits.delete(m.id);
+      wait?.(typeof ImageBitmap !== 'undefined' && m.bitmap instanceof ImageBitmap ? m.bitmap : null);
       return;
     }
     case 'model': {

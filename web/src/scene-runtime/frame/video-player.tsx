@@ -1,11 +1,14 @@
 'use client';
 // The scene video inside the isolated frame: one element kept in time with
 // the frame clock the page sends. Looks and proxies stay with the page.
-import { createContext, useContext, useEffect, useRef } from 'react';
+import { createContext, useContext, useEffect, useLayoutEffect, useRef } from 'react';
 import type { CSSProperties } from 'react';
 import { TimingContext } from '@/playback/context';
 
 export const FramePlayingContext = createContext(false);
+
+/** The time each player's element is meant to show (its own `currentTime` lags while seeking, or stays 0 when it cannot load). */
+export const intendedTimes = new WeakMap<HTMLVideoElement, number>();
 
 export interface FrameVideoPlayerProps {
   videoUrl?: string | null;
@@ -36,6 +39,10 @@ export function SynchronizedVideoScenePlayer({
   const local = Math.max(0, (absolute - (startFrame ?? timing?.startFrame ?? 0)) / fps);
   const rate = playbackRate > 0 ? playbackRate : 1;
   const target = local * rate + videoStartOffsetSec;
+  // known by the time a capture reads the scene (layout effects run within its synchronous render)
+  useLayoutEffect(() => {
+    if (ref.current) intendedTimes.set(ref.current, target);
+  }, [target, videoUrl]);
 
   useEffect(() => {
     const v = ref.current;

@@ -23,6 +23,7 @@ import {
   pickStyleFrameRenderer,
   PLACEHOLDER_NEWS_IMAGE_URL,
   resolvePlayableUrl,
+  sceneNamesMedia,
   sceneKeys,
   showsBrandHeader,
   solidColorFromCss,
@@ -237,6 +238,18 @@ describe('asset addresses', () => {
   it('code scenes: pictures named in the code and asset_urls, once each', () => {
     const code = 'const a = "https://cdn.x/a.png"; <img src="https://cdn.x/b.JPG?x=1" /> "http://no/c.png" "https://cdn.x/a.png"';
     expect(codeSceneImageUrls({ code, asset_urls: ['https://cdn.x/d.webp'] })).toEqual(['https://cdn.x/a.png', 'https://cdn.x/b.JPG', 'https://cdn.x/d.webp']);
+  });
+
+  it.each([
+    ['the asset address the code names', 'asset://localhost/%2Fp%2Fmedia%2Fa%20b.png', true],
+    ['a file the code names by its path', 'asset://localhost/%2Fp%2Fmedia%2Fplain.png', true],
+    ['the hook video named outside the code', 'https://cdn.x/hook.mp4', true],
+    ['a file the code does not name', 'asset://localhost/%2Fhome%2Fu%2Fprivate.png', false],
+    ['the start of a named address', 'asset://localhost/%2Fp%2Fmedia%2Fa', false],
+    ['a remote picture the code does not name', 'https://elsewhere.x/a.png', false],
+  ])('code scene media: %s', (_n, url, want) => {
+    const code = '<img src="asset://localhost/%2Fp%2Fmedia%2Fa%20b.png" /> const p = "/p/media/plain.png";';
+    expect(sceneNamesMedia(url, code, ['https://cdn.x/hook.mp4'])).toBe(want);
   });
 
   it('editorial layer scenes need all three markers', () => {

@@ -1,0 +1,94 @@
+"""The studio's own media in exports, in the real studio window (WebKitGTK under
+Xvfb, real core, real FFmpeg): a code scene showing a project picture and clip
+exports with their pixels (the scene's isolated frame cannot read them back;
+the page hands them over); a local clip that the media server is slow to serve
+(its answers held past the preloader's limit) is waited for and exported; a
+clip that is missing is named in the final status and the log."""
+import json
+import os
+import subprocess
+import tempfile
+import unittest
+
+from studio_page import StudioPage
+from export_frames_window_test import bundle
+from export_road_window_test import ffmpeg, frame_of, streams
+
+BODY = r"""
+%(bundle)s
+on_load(async function () {
+  var road = window.fennickExportRoad;
+  var m = %(media)s;
+  try {
+    report('own', await road.runMediaExport({ kind: 'own', picture: m.picture, clip: m.clip, outputPath: m.own }));
+    report('slow', await road.runMediaExport({ kind: 'clip', clip: m.clip, outputPath: m.slow }));
+    report('gone', await road.runMediaExport({ kind: 'clip', clip: m.gone, outputPath: m.missing }));
+  } catch (e) {
+    report('__error__', String(e && e.stack || e));
+  }
+  done();
+});
+"""
+
+DONE = "🎉 Kết xuất video MP4 thành công!"
+# held before each media-server answer, past the preloader's limit the page is given (1 s)
+DELAY_MS = 2500
+FRAMES = 5  # 0.5 s at 10 fps
+
+
+def near(pixel, colour, tol=28):
+    return all(abs(a - b) <= tol for a, b in zip(pixel, colour))
+
+
+def pixel(frame, x, y, w=360):
+    at = (y * w + x) * 4
+    return list(frame[at:at + 3])
+
+
+class ExportMediaWindowTest(unittest.TestCase):
+    def test_own_media_slow_and_missing_clips(self):
+        with tempfile.TemporaryDirectory(prefix="fennick-export-media-") as home:
+            movies = os.path.join(home, "Movies")
+            project = os.path.join(home, "project", "media")
+            os.makedirs(movies)
+            os.makedirs(project)
+            picture, clip = os.path.join(project, "green.png"), os.path.join(project, "blue clip.mp4")
+            ffmpeg("-f", "lavfi", "-i", "color=c=0x00FF00:size=90x80", "-frames:v", "1", "-pix_fmt", "rgb24", picture)
+            ffmpeg("-f", "lavfi", "-i", "color=c=0x0000FF:size=360x640:rate=30:duration=2", "-c:v", "libx264",
+                   "-pix_fmt", "yuv420p", clip)
+            out = {k: os.path.join(movies, k + ".mp4") for k in ("own", "slow", "missing")}
+            media = dict(picture=picture, clip=clip, gone=os.path.join(project, "gone.mp4"), **out)
+            with StudioPage(BODY % {"bundle": bundle(), "media": json.dumps(media)}) as page:
+                r = page.run(env={"HOME": home, "FENNICK_MEDIA_SERVER_DELAY_MS": str(DELAY_MS)}, timeout=300)
+                log = page.stdout
+        self.assertNotIn("__error__", r, r.get("__error__"))
+        lines = "\n".join(l for l in log.splitlines() if "[Export" in l or "[AssetPreloader]" in l)
+
+        # the code scene: the picture and the clip it shows, with nothing left out
+        own = r["own"]
+        self.assertEqual((own["native"], own["saved"]["success"]), (True, True), own)
+        self.assertEqual((own["statuses"][-1], own["omissions"]), (DONE, []), lines)
+        s = streams(out["own"])
+        self.assertEqual((s["video"]["width"], s["video"]["height"], int(s["video"]["nb_read_frames"])), (360, 640, FRAMES))
+        f = frame_of(out["own"], 2, 360, 640)
+        self.assertTrue(near(pixel(f, 180, 160), (0, 255, 0)), pixel(f, 180, 160))
+        self.assertTrue(near(pixel(f, 180, 480), (0, 0, 255)), pixel(f, 180, 480))
+
+        # the slow local clip: waited for, in the file, and nothing named
+        slow = r["slow"]
+        self.assertEqual((slow["statuses"][-1], slow["omissions"]), (DONE, []), lines)
+        self.assertGreater(slow["reader"]["frames"], 0, slow["reader"])
+        f = frame_of(out["slow"], 2, 360, 640)
+        self.assertTrue(near(pixel(f, 180, 320), (0, 0, 255)), pixel(f, 180, 320))
+
+        # the missing clip: exported without it, and said so
+        gone = r["gone"]
+        said = "Scene clip exported without its video"
+        self.assertEqual(gone["omissions"], [said])
+        self.assertEqual(gone["statuses"][-1], DONE + " ⚠️ " + said)
+        self.assertIn("[Export] ⚠️ " + said, log)
+        self.assertTrue(os.path.getsize(out["missing"]) > 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

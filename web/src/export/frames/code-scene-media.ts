@@ -1,0 +1,129 @@
+// Pictures and videos a code scene shows, read by the page and handed to the
+// scene's isolated frame as bitmaps. The frame's origin is opaque, so what it
+// loads itself (the asset layer, the media server, other sites) cannot be read
+// back; the page reads only media the scene names itself, so the frame gains
+// no reach beyond its own scene.
+import type { SceneMediaProvider, SceneMediaRequest } from '@/scene-runtime';
+import { loadExportImage, localPathOf } from './loaders';
+import { seekVideo, type ExportVideoPool } from './video-pool';
+
+export type VideoFrameAt = (source: string, sec: number) => Promise<VideoFrame | null>;
+
+const ASSET_PREFIX = 'asset://localhost/';
+
+let servedBase: string | null = null;
+/** Where the shell serves asset media from (the Linux loopback media server), or null. */
+function mediaServerBase(): string | null {
+  if (servedBase === null) {
+    const probe = document.createElement('source');
+    probe.src = ASSET_PREFIX;
+    servedBase = probe.src && probe.src !== ASSET_PREFIX ? probe.src : '';
+  }
+  return servedBase || null;
+}
+
+/** The asset address behind a media-server address (media elements of the page are rewritten to it). */
+export function assetAddressOf(url: string): string {
+  const base = mediaServerBase();
+  return base && url.startsWith(base) ? ASSET_PREFIX + url.slice(base.length) : url;
+}
+
+/** Whether the scene names the address itself: in its code text, or as its hook video. */
+export function sceneNamesMedia(url: string, code: string, named: string[]): boolean {
+  const forms = new Set<string>([url]);
+  const path = localPathOf(url);
+  if (path) forms.add(path).add('file://' + path);
+  try {
+    const u = new URL(url);
+    if (typeof location !== 'undefined' && u.origin === location.origin) forms.add(u.pathname + u.search);
+  } catch {
+    /* not an absolute address */
+  }
+  for (const f of forms) if (f && (named.includes(f) || namesWhole(code, f))) return true;
+  return false;
+}
+
+// The address as a whole literal in the code, not the start or end of a longer one.
+function namesWhole(code: string, address: string): boolean {
+  for (let i = code.indexOf(address); i >= 0; i = code.indexOf(address, i + 1)) {
+    const before = i > 0 ? code[i - 1]! : '';
+    const after = code[i + address.length] ?? '';
+    if (/^["'`\s(,=:{]?$/.test(before) && /^["'`\s),;}]?$/.test(after)) return true;
+  }
+  return false;
+}
+
+function readable(src: CanvasImageSource): boolean {
+  try {
+    const c = document.createElement('canvas');
+    c.width = 1;
+    c.height = 1;
+    const g = c.getContext('2d')!;
+    g.drawImage(src, 0, 0, 1, 1);
+    g.getImageData(0, 0, 1, 1);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/** A bitmap of `src` at its own size (a fresh copy the frame may keep). */
+function bitmapOf(src: CanvasImageSource, w: number, h: number): ImageBitmap | null {
+  if (!(w > 0 && h > 0) || !readable(src)) return null;
+  const c = new OffscreenCanvas(w, h);
+  c.getContext('2d')!.drawImage(src, 0, 0, w, h);
+  return c.transferToImageBitmap();
+}
+
+const nameOf = (url: string) => {
+  const last = (localPathOf(url) ?? url).split(/[?#]/)[0]!.split('/').pop() || url;
+  try {
+    return decodeURIComponent(last);
+  } catch {
+    return last;
+  }
+};
+
+export interface CodeSceneMediaInput {
+  label: string;
+  code: string;
+  /** Addresses the scene names outside its code (its hook video). */
+  named: string[];
+  pool: ExportVideoPool;
+  createdBlobUrls: string[];
+  videoFrameAt?: VideoFrameAt;
+  /** Records a line naming media the file goes without. */
+  omit: (line: string) => void;
+}
+
+export const withoutMediaText = (label: string, kind: 'image' | 'video', url: string) =>
+  'Scene ' + label + ' exported without its ' + (kind === 'video' ? 'video ' : 'picture ') + nameOf(url);
+
+/** Answers the frame's requests for one code scene. */
+export function codeSceneMediaProvider(input: CodeSceneMediaInput): SceneMediaProvider {
+  const pictures = new Map<string, Promise<HTMLImageElement | null>>();
+  const answer = async (req: SceneMediaRequest): Promise<ImageBitmap | null> => {
+    const address = assetAddressOf(req.url);
+    if (!sceneNamesMedia(address, input.code, input.named)) {
+      console.warn('[ExportFrames] a code scene asked for media it does not name:', req.url);
+      return null;
+    }
+    if (req.kind === 'image') {
+      let p = pictures.get(address);
+      if (!p) pictures.set(address, (p = loadExportImage(address, input.createdBlobUrls)));
+      const img = await p;
+      return img ? bitmapOf(img, img.naturalWidth, img.naturalHeight) : null;
+    }
+    const sec = Number.isFinite(req.sec) ? Math.max(0, req.sec) : 0;
+    const decoded = input.videoFrameAt ? await input.videoFrameAt(address, sec).catch(() => null) : null;
+    if (decoded) return bitmapOf(decoded, decoded.displayWidth, decoded.displayHeight);
+    const v = input.pool.syncTime(address, sec);
+    await seekVideo(v, sec);
+    return bitmapOf(v, v.videoWidth, v.videoHeight);
+  };
+  return async (req) => {
+    const bitmap = await answer(req).catch(() => null);
+    if (!bitmap) input.omit(withoutMediaText(input.label, req.kind, req.url));
+    return bitmap;
+  };
+}

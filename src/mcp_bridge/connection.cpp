@@ -242,6 +242,11 @@ private:
         std::size_t len = std::min<std::uint64_t>(head_.content_length, buf_.size() - body_start_);
         std::string body = text::utf8_lossy(std::string_view(buf_).substr(body_start_, len));
         std::string().swap(buf_);
+        // Liveness never waits behind long work: it is answered right here.
+        if (head_.method == "GET" && head_.path == "/health") {
+            BridgeReply reply = route_bridge_request(app_, head_.method, head_.path, body);
+            return write_bridge_response(reply.status, std::move(reply.body));
+        }
         try {
             route_threads().run([self = shared_from_this(), body = std::move(body)](bool waited) {
                 // A client that left while its request waited for a thread is

@@ -17,7 +17,7 @@ import unittest
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-from fennick_test import INVOKE, TempHome
+from fennick_test import INVOKE, TempHome, unread_bytes
 
 AUTH_ORDER = ["client_id", "redirect_uri", "response_type", "scope", "code_challenge",
               "code_challenge_method", "access_type", "prompt", "state"]
@@ -158,18 +158,6 @@ class Driver:
         self.proc.wait()
 
 
-def rx_queue(server_port, client_port):
-    """Bytes the studio's end of one loopback connection has not read yet."""
-    with open("/proc/net/tcp") as f:
-        for line in f.readlines()[1:]:
-            fields = line.split()
-            local, remote, state = fields[1], fields[2], fields[3]
-            if (state == "01" and int(local.split(":")[1], 16) == server_port
-                    and int(remote.split(":")[1], 16) == client_port):
-                return int(fields[4].split(":")[1], 16)
-    return None
-
-
 class SignInTest(unittest.TestCase):
     def run_signin(self, mode, wait_seconds=20, strays=False, delay="1", during=None, nofile=None):
         google = FakeGoogle(mode)
@@ -286,7 +274,7 @@ class SignInTest(unittest.TestCase):
             s.sendall(b"GET /?code=4%2F0Ab&sc")
             # The second write goes only once the studio has taken the first.
             local = s.getsockname()[1]
-            while rx_queue(port, local) != 0:
+            while unread_bytes(port, local) != 0:
                 self.assertLess(time.time(), deadline, "the first piece was never read")
                 time.sleep(0.02)
             s.sendall(b"ope=email&state=" + state.encode() + b" HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")

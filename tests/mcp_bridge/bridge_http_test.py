@@ -10,10 +10,12 @@ import stat
 import subprocess
 import tempfile
 import threading
+import time
 import unittest
 
 from bridge_support import PROBE, Bridge, raw_request, split_response
 from other_user import ReachableCopy, reachable_temp_root
+from fennick_test import unread_bytes
 
 PREFLIGHT = (b"HTTP/1.1 204 No Content\r\nAccess-Control-Allow-Origin: *\r\n"
              b"Access-Control-Allow-Methods: GET, POST, OPTIONS\r\n"
@@ -298,7 +300,13 @@ class RouteWorkTest(unittest.TestCase):
             # Every route thread waits on a download: more requests queue,
             # and their clients give up.
             waiting = [ingest_request() for _ in range(8)]
-            status, body = b.call("GET", "/health", token=False)  # the head reader is not held up
+            # Each is read (so queued) before its client leaves.
+            deadline = time.time() + 60
+            for s in waiting:
+                while unread_bytes(b.port, s.getsockname()[1]) != 0:
+                    self.assertLess(time.time(), deadline, "a request was never read")
+                    time.sleep(0.02)
+            status, body = b.call("GET", "/health", token=False)  # never queued behind long work
             self.assertEqual(status, 200)
             for s in waiting:
                 s.close()

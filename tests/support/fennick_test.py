@@ -68,3 +68,17 @@ class TempHome:
 
     def __exit__(self, *exc):
         self._dir.cleanup()
+
+
+def unread_bytes(server_port, client_port):
+    """Bytes the server's end of one loopback TCP connection (server port,
+    client port) has not read yet; None while the connection is not there.
+    Lets a test wait until a server has taken what a client sent."""
+    with open("/proc/net/tcp") as f:
+        for line in f.readlines()[1:]:
+            fields = line.split()
+            local, remote, state = fields[1], fields[2], fields[3]
+            if (state == "01" and int(local.split(":")[1], 16) == server_port
+                    and int(remote.split(":")[1], 16) == client_port):
+                return int(fields[4].split(":")[1], 16)
+    return None

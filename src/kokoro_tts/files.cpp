@@ -100,8 +100,11 @@ std::string http_status_line(long status) {
 Result<std::string> download_model(const fs::path& model, const std::string& url, const DownloadEvents& events) {
     std::error_code ec;
     if (fs::exists(model, ec)) {
-        if (auto st = load_kokoro_session(model); !st) return st.take_error();
-        return path_text(model);
+        auto st = load_kokoro_session(model);
+        if (st) return path_text(model);
+        // A file there that does not load (cut short by an older build, say)
+        // would block the model for good: a good download replaces it.
+        if (st.error().rfind("Load ONNX failed: ", 0) != 0) return st.take_error();
     }
     if (!model.parent_path().empty()) {
         fs::create_directories(model.parent_path(), ec);

@@ -304,6 +304,14 @@ class HostileModelServer(unittest.TestCase):
             server.mode = "good"
             self.assertEqual(d.call("kokoro_download_model")["value"], s.model)
             self.assertEqual(state(), (True, len(good), [MODEL]))
+            # A file in place that does not load (an older build's cut copy)
+            # is replaced by the next good download.
+            with open(s.model, "wb") as f:
+                f.write(good[:1000])
+            answer = s.one("kokoro_download_model", env={"FENNICK_MODEL_SERVER_URL": server.base("/m")})
+            self.assertEqual(answer.get("value"), s.model, answer)
+            with open(s.model, "rb") as f:
+                self.assertEqual(f.read(), good)
 
 
 if __name__ == "__main__":

@@ -127,7 +127,8 @@ class LiveDriver:
         self.order = []  # ids in the order their answers came
         self.events = []
         self.next_id = 1
-        threading.Thread(target=self._read, daemon=True).start()
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
 
     def _read(self):
         for line in self.proc.stdout:
@@ -170,6 +171,8 @@ class LiveDriver:
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
+        self.reader.join(CASE_BOUND)
+        self.proc.stdout.close()
 
 
 def env_for_hostile_tests(cap_bytes):

@@ -21,7 +21,6 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 JFK = os.path.join(ROOT, "deps/node_modules/nodejs-whisper/cpp/whisper.cpp/bindings/go/samples/jfk.wav")
 APP = "com.orlune.fennick"
 MISSING = " chưa được tải về máy. Vui lòng bấm Tải Model trước."
-LOAD_FAILED = "Failed to load Whisper context: Failed to create a new whisper context."
 DAMAGED = "Failed to load Whisper context: model file is damaged"
 
 
@@ -146,14 +145,16 @@ class Transcription(Case):
             self.assertEqual(r["value"]["language"], echo)
             self.check_segments(r["value"], 11.0)
 
-        # Deleting empties the slot and removes the file; the broken file then fails to load.
+        # Deleting empties the slot and removes the file; the broken file then
+        # fails to load and goes, so the download is offered again.
         self.assertEqual(d.call("delete_whisper_model", {"modelType": "base"}), {"id": 4, "ok": True, "value": None})
         self.assertFalse(os.path.exists(os.path.join(self.models, "ggml-base.bin")))
         gone = d.call("transcribe_whisper_local", {"pcm": self.jfk})
         self.assertEqual(gone["error"], "Model BASE" + MISSING)
         with open(os.path.join(self.models, "ggml-base.bin"), "wb") as f:
             f.write(b"not a model")
-        self.assertEqual(d.call("transcribe_whisper_local", {"pcm": self.jfk})["error"], LOAD_FAILED)
+        self.assertEqual(d.call("transcribe_whisper_local", {"pcm": self.jfk})["error"], DAMAGED)
+        self.assertFalse(os.path.exists(os.path.join(self.models, "ggml-base.bin")))
 
     def test_espeak_speech(self):
         self.install("ggml-small.bin")
@@ -399,7 +400,10 @@ class HostileModels(Case):
     def base_state(self, d):
         st = d.call("check_whisper_models_status")["value"]
         path = os.path.join(self.models, "ggml-base.bin")
-        data = open(path, "rb").read() if os.path.exists(path) else None
+        data = None
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                data = f.read()
         return st["base_exists"], st["base_size_bytes"], data, sorted(os.listdir(self.models))
 
     def test_crafted_models_are_refused_and_removed_without_a_crash(self):

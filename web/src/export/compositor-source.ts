@@ -3,7 +3,7 @@
 import { captionSettingsFromProject, type CaptionSegmentLike } from '@/captions';
 import { disposeExportLutRenderer, findSceneLut, isSceneLookActive, renderExportLutFrame } from '@/looks';
 import type { ExportFrameSource, FrameSetup } from './frame-source';
-import { ExportFrameCompositor, type ActiveSceneItem, type TimelineTrack } from './frames';
+import { ExportFrameCompositor, type ActiveSceneItem, type PreloadOptions, type TimelineTrack } from './frames';
 import { SceneVideoReaders, type ReaderStats } from './scene-video-readers';
 import { isCodeScene } from './timing';
 import { num, rec, str, type ExportScene } from './types';
@@ -30,6 +30,8 @@ function gradedFrame(comp: ExportFrameCompositor, media: SceneMedia, item: Activ
 export interface CompositorSourceOptions {
   /** Video scenes from sequential decoders where the web view has them (default true); false seeks the elements. */
   sequential?: boolean;
+  /** How the scenes' media are preloaded (the export's own bounds when absent). */
+  preload?: PreloadOptions;
 }
 
 export type CompositorFrameSource = ExportFrameSource & { readerStats(): ReaderStats };
@@ -87,6 +89,7 @@ export function compositorFrameSource(opts: CompositorSourceOptions = {}): Compo
             : undefined,
         },
         s.onProgress,
+        opts.preload,
       );
       tracks = trackTimelineOf(o.projectData);
       for (const v of comp.assets.loadedVideosMap.values()) {

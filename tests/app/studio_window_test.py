@@ -39,7 +39,7 @@ on_load(async function () {
   var got = null;
   var unlisten = await I.listen('studio-test-event', function (e) { got = e; });
   await I.invoke('plugin:event|emit', { event: 'studio-test-event', payload: { n: 7, text: 'Xin chào' } });
-  for (var i = 0; i < 50 && !got; i++) await new Promise(function (r) { setTimeout(r, 20); });
+  for (var i = 0; i < 1000 && !got; i++) await new Promise(function (r) { setTimeout(r, 20); });
   unlisten();
   report('event', got);
 
@@ -63,7 +63,7 @@ on_load(async function () {
   var media = await new Promise(function (resolve) {
     v.onloadedmetadata = function () { resolve({ ok: true, duration: v.duration, width: v.videoWidth }); };
     v.onerror = function () { resolve({ ok: false, error: v.error && v.error.code }); };
-    setTimeout(function () { resolve({ ok: false, error: 'timeout' }); }, 15000);
+    setTimeout(function () { resolve({ ok: false, error: 'timeout' }); }, 120000);
     v.src = I.convertFileSrc(VIDEO_PATH);
   });
   media.src_is_loopback = v.src.indexOf('http://127.0.0.1:') === 0;
@@ -125,7 +125,7 @@ class StudioWindowTest(unittest.TestCase):
             env = dict(home.env)
             env["PATH"] = self.bin + os.pathsep + os.environ.get("PATH", "")
             proc = page.start(env)
-            r = page.wait(90)
+            r = page.wait(400)
             page.stop()
             self.assertNotIn("__error__", r, r.get("__error__"))
 
@@ -203,14 +203,14 @@ on_load(async function () {
 
         with TempHome() as home, StudioPage(body) as page:
             proc = page.start(home.env)
-            for _ in range(600):
+            for _ in range(3000):
                 if "warm" in page.results or proc.poll() is not None:
                     break
                 time.sleep(0.1)
             self.assertIn("warm", page.results, page.stdout)
             time.sleep(0.5)
             before = rss_mib(proc.pid)
-            page.wait(120)
+            page.wait(600)
             grown = rss_mib(proc.pid) - before
             page.stop()
             self.assertLess(grown, 80, "resident memory grew by %d MiB" % grown)

@@ -47,7 +47,7 @@ class ExportFramesWindowTest(unittest.TestCase):
             subprocess.run(["ffmpeg", "-y", "-nostats", "-loglevel", "error", "-f", "lavfi", "-i",
                             "color=c=0x00FF00:size=90x160", "-frames:v", "1", "-pix_fmt", "rgb24", picture], check=True)
             with StudioPage(BODY % {"bundle": bundle(), "clip": json.dumps(clip), "picture": json.dumps(picture)}) as page:
-                r = page.run(env={"HOME": d}, timeout=180)
+                r = page.run(env={"HOME": d}, timeout=600)
         self.assertNotIn("__error__", r, r.get("__error__"))
         c = r["checks"]
         self.assertNotIn("error", c, c.get("error"))

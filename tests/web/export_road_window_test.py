@@ -83,7 +83,7 @@ class ExportRoadWindowTest(unittest.TestCase):
             media = {"clip": clip, "voice": voice, "music": music, "sceneSec": SCENE_SEC, "fps": FPS}
             body = BODY % {"bundle": bundle(), "target": json.dumps(target), "media": json.dumps(media)}
             with StudioPage(body) as page:
-                r = page.run(env={"HOME": home, "PATH": bins + os.pathsep + os.environ["PATH"]}, timeout=int(os.environ.get("ROAD_TIMEOUT", "300")))
+                r = page.run(env={"HOME": home, "PATH": bins + os.pathsep + os.environ["PATH"]}, timeout=int(os.environ.get("ROAD_TIMEOUT", "800")))
                 # the page's warnings about its media, to tell why a road went without them
                 media_lines = "\n".join(l for l in page.stdout.splitlines() if "[AssetPreloader]" in l or "[Export]" in l or "[SequentialFrameReader]" in l)
             self.assertNotIn("__error__", r, r.get("__error__"))

@@ -30,7 +30,7 @@ function gradedFrame(comp: ExportFrameCompositor, media: SceneMedia, item: Activ
 export interface CompositorSourceOptions {
   /** Video scenes from sequential decoders where the web view has them (default true); false seeks the elements. */
   sequential?: boolean;
-  /** The preloader's limits for scene videos. */
+  /** How the scenes' media are preloaded (the export's own bounds when absent). */
   preload?: PreloadOptions;
 }
 

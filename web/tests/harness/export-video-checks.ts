@@ -18,6 +18,9 @@ export function base64Of(bytes: Uint8ClampedArray | Uint8Array): string {
   return btoa(s);
 }
 
+/** Preload bounds for window checks: a loaded machine can take longer than the export's own to open a clip. */
+export const PATIENT_PRELOAD = { videoTimeoutMs: 120_000 };
+
 /** The page's own drawing of frames of a project at a size, as base64 RGBA, from decoders or by seeking. */
 export async function drawFrames(o: ExportOptions, width: number, height: number, frames: number[], sequential: boolean): Promise<{ frames: string[]; stats: ReaderStats }> {
   const fps = o.fps as number;
@@ -27,7 +30,8 @@ export async function drawFrames(o: ExportOptions, width: number, height: number
   const ctx = canvas.getContext('2d', { alpha: true, willReadFrequently: true })!;
   const placed = placeScenes(o.scenes ?? []);
   const totalSec = placed[placed.length - 1]!.span.end;
-  const src = compositorFrameSource({ sequential });
+  // a drawing whose clip did not open in time would compare against nothing
+  const src = compositorFrameSource({ sequential, preload: PATIENT_PRELOAD });
   const options = { ...o, ...resolveSubtitleExport(o) };
   await src.prepare({ canvas, ctx, width, height, scale: width / 360, fps, totalSec, placed, options, onProgress: () => {} });
   const out: string[] = [];

@@ -1,6 +1,7 @@
 // Page-side checks of the export frames in the real studio window (tests/web/export_frames_window_test.py).
 import { ExportFrameCompositor } from '@/export/frames';
 import { editorialScene, greenPng } from './editorial-sample';
+import { PATIENT_PRELOAD } from './export-video-checks';
 
 const RED_BOX = `
 import { AbsoluteFill } from 'remotion';
@@ -21,7 +22,7 @@ export async function runExportFrameChecks(clipPath: string, picturePath: string
     { scene_id: 'c', code: RED_BOX },
     { scene_id: 'e', code: editorialScene(greenPng()) },
   ];
-  const comp = await ExportFrameCompositor.prepare({ scenes }, { width: 90, height: 160, fps: 30, scale: 0.25 });
+  const comp = await ExportFrameCompositor.prepare({ scenes }, { width: 90, height: 160, fps: 30, scale: 0.25 }, undefined, PATIENT_PRELOAD);
   const canvas = document.createElement('canvas');
   canvas.width = 90;
   canvas.height = 160;

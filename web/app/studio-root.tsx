@@ -10,11 +10,11 @@ import type { FrameHooks } from '@/app-frame/frame-hooks';
 import { getApiBaseUrl, currentIdToken } from '@/cloud/client';
 import { uploadTempMedia } from '@/cloud/uploads';
 import { postHandOff } from '@/events/hand-off';
-import { useBridgeExports } from '@/export/bridge-export';
 import { setCloudRenderClient } from '@/export/cloud';
 
 const SignInModal = dynamic(() => import('@/account/SignInModal').then((m) => m.SignInModal), { ssr: false });
 const ProfileSidePanel = dynamic(() => import('@/account/ProfileSidePanel').then((m) => m.ProfileSidePanel), { ssr: false });
+const BridgeExports = dynamic(() => import('./bridge-exports'), { ssr: false });
 const AgentConnectModal = dynamic(() => import('@/agent/AgentConnectModal').then((m) => m.AgentConnectModal), { ssr: false });
 
 setCloudRenderClient({
@@ -35,8 +35,6 @@ export function StudioRoot() {
   const { user } = useTessalyAuth();
   const [signInOpen, setSignInOpen] = useState(false);
   const [profileOpen, setProfileOpen] = useState(false);
-  useBridgeExports();
-
   useEffect(() => {
     if (user) setSignInOpen(false);
   }, [user]);
@@ -58,6 +56,7 @@ export function StudioRoot() {
   return (
     <>
       <StudioPageRoot hooks={hooks} />
+      <BridgeExports />
       {signInOpen && <SignInModal isOpen onClose={() => setSignInOpen(false)} />}
       {profileOpen && <ProfileSidePanel isOpen onClose={() => setProfileOpen(false)} />}
     </>

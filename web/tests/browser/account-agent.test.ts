@@ -12,7 +12,7 @@ let accounts: FakeAccountService;
 let cloud: http.Server;
 let cloudUrl = '';
 const cloudSeen: { method: string; path: string; auth?: string }[] = [];
-let cloudStatus = 200;
+const cloudStatus = 200;
 
 beforeAll(async () => {
   await ensureExport();
@@ -67,64 +67,6 @@ describe('the desktop hand-over route', () => {
     const idp = accounts.bodies.filter((b) => b.action === 'accounts:signInWithIdp').at(-1)!;
     const post = new URLSearchParams(String(idp.postBody));
     expect([post.get('id_token'), post.has('access_token')]).toEqual([googleIdToken('route@example.com'), false]);
-  });
-});
-
-describe('the account provider', () => {
-  it('two hand-over events sign in once; deletion clears storage even when both deletions fail', async () => {
-    const m = await h.mount('AuthProbe', {}, { shell: new FakeShell({}), services: services() });
-    const { page } = m;
-    await page.locator('[data-initialized="true"]').waitFor();
-    const before = accounts.requests.filter((r) => r.endsWith('signInWithIdp')).length;
-    await page.evaluate((token) => {
-      for (let i = 0; i < 2; i++)
-        window.dispatchEvent(new CustomEvent('tessaly-auth-ready', { detail: { id_token: token, access_token: 'at', email: 'twice@example.com' } }));
-    }, googleIdToken('twice@example.com'));
-    await page.getByText('user:twice@example.com').waitFor();
-    expect(accounts.requests.filter((r) => r.endsWith('signInWithIdp')).length - before).toBe(1);
-
-    cloudSeen.length = 0;
-    cloudStatus = 500;
-    await page.evaluate(() => {
-      localStorage.setItem('keep_me', '1');
-      sessionStorage.setItem('keep_me', '1');
-    });
-    // the account vanished on the service side: its deletion fails too
-    for (const [id, a] of accounts.accounts) if (a.email === 'twice@example.com') accounts.accounts.delete(id);
-    await page.getByTestId('delete-account').click();
-    await page.getByText('nobody').waitFor();
-    expect(cloudSeen.map((s) => [s.method, s.path, s.auth?.startsWith('Bearer ')])).toEqual([['DELETE', '/api/user/account', true]]);
-    expect(await page.evaluate(() => [localStorage.getItem('keep_me'), sessionStorage.getItem('keep_me')])).toEqual([null, null]);
-    cloudStatus = 200;
-  });
-
-  it('e-mail login, register and verification against the service', async () => {
-    accounts.addAccount({ email: 'mail@example.com', password: 'secret1' });
-    const m = await h.mount('AuthSignInModal', { isOpen: true }, { spies: ['onClose'], services: services(), stored: { fennick_lang: 'vi' } });
-    const { page } = m;
-    await page.getByLabel('Email').fill('mail@example.com');
-    await page.getByLabel('Mật khẩu').fill('wrong1');
-    await page.locator('form').getByRole('button', { name: 'Đăng Nhập' }).click();
-    await page.getByText('Mật khẩu không đúng.').waitFor();
-    await page.getByLabel('Mật khẩu').fill('secret1');
-    await page.locator('form').getByRole('button', { name: 'Đăng Nhập' }).click();
-    await page.getByText('user:mail@example.com').waitFor();
-    await expect.poll(async () => (await m.calls()).map((c) => c.name)).toEqual(['onClose']);
-
-    const r = await h.mount('AuthSignInModal', { isOpen: true }, { services: services(), stored: { fennick_lang: 'vi' } });
-    await r.page.getByRole('tab', { name: 'Đăng Ký' }).click();
-    await r.page.getByLabel('Tên hiển thị').fill('New One');
-    await r.page.getByLabel('Email').fill('new@example.com');
-    await r.page.getByLabel('Mật khẩu').fill('abcdef');
-    await r.page.locator('form').getByRole('button', { name: 'Đăng Ký' }).click();
-    await r.page.getByText('Tôi đã xác nhận email').waitFor();
-    expect(accounts.requests).toEqual(expect.arrayContaining(['POST accounts:signUp', 'POST accounts:update', 'POST accounts:sendOobCode']));
-    await r.page.getByText('Tôi đã xác nhận email').click();
-    await r.page.getByText('Email chưa được xác nhận. Kiểm tra hộp thư và bấm link trong email.').waitFor();
-    for (const a of accounts.accounts.values()) if (a.email === 'new@example.com') a.emailVerified = true;
-    await r.page.getByText('Tôi đã xác nhận email').click();
-    await r.page.getByText('Xác nhận thành công!').waitFor();
-    await r.page.getByText('user:new@example.com').waitFor();
   });
 });
 

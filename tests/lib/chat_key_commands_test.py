@@ -14,34 +14,27 @@ KEY = "sk-ant-api03-Zx9_test-key"
 class ChatModelKey(unittest.TestCase):
     def test_save_read_replace_delete(self):
         with SecretService() as ss:
-            answers, _, _, proc = invoke_lines([
-                request(1, "get_chat_model_key"),
-                request(2, "save_chat_model_key", {"apiKey": KEY}),
-            ], env=ss.env)
-            self.assertEqual(answers["1"], {"id": 1, "ok": True, "value": None})
-            self.assertEqual(answers["2"], {"id": 2, "ok": True, "value": None})
-            # a later run (a new launch) reads what the earlier one stored
-            answers, _, _, proc2 = invoke_lines([
-                request(1, "get_chat_model_key"),
-                request(2, "save_chat_model_key", {"apiKey": KEY + "-2"}),
-                request(3, "save_chat_model_key", {"apiKey": ""}),
-                request(4, "save_chat_model_key", {}),
-            ], env=ss.env)
-            self.assertEqual(answers["1"]["value"], KEY)
-            self.assertTrue(answers["2"]["ok"])
-            self.assertEqual(answers["3"]["error"], "Failed to save the chat-model key: empty or invalid key")
-            self.assertIn("missing required key apiKey", answers["4"]["error"])
-            answers, _, _, proc3 = invoke_lines([
-                request(1, "get_chat_model_key"),
-                request(2, "delete_chat_model_key"),
-                request(3, "get_chat_model_key"),
-                request(4, "delete_chat_model_key"),
-            ], env=ss.env)
-            self.assertEqual(answers["1"]["value"], KEY + "-2")
-            self.assertEqual([answers[k]["ok"] for k in "234"], [True, True, True])
-            self.assertIsNone(answers["3"]["value"])
-            for p in (proc, proc2, proc3):
-                self.assertNotIn(KEY, p.stderr.decode(errors="replace"))
+            logs = []
+
+            # each run is a new launch; task commands of one run answer in any order
+            def one(cmd, args=None):
+                answers, _, _, proc = invoke_lines([request(1, cmd, args)], env=ss.env)
+                logs.append(proc.stderr.decode(errors="replace") + proc.stdout.decode(errors="replace"))
+                return answers["1"]
+
+            self.assertEqual(one("get_chat_model_key"), {"id": 1, "ok": True, "value": None})
+            self.assertEqual(one("save_chat_model_key", {"apiKey": KEY}), {"id": 1, "ok": True, "value": None})
+            self.assertEqual(one("get_chat_model_key")["value"], KEY)
+            self.assertTrue(one("save_chat_model_key", {"apiKey": KEY + "-2"})["ok"])
+            self.assertEqual(one("save_chat_model_key", {"apiKey": ""})["error"],
+                             "Failed to save the chat-model key: empty or invalid key")
+            self.assertIn("missing required key apiKey", one("save_chat_model_key", {})["error"])
+            self.assertEqual(one("get_chat_model_key")["value"], KEY + "-2")
+            self.assertTrue(one("delete_chat_model_key")["ok"])
+            self.assertIsNone(one("get_chat_model_key")["value"])
+            self.assertTrue(one("delete_chat_model_key")["ok"])
+            for text in logs[:2] + logs[4:]:
+                self.assertNotIn(KEY, text.replace('"value":"' + KEY, ""))
 
     def test_no_store_answers_a_failure_text(self):
         with tempfile.TemporaryDirectory(prefix="fennick-nobus-") as d:

@@ -24,7 +24,8 @@ SPEC:
    {"kind": "scaled", "input": "x", "scale": 0.5, "shape": [1, 1, 4, 4]}
        the named float input times scale, optionally reshaped.
   "no_output": true builds a graph that declares no output; "opset" picks the
-  opset (13 by default).
+  opset (13 by default); "pad_floats": n adds an unused weight of n floats
+  (a file of realistic size for download tests).
 """
 import json
 import math
@@ -97,6 +98,9 @@ def build(spec):
     else:
         raise ValueError("unknown output kind " + kind)
     outputs = [] if spec.get("no_output") else [helper.make_tensor_value_info("out", out_type, out_shape)]
+    pad = int(spec.get("pad_floats", 0))
+    if pad:
+        inits.append(helper.make_tensor("pad", TensorProto.FLOAT, [pad], b"\0" * (4 * pad), raw=True))
     graph = helper.make_graph(nodes, "stand_in", inputs, outputs, initializer=inits)
     model = helper.make_model(graph, opset_imports=[helper.make_opsetid("", spec.get("opset", 13))],
                               producer_name="fennick-tests")

@@ -52,3 +52,40 @@ export async function contextRate(): Promise<number> {
   await ctx.close().catch(() => {});
   return rate;
 }
+
+/** Resolves when `test` holds, checked on every animation frame; false after `ms`. */
+export async function until(test: () => boolean, ms: number): Promise<boolean> {
+  const end = performance.now() + ms;
+  while (!test()) {
+    if (performance.now() > end) return false;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  return true;
+}
+
+/** The button whose text is `label`, clicked. */
+export function clickButton(label: string): boolean {
+  const b = Array.from(document.querySelectorAll('button')).find((x) => x.textContent?.trim() === label);
+  if (!b || b.disabled) return false;
+  b.click();
+  return true;
+}
+
+/** Records the names of the commands the page calls from now on. */
+export function recordCommands(): string[] {
+  const names: string[] = [];
+  const w = window as unknown as { __VANTREL_INTERNALS__: { invoke: (cmd: string, ...rest: unknown[]) => Promise<unknown> } };
+  const inner = w.__VANTREL_INTERNALS__.invoke.bind(w.__VANTREL_INTERNALS__);
+  w.__VANTREL_INTERNALS__.invoke = (cmd: string, ...rest: unknown[]) => {
+    names.push(cmd);
+    return inner(cmd, ...rest);
+  };
+  return names;
+}
+
+/** Sets a React-controlled input's value as typing would. */
+export function typeInto(el: HTMLInputElement | HTMLTextAreaElement, value: string): void {
+  const proto = el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+  Object.getOwnPropertyDescriptor(proto, 'value')!.set!.call(el, value);
+  el.dispatchEvent(new Event('input', { bubbles: true }));
+}

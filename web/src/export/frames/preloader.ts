@@ -163,7 +163,7 @@ async function loadVideo(source: string, timeoutMs: number, localTimeoutMs: numb
     };
     // a local file still loading is given the longer bound; a remote one is not waited for beyond the limit
     const check = () => {
-      const loading = v.networkState === HTMLMediaElement.NETWORK_LOADING && !v.error;
+      const loading = !v.error && v.networkState !== HTMLMediaElement.NETWORK_NO_SOURCE;
       if (local && loading && performance.now() - started < localTimeoutMs) {
         timer = setTimeout(check, 250);
         return;

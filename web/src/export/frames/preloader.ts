@@ -151,7 +151,8 @@ async function loadVideo(source: string, timeoutMs: number, localTimeoutMs: numb
     position: 'fixed', top: '0', left: '0', width: '320px', height: '180px', opacity: '0.001', zIndex: '-99999', pointerEvents: 'none',
   });
   document.body.appendChild(v);
-  const local = !isRemote(url);
+  // the studio's own files (asset layer, its media server behind it, object URLs); other servers get the plain limit
+  const local = /^(asset:|blob:|data:|https?:\/\/asset\.localhost\/)/i.test(url);
   await new Promise<void>((resolve) => {
     const events = ['loadedmetadata', 'loadeddata', 'canplay', 'error'];
     const started = performance.now();

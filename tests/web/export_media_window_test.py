@@ -24,7 +24,7 @@ on_load(async function () {
     report('slow', await road.runMediaExport({ kind: 'clip', clip: m.clip, outputPath: m.slow }));
     report('gone', await road.runMediaExport({ kind: 'clip', clip: m.gone, outputPath: m.missing }));
   } catch (e) {
-    report('__error__', String(e && e.stack || e));
+    report('__error__', String(e && (e.message + ' ' + e.stack) || e));
   }
   done();
 });

@@ -4,6 +4,8 @@
 // back; the page reads only media the scene names itself, so the frame gains
 // no reach beyond its own scene.
 import type { SceneMediaProvider, SceneMediaRequest } from '@/scene-runtime';
+// DOM reading only (no scene code): shared with the isolated frame
+import { readsPixels } from '@/scene-runtime/frame/capture';
 import { loadExportImage, localPathOf } from './loaders';
 import { seekVideo, type ExportVideoPool } from './video-pool';
 
@@ -53,23 +55,9 @@ function namesWhole(code: string, address: string): boolean {
   return false;
 }
 
-function readable(src: CanvasImageSource): boolean {
-  try {
-    const c = document.createElement('canvas');
-    c.width = 1;
-    c.height = 1;
-    const g = c.getContext('2d')!;
-    g.drawImage(src, 0, 0, 1, 1);
-    g.getImageData(0, 0, 1, 1);
-    return true;
-  } catch {
-    return false;
-  }
-}
-
 /** A bitmap of `src` at its own size (a fresh copy the frame may keep). */
 function bitmapOf(src: CanvasImageSource, w: number, h: number): ImageBitmap | null {
-  if (!(w > 0 && h > 0) || !readable(src)) return null;
+  if (!(w > 0 && h > 0) || !readsPixels(src)) return null;
   const c = new OffscreenCanvas(w, h);
   c.getContext('2d')!.drawImage(src, 0, 0, w, h);
   return c.transferToImageBitmap();

@@ -151,7 +151,8 @@ async function loadVideo(source: string, timeoutMs: number, localTimeoutMs: numb
     position: 'fixed', top: '0', left: '0', width: '320px', height: '180px', opacity: '0.001', zIndex: '-99999', pointerEvents: 'none',
   });
   document.body.appendChild(v);
-  const local = !isRemote(url);
+  // the studio's own files (asset layer, its media server behind it, object URLs); other servers get the plain limit
+  const local = /^(asset:|blob:|data:|https?:\/\/asset\.localhost\/)/i.test(url);
   await new Promise<void>((resolve) => {
     const events = ['loadedmetadata', 'loadeddata', 'canplay', 'error'];
     const started = performance.now();
@@ -163,7 +164,7 @@ async function loadVideo(source: string, timeoutMs: number, localTimeoutMs: numb
     };
     // a local file still loading is given the longer bound; a remote one is not waited for beyond the limit
     const check = () => {
-      const loading = v.networkState === HTMLMediaElement.NETWORK_LOADING && !v.error;
+      const loading = !v.error && v.networkState !== HTMLMediaElement.NETWORK_NO_SOURCE;
       if (local && loading && performance.now() - started < localTimeoutMs) {
         timer = setTimeout(check, 250);
         return;

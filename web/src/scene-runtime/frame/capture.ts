@@ -252,20 +252,23 @@ function cropTo(src: Rect, dst: Rect, clip: Rect): { src: Rect; dst: Rect } {
   return { src: { x: src.x + (c.x - dst.x) * kx, y: src.y + (c.y - dst.y) * ky, w: c.w * kx, h: c.h * ky }, dst: c };
 }
 
-/** Reads one pixel through a fresh canvas: false when the element would taint what it is drawn on. */
-function readable(el: Media): boolean {
-  if (handed.has(el)) return true;
+/** Reads one pixel through a fresh canvas: false when the source would taint what it is drawn on. */
+export function readsPixels(src: CanvasImageSource): boolean {
   try {
     const c = document.createElement('canvas');
     c.width = 1;
     c.height = 1;
     const g = c.getContext('2d')!;
-    g.drawImage(el, 0, 0, 1, 1, 0, 0, 1, 1);
+    g.drawImage(src, 0, 0, 1, 1, 0, 0, 1, 1);
     g.getImageData(0, 0, 1, 1);
     return true;
   } catch {
     return false;
   }
+}
+
+function readable(el: Media): boolean {
+  return handed.has(el) || readsPixels(el);
 }
 
 interface Plan {

@@ -91,6 +91,7 @@ export function DialogueScene({ scene, swapSpeakers }: DialogueSceneProps) {
           <span style={{ display: 'inline-block', opacity: 0.2 + 0.8 * fade, transform: `translateY(${3 * (1 - fade)}px)` }}>{chunk.text}</span>
         </div>
         <div
+          data-bubble-tail=""
           style={{
             position: 'absolute',
             top: '100%',

@@ -126,6 +126,25 @@ describe('drawing and sound helpers', () => {
     expect(mvTimelineFrame({ startFrame: 600 }, 45, 30)).toBe(690);
   });
 
+  it.each([
+    [120, 30],
+    [90, 40],
+  ])('finds %s bpm (lag %s) in generated kicks, beats within a frame of them', (bpm, lag) => {
+    const rate = 8000;
+    const samples = new Float32Array(rate * 12);
+    const kicks: number[] = [];
+    for (let t = 0.25; t < 12; t += 60 / bpm) {
+      kicks.push(t);
+      const at = Math.round(t * rate);
+      for (let i = 0; i < 0.12 * rate && at + i < samples.length; i++) samples[at + i] = 0.9 * Math.exp(-i / (0.03 * rate)) * Math.sin((2 * Math.PI * 60 * i) / rate);
+    }
+    const a = analyzeSongAudio(samples, rate, 'gen');
+    expect(a.bpm).toBe(3600 / lag);
+    expect(a.beats.length).toBeGreaterThan(10);
+    for (const b of a.beats.slice(0, kicks.length)) expect(Math.min(...kicks.map((k) => Math.abs(k - b)))).toBeLessThanOrEqual(1 / 60 + 1e-9);
+    expect(a.downbeats).toEqual(a.beats.filter((_, i) => i % 4 === 0));
+  });
+
   it('finds no tempo and no NaN in silence', () => {
     const a = analyzeSongAudio(new Float32Array(8000), 8000, 'x');
     expect(a.bpm).toBe(0);

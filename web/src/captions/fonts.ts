@@ -60,6 +60,8 @@ export const BUNDLED_FONTS: BundledFont[] = [
   { family: 'Cinzel', pkg: 'cinzel', weights: STD, italicWeights: [], subsets: LX },
   { family: 'Abril Fatface', pkg: 'abril-fatface', weights: [400], italicWeights: [], subsets: LX },
   { family: 'Permanent Marker', pkg: 'permanent-marker', weights: [400], italicWeights: [], subsets: ['latin'] },
+  { family: 'Nunito', pkg: 'nunito', weights: [400, 700, 800, 900], italicWeights: [], subsets: LVN },
+  { family: 'JetBrains Mono', pkg: 'jetbrains-mono', weights: [400, 700], italicWeights: [], subsets: LVN },
   { family: 'Pixelify Sans', pkg: 'pixelify-sans', weights: [400, 600, 700], italicWeights: [], subsets: LX },
 ];
 

@@ -10,7 +10,7 @@ import type { FinancialScene } from '@/finance/types';
 import { applyHookVideo, type HookScene } from '@/video/hook-video';
 import { DynamicSceneErrorBoundary } from './DynamicSceneErrorBoundary';
 import { IsolatedSceneView } from './IsolatedSceneView';
-import { ModularRenderer } from './ModularRenderer';
+import { ModularRenderer, type BuiltinCaptionInputs } from './ModularRenderer';
 import { durationUpdate, sceneDesignSize, type DurationUpdate, type RuntimeScene } from './scene-model';
 
 export const DEFAULT_BG = '#060B18';
@@ -33,6 +33,7 @@ export interface DynamicSceneRendererProps {
   vocabPosY?: number;
   vocabFontSize?: number;
   hideVideo?: boolean;
+  captionInputs?: BuiltinCaptionInputs;
 }
 
 function initialBox(w: number, h: number) {
@@ -154,6 +155,12 @@ export function DynamicSceneRenderer(props: DynamicSceneRendererProps) {
         showSceneCards={props.showSceneCards}
         showWhisperSubs={props.showWhisperSubs}
         subsPosY={props.subsPosY}
+        swapSpeakers={props.swapSpeakers}
+        onSubsClick={props.onSubsClick}
+        videoPosX={props.videoPosX}
+        videoPosY={props.videoPosY}
+        videoScale={props.videoScale}
+        captionInputs={props.captionInputs}
         onDurationDetected={reportDuration}
       />
     </div>

@@ -7,18 +7,14 @@ import { AbsoluteFill, spring, useCurrentFrame, useVideoConfig } from '@/playbac
 import { SynchronizedVideoScenePlayer } from './SynchronizedVideoScenePlayer';
 import { CARDS_HIDDEN_STYLES, SUBS_HIDDEN_STYLES, lookupStyleScene } from './style-scene-registry';
 import { sceneStyleOf, type RuntimeScene } from './scene-model';
+import { newsHeadline } from '@/style-scenes/media-model';
+import '@/style-scenes/register';
 
 export const PLAIN_STYLES = ['', 'custom_empty', 'empty_project', 'clean', 'none', 'raw_video', 'video_only'];
 const TYPING_STYLES = ['apple_modern_motion', 'tech_ui', 'vector_motion'];
 const NEWS_STYLES = ['video_news_60s', 'news_video', 'breaking_news', 'video_news'];
 
-/** The news layout's headline: its own, else a title that is not a placeholder, else the hook text. */
-export function newsHeadline(scene: RuntimeScene): string {
-  const title = typeof scene.title === 'string' ? scene.title : '';
-  if (typeof scene.headline === 'string' && scene.headline) return scene.headline;
-  if (title && !title.startsWith('Scene') && !title.startsWith('Bản Tin Thời Sự #')) return title;
-  return typeof scene.hook_text === 'string' ? scene.hook_text : '';
-}
+export { newsHeadline };
 
 function NewsCard({ scene }: { scene: RuntimeScene }) {
   const frame = useCurrentFrame();
@@ -67,6 +63,25 @@ export interface ModularRendererProps {
   showWhisperSubs?: boolean;
   subsPosY?: string | number;
   onDurationDetected?: (sec: number) => void;
+  swapSpeakers?: boolean;
+  onSubsClick?: () => void;
+  videoPosX?: number;
+  videoPosY?: number;
+  videoScale?: number;
+  /** Caption inputs of the editors, handed to the built-in scenes that draw captions. */
+  captionInputs?: BuiltinCaptionInputs;
+}
+
+export interface BuiltinCaptionInputs {
+  captionSegments?: unknown[];
+  originalCaptionSegments?: unknown[];
+  translatedCaptionSegments?: unknown[];
+  subtitleMode?: string;
+  captionFontSize?: number;
+  transCaptionFontSize?: number;
+  captionTextColor?: string;
+  captionFontFamily?: string;
+  transCaptionFontFamily?: string;
 }
 
 function clamp(v: unknown, lo: number, hi: number, fallback: number): number {
@@ -145,7 +160,8 @@ function HandDrawnCard({ scene }: { scene: RuntimeScene }) {
   );
 }
 
-export function ModularRenderer({ scene, visualStyle, bgColor, hideVideo, showSceneCards, showWhisperSubs, subsPosY, onDurationDetected }: ModularRendererProps) {
+export function ModularRenderer(props: ModularRendererProps) {
+  const { scene, visualStyle, bgColor, hideVideo, showSceneCards, showWhisperSubs, subsPosY, onDurationDetected } = props;
   const style = sceneStyleOf(scene, visualStyle);
   const key = style.trim().toLowerCase();
   const video = typeof scene.video_url === 'string' && scene.video_url ? scene.video_url : undefined;
@@ -190,7 +206,18 @@ export function ModularRenderer({ scene, visualStyle, bgColor, hideVideo, showSc
   const Builtin = lookupStyleScene(key);
   if (Builtin) {
     // registered once at start-up, so the same component for the same style
+    // a prop left undefined lets the component's own default and the scene's field stand
+    const given = (o: Record<string, unknown>) => Object.fromEntries(Object.entries(o).filter(([, v]) => v !== undefined));
     return createElement(Builtin, {
+      ...given({
+        subsPosY,
+        swapSpeakers: props.swapSpeakers,
+        onSubsClick: props.onSubsClick,
+        videoPosX: props.videoPosX,
+        videoPosY: props.videoPosY,
+        videoScale: props.videoScale,
+        ...(props.captionInputs ?? {}),
+      }),
       scene,
       showSceneCards: showSceneCards && !CARDS_HIDDEN_STYLES.includes(key),
       showWhisperSubs: showWhisperSubs && !SUBS_HIDDEN_STYLES.includes(key),

@@ -20,6 +20,8 @@ export interface SynchronizedVideoScenePlayerProps {
   maintainPitch?: boolean;
   onDurationDetected?: (sec: number) => void;
   onLoadedMetadata?: () => void;
+  /** The video's own size, once its metadata is in. */
+  onVideoSize?: (width: number, height: number) => void;
   lutId?: string | null;
   lutIntensity?: number;
   lutEnabled?: boolean;
@@ -89,8 +91,10 @@ export function SynchronizedVideoScenePlayer(props: SynchronizedVideoScenePlayer
       effectTime={props.effectTime}
       effectProgress={props.effectProgress}
       effectIntensity={props.effectIntensity}
-      onLoadedMetadata={() => {
+      onLoadedMetadata={(e) => {
         sync.handleLoadedMetadata();
+        const el = e.target as HTMLVideoElement | null;
+        if (el && el.videoWidth > 0 && el.videoHeight > 0) props.onVideoSize?.(el.videoWidth, el.videoHeight);
         onLoadedMetadata?.();
       }}
       style={{ position: 'absolute', inset: 0, width: '100%', height: '100%', objectFit: 'cover', pointerEvents: 'none', ...style }}

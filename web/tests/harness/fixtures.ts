@@ -33,6 +33,8 @@ const RECIPES: Record<string, string[]> = {
   'silent.mp4': ['-f', 'lavfi', '-i', 'testsrc=size=160x120:rate=10:duration=1', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'],
   // a 100x100 pure green picture
   'green.png': ['-f', 'lavfi', '-i', 'color=c=0x00FF00:size=100x100', '-frames:v', '1', '-pix_fmt', 'rgb24'],
+  // one frame of the test pattern, for scenes that show a picture
+  'pattern.png': ['-f', 'lavfi', '-i', 'testsrc=size=320x240:rate=1', '-frames:v', '1', '-pix_fmt', 'rgb24'],
 };
 
 export type FixtureName = keyof typeof RECIPES & string;

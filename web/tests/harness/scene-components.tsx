@@ -22,14 +22,20 @@ export function ScenePreviewAtClock({
   visualStyle,
   width = 180,
   height = 320,
+  compWidth = 1080,
+  compHeight = 1920,
+  durationInFrames = 120,
 }: {
   scenes: Record<string, unknown>[];
   frame: number;
   visualStyle?: string;
   width?: number;
   height?: number;
+  compWidth?: number;
+  compHeight?: number;
+  durationInFrames?: number;
 }) {
-  const timing = { frame, fps: 30, durationInFrames: 120, width: 1080, height: 1920, startFrame: 0, compositionDurationInFrames: 120 };
+  const timing = { frame, fps: 30, durationInFrames, width: compWidth, height: compHeight, startFrame: 0, compositionDurationInFrames: durationInFrames };
   return (
     <TimingContext.Provider value={timing}>
       <div data-testid="stage" style={{ position: 'relative', width, height, overflow: 'hidden' }}>

@@ -7,7 +7,7 @@ import { applyHookVideo, resolveSceneVideoSource, type HookScene, type SourceSce
 import { drawSceneElements, type ActiveSceneItem, type Json } from './elements';
 import { HeadlessExport, isEditorialLayerScene, type IsolatedSceneHandle, type OpenIsolatedScene } from './headless';
 import { AssetPreloader, disposeAssets, sceneIdOf, sceneKeys, sceneStyleOf, type ExportAssetInput, type PreloadedAssets, type PreloadProgress, type PreloadOptions } from './preloader';
-import { pickStyleFrameRenderer, type CaptionSegment, type StyleFrameInput } from './styles';
+import { STYLE_FRAME_RENDERERS, pickStyleFrameRenderer, type CaptionSegment, type StyleFrameInput } from './styles';
 import { drawTrackTimeline, type TimelineTrack } from './track-timeline';
 import { ExportVideoPool, seekVideo, VIDEO_FRAME_FAILED } from './video-pool';
 import { codeSceneMediaProvider, type VideoFrameAt } from './code-scene-media';
@@ -71,6 +71,11 @@ const num = (v: unknown, d: number) => (typeof v === 'number' && Number.isFinite
 const IMAGE_IN_CODE = /https:\/\/[^\s"'`)]+?\.(?:png|jpe?g|webp)(?=[\s"'`)?#]|$)/gi;
 
 /** The https picture addresses a scene's code names, plus its `asset_urls`. */
+/** Whether a scene of the project is drawn by the music-video renderer, whose drawing loads on demand. */
+export function holdsMusicVideo(project: ExportFrameProject): boolean {
+  return project.scenes.some((sc) => pickStyleFrameRenderer(sceneStyleOf(sc, project.visualStyle), sc.is_movie_blur_fx === true) === STYLE_FRAME_RENDERERS.musicVideo);
+}
+
 export function codeSceneImageUrls(scene: Json): string[] {
   const code = typeof scene.code === 'string' ? scene.code : '';
   const found = code.match(IMAGE_IN_CODE) ?? [];
@@ -96,6 +101,7 @@ export class ExportFrameCompositor {
   static async prepare(project: ExportFrameProject, options: CompositorOptions, onProgress?: PreloadProgress, preload?: PreloadOptions) {
     const assets = await AssetPreloader(project, onProgress, preload);
     await ensureCaptionFonts(STYLE_FONTS);
+    if (holdsMusicVideo(project)) await import('@/music/export-drawer');
     return new ExportFrameCompositor(project, assets, options);
   }
 

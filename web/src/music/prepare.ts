@@ -1,4 +1,5 @@
 // From a song file and its lyrics to the analysed, timed input of a music video.
+import { authenticatedFetch, getApiBaseUrl } from '@/cloud/client';
 import { readFileAsBase64Bytes } from '@/desktop/native-reads';
 import { analyzeSongAudio } from './analysis';
 import { normalizeLyricsText, parseLyricsSrt } from './lyrics';
@@ -19,6 +20,9 @@ export type PrepareStep = 'read' | 'decode' | 'analyse' | 'align' | 'master';
 
 /** The fetch the song-analysis request goes through (the signed-in cloud client's, which adds the token). */
 export type AlignFetch = (path: string, init: RequestInit) => Promise<Response>;
+
+/** The signed-in cloud client's fetch, on the cloud's base address. */
+const cloudAlignFetch: AlignFetch = (path, init) => authenticatedFetch(getApiBaseUrl() + path, init, true);
 
 async function readInput(path: string): Promise<Uint8Array<ArrayBuffer>> {
   if (!path.trim()) throw new Error('Hãy chọn file MP3/WAV và SRT.');
@@ -81,10 +85,9 @@ export async function prepareMusicInput(
   const audio = analyzeSongAudio(monoSamples(decoded), decoded.sampleRate, audioPath);
   let lyrics = parseLyricsSrt(text);
   if (useServerAlignment) {
-    if (!options.alignFetch) throw new Error('Backend không trả kết quả forced alignment hợp lệ.');
     options.onStep?.('align');
     const name = audioPath.split(/[\\/]/).pop() || 'song.mp3';
-    lyrics = await requestSongAlignment(options.alignFetch, audioBytes, name, text);
+    lyrics = await requestSongAlignment(options.alignFetch ?? cloudAlignFetch, audioBytes, name, text);
   }
   if (lyrics.lines.length === 0) throw new Error('Lời thuần cần forced alignment. Chế độ ước lượng cần SRT có timestamp.');
   if (lyrics.lines.some((l) => l.e > audio.duration + 0.2)) throw new Error('Timestamp lời vượt quá thời lượng audio. Hãy kiểm tra lại cặp MP3/SRT.');

@@ -104,14 +104,18 @@ class FakeGoogle:
 
 
 def fake_browser_dir(delay):
-    """An `open` on PATH: takes "-- <url>", follows redirects in the background."""
+    """An `open` on PATH: takes "-- <url>", follows redirects in the background,
+    after `delay` seconds and once the file "go" exists in its folder (made at
+    once unless the test holds the browser back)."""
     d = tempfile.mkdtemp(prefix="fennick-browser-")
     page = os.path.join(d, "page.html")
+    gate = os.path.join(d, "go")
     script = os.path.join(d, "open")
     with open(script, "w") as f:
         f.write("#!/bin/sh\n[ \"$1\" = \"--\" ] && shift\n"
-                "( sleep %s; curl -s -L --max-time 20 -o '%s' \"$1\" ) >/dev/null 2>&1 &\nexit 0\n"
-                % (delay, page))
+                "( sleep %s; i=0; while [ ! -e '%s' ] && [ $i -lt 1200 ]; do sleep 0.1; i=$((i+1)); done;"
+                " curl -s -L --max-time 20 -o '%s' \"$1\" ) >/dev/null 2>&1 &\nexit 0\n"
+                % (delay, gate, page))
     os.chmod(script, os.stat(script).st_mode | stat.S_IEXEC)
     return d, page
 
@@ -159,10 +163,12 @@ class Driver:
 
 
 class SignInTest(unittest.TestCase):
-    def run_signin(self, mode, wait_seconds=20, strays=False, delay="1", during=None, nofile=None):
+    def run_signin(self, mode, wait_seconds=20, strays=False, delay="1", during=None, nofile=None, hold_browser=False):
         google = FakeGoogle(mode)
         self.addCleanup(google.close)
         bdir, page = fake_browser_dir(delay)
+        if not hold_browser:
+            open(os.path.join(bdir, "go"), "w").close()
         with TempHome() as home:
             env = dict(os.environ)
             env.update(home.env)
@@ -194,6 +200,9 @@ class SignInTest(unittest.TestCase):
                 s2.close()
             if during:
                 stray_socks += during(port, google)
+            if hold_browser:
+                # The browser comes back only once `during` is done.
+                open(os.path.join(bdir, "go"), "w").close()
             ev = d.wait_for(lambda l: l.get("event", "").startswith("google-auth-"), wait_seconds + 15)
             self.assertIsNotNone(ev, "no sign-in outcome")
             script = d.wait_for(lambda l: "eval" in l, 5)
@@ -257,7 +266,7 @@ class SignInTest(unittest.TestCase):
                 socks.append(s)
             return socks
 
-        google, ev, script, html, _ = self.run_signin("ok", delay="2", during=flood, nofile=256)
+        google, ev, script, html, _ = self.run_signin("ok", wait_seconds=90, delay="0", during=flood, nofile=256, hold_browser=True)
         self.assertEqual(ev["event"], "google-auth-result", ev)
         self.assertEqual(google.problems, [])
         self.assertIn("Đăng nhập thành công", html)

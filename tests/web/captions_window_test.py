@@ -3,6 +3,7 @@ load from the embedded page, Vietnamese with stacked diacritics draws in Be
 Vietnam Pro (kept as a picture in build/test-artefacts/), and the clean painter
 and the export's modes draw as in Chromium."""
 import base64
+import json
 import os
 import subprocess
 import unittest
@@ -28,7 +29,8 @@ on_load(async function () {
 def bundle():
     out = subprocess.run(
         ["npx", "--no-install", "esbuild", "tests/harness/caption-window-entry.ts", "--bundle", "--format=iife",
-         "--platform=browser", "--target=es2020", "--tsconfig=tsconfig.json", "--log-level=error"],
+         "--platform=browser", "--target=es2020", "--tsconfig=tsconfig.json", "--log-level=error",
+         "--define:process.env=" + json.dumps({"NODE_ENV": "production"})],
         cwd=WEB, check=True, capture_output=True)
     return out.stdout.decode()
 

@@ -25,7 +25,8 @@ on_load(async function () {
 def bundle():
     out = subprocess.run(
         ["npx", "--no-install", "esbuild", "tests/harness/window-entry.ts", "--bundle", "--format=iife",
-         "--platform=browser", "--target=es2020", "--jsx=automatic", "--tsconfig=tsconfig.json", "--log-level=error"],
+         "--platform=browser", "--target=es2020", "--jsx=automatic", "--tsconfig=tsconfig.json", "--log-level=error",
+         "--define:process.env=" + json.dumps({"NODE_ENV": "production"})],
         cwd=WEB, check=True, capture_output=True)
     return out.stdout.decode()
 

@@ -4,6 +4,8 @@ import { useEffect, useState } from 'react';
 
 /** How long the hero keeps moving after the user's last input. */
 export const AMBIENT_IDLE_MS = 15_000;
+/** How long it moves after the page opens before any input: a short greeting, not a minute of idle drawing. */
+export const AMBIENT_START_MS = 3_000;
 
 const INPUT_EVENTS = ['pointermove', 'pointerdown', 'keydown', 'wheel', 'touchstart'] as const;
 
@@ -14,19 +16,19 @@ const INPUT_EVENTS = ['pointermove', 'pointerdown', 'keydown', 'wheel', 'touchst
  * view's compositor, in software where there is no GPU; an untouched,
  * hidden or unfocused window costs nothing this way.
  */
-export function useAmbientMotion(idleMs: number = AMBIENT_IDLE_MS): boolean {
+export function useAmbientMotion(idleMs: number = AMBIENT_IDLE_MS, startMs: number = AMBIENT_START_MS): boolean {
   const [running, setRunning] = useState(true);
   useEffect(() => {
     let blurred = false;
     let idle = false;
     let timer: number | undefined;
     const update = () => setRunning(!document.hidden && !blurred && !idle);
-    const armIdle = () => {
+    const armIdle = (ms: number = idleMs) => {
       window.clearTimeout(timer);
       timer = window.setTimeout(() => {
         idle = true;
         update();
-      }, idleMs);
+      }, ms);
     };
     const onInput = () => {
       armIdle();
@@ -44,7 +46,7 @@ export function useAmbientMotion(idleMs: number = AMBIENT_IDLE_MS): boolean {
       onInput();
       update();
     };
-    armIdle();
+    armIdle(Math.min(startMs, idleMs));
     update();
     for (const type of INPUT_EVENTS) window.addEventListener(type, onInput, { passive: true, capture: true });
     window.addEventListener('blur', onBlur);
@@ -57,6 +59,6 @@ export function useAmbientMotion(idleMs: number = AMBIENT_IDLE_MS): boolean {
       window.removeEventListener('focus', onFocus);
       document.removeEventListener('visibilitychange', update);
     };
-  }, [idleMs]);
+  }, [idleMs, startMs]);
   return running;
 }

@@ -6,6 +6,7 @@ the page hands them over); a local clip that the media server is slow to serve
 clip that is missing is named in the final status and the log."""
 import json
 import os
+import shutil
 import subprocess
 import tempfile
 import unittest
@@ -33,7 +34,7 @@ on_load(async function () {
 DONE = "🎉 Kết xuất video MP4 thành công!"
 # held before each media-server answer, past the preloader's limit the page is given (1 s)
 DELAY_MS = 2500
-FRAMES = 5  # 0.5 s at 10 fps
+FRAMES = 10  # the 0.5 s scene in an export of at least 1 s, at 10 fps
 
 
 def near(pixel, colour, tol=28):
@@ -47,20 +48,22 @@ def pixel(frame, x, y, w=360):
 
 class ExportMediaWindowTest(unittest.TestCase):
     def test_own_media_slow_and_missing_clips(self):
-        with tempfile.TemporaryDirectory(prefix="fennick-export-media-") as home:
-            movies = os.path.join(home, "Movies")
-            project = os.path.join(home, "project", "media")
-            os.makedirs(movies)
-            os.makedirs(project)
-            picture, clip = os.path.join(project, "green.png"), os.path.join(project, "blue clip.mp4")
-            ffmpeg("-f", "lavfi", "-i", "color=c=0x00FF00:size=90x80", "-frames:v", "1", "-pix_fmt", "rgb24", picture)
-            ffmpeg("-f", "lavfi", "-i", "color=c=0x0000FF:size=360x640:rate=30:duration=2", "-c:v", "libx264",
-                   "-pix_fmt", "yuv420p", clip)
-            out = {k: os.path.join(movies, k + ".mp4") for k in ("own", "slow", "missing")}
-            media = dict(picture=picture, clip=clip, gone=os.path.join(project, "gone.mp4"), **out)
-            with StudioPage(BODY % {"bundle": bundle(), "media": json.dumps(media)}) as page:
-                r = page.run(env={"HOME": home, "FENNICK_MEDIA_SERVER_DELAY_MS": str(DELAY_MS)}, timeout=300)
-                log = page.stdout
+        # The files are checked after the window closed: the folder outlives the block.
+        home = tempfile.mkdtemp(prefix="fennick-export-media-")
+        self.addCleanup(shutil.rmtree, home, True)
+        movies = os.path.join(home, "Movies")
+        project = os.path.join(home, "project", "media")
+        os.makedirs(movies)
+        os.makedirs(project)
+        picture, clip = os.path.join(project, "green.png"), os.path.join(project, "blue clip.mp4")
+        ffmpeg("-f", "lavfi", "-i", "color=c=0x00FF00:size=90x80", "-frames:v", "1", "-pix_fmt", "rgb24", picture)
+        ffmpeg("-f", "lavfi", "-i", "color=c=0x0000FF:size=360x640:rate=30:duration=2", "-c:v", "libx264",
+               "-pix_fmt", "yuv420p", clip)
+        out = {k: os.path.join(movies, k + ".mp4") for k in ("own", "slow", "missing")}
+        media = dict(picture=picture, clip=clip, gone=os.path.join(project, "gone.mp4"), **out)
+        with StudioPage(BODY % {"bundle": bundle(), "media": json.dumps(media)}) as page:
+            r = page.run(env={"HOME": home, "FENNICK_MEDIA_SERVER_DELAY_MS": str(DELAY_MS)}, timeout=300)
+            log = page.stdout
         self.assertNotIn("__error__", r, r.get("__error__"))
         lines = "\n".join(l for l in log.splitlines() if "[Export" in l or "[AssetPreloader]" in l)
 
@@ -69,10 +72,12 @@ class ExportMediaWindowTest(unittest.TestCase):
         self.assertEqual((own["native"], own["saved"]["success"]), (True, True), own)
         self.assertEqual((own["statuses"][-1], own["omissions"]), (DONE, []), lines)
         s = streams(out["own"])
-        self.assertEqual((s["video"]["width"], s["video"]["height"], int(s["video"]["nb_read_frames"])), (360, 640, FRAMES))
-        f = frame_of(out["own"], 2, 360, 640)
-        self.assertTrue(near(pixel(f, 180, 160), (0, 255, 0)), pixel(f, 180, 160))
-        self.assertTrue(near(pixel(f, 180, 480), (0, 0, 255)), pixel(f, 180, 480))
+        # no scene video gives the size, so 9:16's own (720 x 1280); the scene lays out in frame pixels
+        self.assertEqual((s["video"]["width"], s["video"]["height"], int(s["video"]["nb_read_frames"])), (720, 1280, FRAMES))
+        f = frame_of(out["own"], 2, 720, 1280)
+        self.assertTrue(near(pixel(f, 180, 160, 720), (0, 255, 0)), pixel(f, 180, 160, 720))
+        self.assertTrue(near(pixel(f, 180, 480, 720), (0, 0, 255)), pixel(f, 180, 480, 720))
+        self.assertTrue(near(pixel(f, 540, 960, 720), (0, 0, 0)), pixel(f, 540, 960, 720))
 
         # the slow local clip: waited for, in the file, and nothing named
         slow = r["slow"]

@@ -38,6 +38,8 @@ function load_bundle() {
 }
 on_load(async function () {
   load_bundle();
+  // in the studio's output: where a test that never finishes stopped
+  var step = function (name) { console.log('[page-test] step ' + name); };
   var S = window.fennickSpeech, C = window.fennickSpeechChecks, M = window.fennickMount, G = window.fennickChatScenes;
   var names = C.recordCommands();
   // speech road: the download dialog
@@ -50,12 +52,14 @@ on_load(async function () {
       if (el.textContent !== '0%%') fetch(%(models)s + '/shown', { mode: 'cors' }).catch(function () {});
     }
   }).observe(document.body, { subtree: true, childList: true, characterData: true });
+  step('download');
   M.mount('KokoroDownloadModal', { isOpen: true }, ['onClose', 'onDownloadComplete']);
   await C.until(function () { return C.clickButton('Tải Model Ngay (~82MB)'); }, 30000);
   var completed = await C.until(function () { return M.calls.some(function (c) { return c.name === 'onDownloadComplete'; }); }, 120000);
   report('download', { completed: completed, percents: percents, status: await S.checkKokoroStatus() });
   M.unmount();
 
+  step('english');
   var words = function (w) { return Array(60).fill(w).join(' ') + '.'; };
   var script = [words('alpha'), words('gamma'), words('delta')].join(' ');
   var from = names.length;
@@ -63,11 +67,13 @@ on_load(async function () {
   var enWav = await C.readWav(en.audio_url);
   report('english', { filename: en.filename, commands: names.slice(from), rate: enWav.rate, samples: enWav.samples.length });
 
+  step('vietnamese');
   from = names.length;
   var vi = await S.audioService.generateSpeech({ text: 'Xin chào các bạn. Hôm nay trời đẹp.', language_code: 'vi', voice_name: 'Trung Kiên' });
   var viWav = await C.readWav(vi.audio_url);
   report('vietnamese', { filename: vi.filename, commands: names.slice(from), rate: viWav.rate, samples: viWav.samples.length });
 
+  step('wizard');
   // wizard road
   G.setChatModelApiBase(%(chat)s);
   M.mount('ClaudeMotionWizard', { isOpen: true }, ['onClose', 'onProjectCreated']);
@@ -79,6 +85,7 @@ on_load(async function () {
   var tested = document.querySelector('[data-testid="key-test-result"]').textContent;
   report('wizard', { tested: tested });
   M.unmount();
+  step('reopen');
   M.mount('ClaudeMotionWizard', { isOpen: true }, ['onClose', 'onProjectCreated']);
   var reread = await C.until(function () { return keyInput() && keyInput().value === %(key)s; }, 30000);
   var stored = JSON.stringify(Object.keys(localStorage).map(function (k) { return [k, localStorage.getItem(k)]; }));

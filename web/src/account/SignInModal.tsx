@@ -117,20 +117,12 @@ export function SignInModal({ isOpen, onClose, forceLogin = false }: SignInModal
     }
   };
 
-  const submit = async () => {
-    const problem = signInFormProblem(mode, email, password, name, t);
-    if (problem) {
-      setMessage({ text: problem });
-      return;
-    }
-    setMessage(null);
+  // One account action at a time: busy while it runs, its failure shown in the form.
+  const run = async (action: () => Promise<void>) => {
     setBusy(true);
+    setMessage(null);
     try {
-      if (mode === 'login') await auth.signInWithEmail(email.trim(), password);
-      else {
-        await auth.registerWithEmail(email.trim(), password, name.trim());
-        setView('verifying');
-      }
+      await action();
     } catch (e) {
       setMessage({ text: (e instanceof Error && e.message) || t('Đã có lỗi xảy ra.', 'An error occurred.') });
     } finally {
@@ -138,10 +130,23 @@ export function SignInModal({ isOpen, onClose, forceLogin = false }: SignInModal
     }
   };
 
+  const submit = async () => {
+    const problem = signInFormProblem(mode, email, password, name, t);
+    if (problem) {
+      setMessage({ text: problem });
+      return;
+    }
+    await run(async () => {
+      if (mode === 'login') await auth.signInWithEmail(email.trim(), password);
+      else {
+        await auth.registerWithEmail(email.trim(), password, name.trim());
+        setView('verifying');
+      }
+    });
+  };
+
   const checkVerified = async () => {
-    setBusy(true);
-    setMessage(null);
-    try {
+    await run(async () => {
       if (await auth.checkEmailVerified(email.trim(), password)) {
         setMessage({ text: t('Xác nhận thành công!', 'Email verified!'), ok: true });
         setTimeout(onClose, 1_500);
@@ -153,24 +158,14 @@ export function SignInModal({ isOpen, onClose, forceLogin = false }: SignInModal
           ),
         });
       }
-    } catch (e) {
-      setMessage({ text: (e instanceof Error && e.message) || t('Đã có lỗi xảy ra.', 'An error occurred.') });
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   const resend = async () => {
-    setBusy(true);
-    setMessage(null);
-    try {
+    await run(async () => {
       await auth.resendVerificationEmail(email.trim(), password);
       setResendLeft(60);
-    } catch (e) {
-      setMessage({ text: (e instanceof Error && e.message) || t('Đã có lỗi xảy ra.', 'An error occurred.') });
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   const forgot = async () => {
@@ -178,16 +173,10 @@ export function SignInModal({ isOpen, onClose, forceLogin = false }: SignInModal
       setMessage({ text: t('Vui lòng nhập email.', 'Please enter your email.') });
       return;
     }
-    setBusy(true);
-    setMessage(null);
-    try {
+    await run(async () => {
       await auth.sendPasswordReset(email.trim());
       setMessage({ text: t('Đã gửi email!', 'Email sent!'), ok: true });
-    } catch (e) {
-      setMessage({ text: (e instanceof Error && e.message) || t('Đã có lỗi xảy ra.', 'An error occurred.') });
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   const openForgot = () => {

@@ -1,6 +1,7 @@
 // The export's one audio track: voice, music, scene sound, dialogue turns and
 // custom tracks rendered together in an offline context at 48 kHz.
 import { invokeCommand, isDesktopApp, toAssetUrl, toBytes } from '@/desktop';
+import { sceneVideoSpeed } from './frames/media-draw';
 import { placeScenes } from './timing';
 import { num, rec, str, type CustomAudioTrack, type ExportAudioOptions, type ExportScene } from './types';
 
@@ -13,6 +14,8 @@ interface MixSource {
   duration?: number;
   volume: number;
   loop: boolean;
+  /** Playback rate (a scene's video speed; its pitch goes with it). */
+  rate?: number;
 }
 
 const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
@@ -70,7 +73,8 @@ export function collectMixSources(o: ExportAudioOptions): MixSource[] {
     if (!sceneVideoMuted(scene, o)) {
       const audio = str(scene.audio_url);
       const src = str(scene.local_audio_path) || (audio && isVideoAudioUrl(audio, known) ? audio : '') || videoSourceOf(scene);
-      if (src) out.push({ url: src, start: span.start, offset: 0, duration: span.duration, volume: num(scene.video_audio_volume) ?? o.videoAudioVolume ?? 1, loop: false });
+      const rate = sceneVideoSpeed(scene);
+      if (src) out.push({ url: src, start: span.start, offset: 0, duration: span.duration, volume: num(scene.video_audio_volume) ?? o.videoAudioVolume ?? 1, loop: false, ...(rate !== 1 ? { rate } : {}) });
     }
     const turns = Array.isArray(scene.dialogue) ? scene.dialogue : Array.isArray(scene.dialogue_turns) ? scene.dialogue_turns : [];
     for (const turn of turns.map(rec)) {
@@ -141,13 +145,16 @@ export async function mixExportAudio(o: ExportAudioOptions, totalSec: number): P
     const node = ctx.createBufferSource();
     node.buffer = buffer;
     node.loop = s.loop;
+    const rate = s.rate ?? 1;
+    node.playbackRate.value = rate;
     const gain = ctx.createGain();
     gain.gain.value = s.volume;
     node.connect(gain).connect(masterGain);
     const start = Math.max(0, s.start);
     if (s.duration !== undefined && Number.isFinite(s.duration) && s.duration > 0) {
       if (s.loop) node.start(start, s.offset);
-      else node.start(start, s.offset, s.duration);
+      // the grain is counted in the buffer's own seconds; stop() ends it with the scene either way
+      else node.start(start, s.offset, s.duration * rate);
       node.stop(start + s.duration);
     } else if (s.offset > 0) {
       node.start(start, s.offset);

@@ -1,5 +1,6 @@
 // Whether FFmpeg can lay the source video under the page's overlays itself.
 import { assetUrlToPath } from '@/desktop';
+import { sceneVideoSpeed } from './frames/media-draw';
 import type { PlacedScene } from './timing';
 import { num, rec, str, type ExportOptions, type ExportScene } from './types';
 
@@ -57,6 +58,8 @@ export function passThroughWithdrawn(o: ExportOptions, placed: PlacedScene[], lu
     usesSeeThrough(subtitleStyle) ||
     effects.some((e) => !str(e.id).startsWith('fx_trans_') && !!(e.effect_id || e.shader_name || e.effectId || e.shaderName)) ||
     scenes.some((s) => !!(s.color_grading || s.curves)) ||
+    // FFmpeg lays the source at its own rate
+    scenes.some((s) => sceneVideoSpeed(s) !== 1) ||
     (!decoderUsed && !lutPath && scenes.some(hasActiveLook));
   if (withdrawn) {
     console.info('[Export] 🔍 Mirror glass, timeline effects, color grading, or active LUT detected: routing through canvas video drawing.');

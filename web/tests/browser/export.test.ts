@@ -16,7 +16,7 @@ let h: Harness;
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'fennick-export-'));
 
 beforeAll(async () => {
-  h = await startHarness({ fixtures: ['tone-10s.wav', 'beep-2s.wav', 'pattern30-bt709.mp4', 'pattern30.webm'] });
+  h = await startHarness({ fixtures: ['tone-10s.wav', 'beep-2s.wav', 'pattern30-bt709.mp4', 'pattern30.webm', 'colours-4s.mp4'] });
 });
 afterAll(async () => {
   await h?.close();
@@ -183,9 +183,11 @@ describe('video scenes from sequential decoders', () => {
   // A single plain scene on the native road: with the decoder the page draws
   // the video and FFmpeg gets no source; without it FFmpeg lays the source under the overlays.
   it.each([
-    ['MP4: the page decodes and draws the video', 'pattern30-bt709.mp4', false],
-    ['WebM: the decoder cannot start, FFmpeg gets the source', 'pattern30.webm', true],
-  ] as const)('pass-through, %s', async (_name, fixture, passedToFfmpeg) => {
+    ['MP4: the page decodes and draws the video', 'pattern30-bt709.mp4', 1, false],
+    ['WebM: the decoder cannot start, FFmpeg gets the source', 'pattern30.webm', 1, true],
+    // FFmpeg would lay the source at its own rate
+    ['WebM at 2x: the page draws the video from its element', 'pattern30.webm', 2, false],
+  ] as const)('pass-through, %s', async (_name, fixture, speed, passedToFfmpeg) => {
     const posted: Buffer[] = [];
     const ingest = http.createServer((req, res) => {
       const chunks: Buffer[] = [];
@@ -209,7 +211,7 @@ describe('video scenes from sequential decoders', () => {
       });
       const { page } = await h.open({ shell });
       const clip = h.fixtureUrl(fixture);
-      const o = videoProject(clip, [{ scene_id: 'p', duration_sec: 1, video_url: clip }], { outputPath: '/tmp/fennick-movies/Out.mp4' });
+      const o = videoProject(clip, [{ scene_id: 'p', duration_sec: 1, video_url: clip, video_speed: speed }], { outputPath: '/tmp/fennick-movies/Out.mp4' });
       const r = await page.evaluate(async ([opts, side]) => {
         const { fennickExportVideo: v } = window as unknown as VideoWindow;
         const exported = await v.exportWatched(opts, false);
@@ -225,13 +227,50 @@ describe('video scenes from sequential decoders', () => {
         // only the (absent) overlays, on a transparent canvas
         expect(frame.every((b) => b === 0)).toBe(true);
       } else {
-        expect(r.exported.stats).toMatchObject({ sources: 1, frames: 10, restarts: 0 });
+        if (fixture.endsWith('.mp4')) expect(r.exported.stats).toMatchObject({ sources: 1, frames: 10, restarts: 0 });
         expect(meanDifference(frame, Buffer.from(r.sought, 'base64'))).toBeLessThan(1);
       }
     } finally {
       ingest.closeAllConnections();
       ingest.close();
     }
+  });
+});
+
+// A scene's video at 2x: 4 s of a clip, one colour a second, in a 2 s scene.
+describe('scene video speed', () => {
+  it('takes the frame at trim start + t x speed on both drawing roads, and plays the sound at that rate to the scene end', async () => {
+    const clip = h.fixtureUrl('colours-4s.mp4');
+    const scene = { scene_id: 'fast', duration_sec: 2, video_url: clip, video_speed: 2, maintain_pitch: false };
+    const o = { ...videoProject(clip, [scene]), fps: 4 };
+    const { page, errors } = await h.open();
+    const r = await page.evaluate(async ([opts, s]) => {
+      const { fennickExportVideo: v, fennickExport: ex } = window as unknown as VideoWindow;
+      const centre = (b64: string) => {
+        const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+        const i = (32 * 64 + 32) * 4;
+        return [bytes[i]!, bytes[i + 1]!, bytes[i + 2]!];
+      };
+      // 0.25 s, 1.25 s and 1.75 s of the scene: 0.5 s, 2.5 s and 3.5 s of the clip
+      const frames = [1, 5, 7];
+      const decoded = (await v.drawFrames(opts, 64, 64, frames, true)).frames.map(centre);
+      const sought = (await v.drawFrames(opts, 64, 64, frames, false)).frames.map(centre);
+      const mix = (await ex.mixExportAudio({ scenes: [s] }, 3))!;
+      const rms = (from: number, to: number) => {
+        const d = mix.getChannelData(0).subarray(Math.round(from * mix.sampleRate), Math.round(to * mix.sampleRate));
+        return Math.sqrt(d.reduce((sum, x) => sum + x * x, 0) / Math.max(1, d.length));
+      };
+      // the clip's tone starts at its 3 s: at 2x that is the scene's 1.5 s
+      return { decoded, sought, sound: [rms(0, 1.3), rms(1.6, 1.95), rms(2.05, 3)] };
+    }, [o, scene] as const);
+    expect(errors).toEqual([]);
+    const COLOURS = [['red', [1, 0, 0]], ['green', [0, 1, 0]], ['blue', [0, 0, 1]], ['yellow', [1, 1, 0]]] as const;
+    const named = (rgb: number[]) => COLOURS.find(([, mask]) => rgb.every((c, i) => (mask[i] ? c > 180 : c < 80)))?.[0] ?? rgb.join(',');
+    expect(r.decoded.map(named)).toEqual(['red', 'blue', 'yellow']);
+    expect(r.sought.map(named)).toEqual(['red', 'blue', 'yellow']);
+    expect(r.sound[0]).toBeLessThan(0.01);
+    expect(r.sound[1]).toBeGreaterThan(0.1);
+    expect(r.sound[2]).toBe(0);
   });
 });
 

@@ -31,6 +31,13 @@ const RECIPES: Record<string, string[]> = {
   'tone.m4a': ['-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=44100:duration=1', '-c:a', 'aac'],
   // a video without any audio stream
   'silent.mp4': ['-f', 'lavfi', '-i', 'testsrc=size=160x120:rate=10:duration=1', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'],
+  // 4 s of 64x64 colour, one colour a second (red, green, blue, yellow), silent until a 440 Hz tone from 3 s
+  'colours-4s.mp4': [
+    '-f', 'lavfi', '-i',
+    'color=c=red:s=64x64:r=30:d=1[a];color=c=lime:s=64x64:r=30:d=1[b];color=c=blue:s=64x64:r=30:d=1[c];color=c=yellow:s=64x64:r=30:d=1[d];[a][b][c][d]concat=n=4:v=1:a=0',
+    '-f', 'lavfi', '-i', 'aevalsrc=exprs=if(gte(t\\,3)\\,0.5*sin(2*PI*440*t)\\,0):s=48000:d=4',
+    '-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest',
+  ],
   // a 100x100 pure green picture
   'green.png': ['-f', 'lavfi', '-i', 'color=c=0x00FF00:size=100x100', '-frames:v', '1', '-pix_fmt', 'rgb24'],
   // one frame of the test pattern, for scenes that show a picture

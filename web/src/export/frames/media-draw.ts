@@ -199,3 +199,8 @@ export function drawMediaFitOrCover(
   }
 }
 
+/** The rate a scene's own video plays at (as the preview's player takes it), clamped to 0.1..100. */
+export function sceneVideoSpeed(scene: { video_speed?: unknown; playbackRate?: unknown }): number {
+  const r = Number(scene.video_speed ?? scene.playbackRate);
+  return Number.isFinite(r) && r > 0 ? Math.min(100, Math.max(0.1, r)) : 1;
+}

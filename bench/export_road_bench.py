@@ -118,7 +118,8 @@ def main():
         runs = []
         for i, sec in enumerate(lengths):
             runs.append({"sceneSec": sec, "outputPath": os.path.join(home, "Movies", "native-%d.mp4" % i)})
-            runs.append({"sceneSec": sec, "inPage": "remux"})
+            # the studio names the file it saves, as here
+            runs.append({"sceneSec": sec, "inPage": "remux", "outputPath": os.path.join(home, "Movies", "in-page-%d.mp4" % i)})
         os.makedirs(os.path.join(home, "Movies"))
         clip, voice, music = (os.path.join(home, n) for n in ("clip.mp4", "voice.wav", "music.wav"))
         top = max(lengths) * 3 + 2
@@ -128,6 +129,7 @@ def main():
                     ["-f", "lavfi", "-i", "sine=frequency=660:duration=3", "-ar", "48000", music]):
             subprocess.run(["ffmpeg", "-y", "-nostats", "-loglevel", "error", *cmd], check=True)
         media = {"clip": clip, "voice": voice, "music": music, "fps": args.fps, "aspectRatio": "9:16", "resolution": "1080p"}
+        load_before = os.getloadavg()
         with StudioPage("") as page:
             mark = "http://127.0.0.1:%d/mark" % page.server.server_address[1]
             page.body = BODY % {"bundle": bundle(), "runs": json.dumps(runs), "media": json.dumps(media),
@@ -168,6 +170,7 @@ def main():
                 ceiling = ceiling_fps(runs[longest]["outputPath"], x["width"], x["height"], args.fps, home)
     if "__error__" in r:
         raise SystemExit(r["__error__"])
+    print("load average (1 min) before and after the run: %.1f, %.1f" % (load_before[0], os.getloadavg()[0]))
     for key, label in (("ingest2", "720x720 (2 MB)"), ("ingest8", "1080x1920 (8 MB)")):
         t = r[key]
         print("frame POST %s: median %.0f ms, min %.0f ms, max %.0f ms" % (label, median(t), min(t), max(t)))
@@ -184,8 +187,8 @@ def main():
     print()
     print("FFmpeg ceiling (the session's encoder from a raw file): %.1f fps" % ceiling)
     print()
-    print("| road | scene length (s) | export fps | of the ceiling | ms per frame: drawing | read-back | POST | VideoFrame | encode() | rest of the loop | finish (s) |")
-    print("|---|---|---|---|---|---|---|---|---|---|---|")
+    print("| road | scene length (s) | export fps | of the ceiling | ms per frame: drawing | (of it: look | code scene) | read-back | POST | VideoFrame | encode() | rest of the loop | finish (s) |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|---|")
     for i, run in enumerate(runs):
         x = r["run%d" % i]
         sp = x["split"]
@@ -193,8 +196,9 @@ def main():
         frames = math.ceil(3 * run["sceneSec"] * args.fps)
         rest = sp["loop"] - sp["draw"] - sp["readBack"] - sp["post"] - sp["videoFrame"] - sp["encode"]
         road = "WebCodecs + remux" if run.get("inPage") else "native session"
-        print("| %s | %g | %.2f | %.2f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f |" % (
-            road, run["sceneSec"], frames / x["seconds"], frames / x["seconds"] / ceiling, sp["draw"] / n, sp["readBack"] / n,
+        print("| %s | %g | %.2f | %.2f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f |" % (
+            road, run["sceneSec"], frames / x["seconds"], frames / x["seconds"] / ceiling, sp["draw"] / n,
+            sp["look"] / n, sp["code"] / n, sp["readBack"] / n,
             sp["post"] / n, sp["videoFrame"] / n, sp["encode"] / n, rest / n, sp["finish"] / 1000))
 
 

@@ -21,7 +21,7 @@ on_load(async function () {
   try {
     report('support', await road.encoderSupport(360, 640));
     report('native', await road.runExportRoad(Object.assign({ outputPath: %(target)s, compare: [5, 14, 24] }, %(media)s)));
-    report('remux', await road.runExportRoad(Object.assign({ inPage: 'remux' }, %(media)s)));
+    report('remux', await road.runExportRoad(Object.assign({ inPage: 'remux', outputPath: %(in_page_target)s }, %(media)s)));
     report('raw', await road.runExportRoad(Object.assign({ inPage: 'raw' }, %(media)s)));
   } catch (e) {
     report('__error__', String(e && e.stack || e));
@@ -81,7 +81,10 @@ class ExportRoadWindowTest(unittest.TestCase):
             ffmpeg("-f", "lavfi", "-i", "sine=frequency=660:duration=1", "-ar", "48000", music)
             target = os.path.join(movies, "Road.mp4")
             media = {"clip": clip, "voice": voice, "music": music, "sceneSec": SCENE_SEC, "fps": FPS}
-            body = BODY % {"bundle": bundle(), "target": json.dumps(target), "media": json.dumps(media)}
+            # the studio names the file it saves: the remuxed file goes there and never back through the page
+            in_page_target = os.path.join(movies, "InPage-remux.mp4")
+            body = BODY % {"bundle": bundle(), "target": json.dumps(target), "media": json.dumps(media),
+                           "in_page_target": json.dumps(in_page_target)}
             with StudioPage(body) as page:
                 r = page.run(env={"HOME": home, "PATH": bins + os.pathsep + os.environ["PATH"]}, timeout=int(os.environ.get("ROAD_TIMEOUT", "800")))
                 # the page's warnings about its media, to tell why a road went without them
@@ -114,6 +117,9 @@ class ExportRoadWindowTest(unittest.TestCase):
             # The web view's own encoders: H.264 and AAC, remuxed by FFmpeg.
             sup = r["support"]
             self.assertEqual((sup["avc1.640028"], sup["mp4a.40.2"]), (True, True), sup)
+            self.assertEqual((r["remux"]["native"], r["remux"]["bytes"], r["remux"]["saved"]),
+                             (True, 0, {"success": True, "filePath": in_page_target}))
+            self.assertFalse(r["raw"]["native"])
             files = []
             for road in ("remux", "raw"):
                 p = r[road]

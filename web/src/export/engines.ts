@@ -144,8 +144,11 @@ export interface InPageSetup {
   resolution: string;
   videoBitsPerSecond?: number;
   mix: AudioBuffer | null;
-  /** Set on the desktop with FFmpeg: the in-page file is remuxed with the WAV. */
-  remux?: { folder: string; ms: number } | null;
+  /**
+   * Set on the desktop with FFmpeg: the in-page file is remuxed with the WAV;
+   * into `finalFile` when given, which is then never read back into the page.
+   */
+  remux?: { folder: string; ms: number; finalFile?: string } | null;
 }
 
 function candidates(s: InPageSetup): VideoEncoderConfig[] {
@@ -212,10 +215,11 @@ async function encodeExportAudio(mix: AudioBuffer, muxer: Muxer<ArrayBufferTarge
   if (failure) throw failure;
 }
 
-async function remuxInPageFile(raw: Blob, s: InPageSetup, remux: { folder: string; ms: number }, onProgress: (p: number, t: string) => void): Promise<Blob> {
+async function remuxInPageFile(raw: Blob, s: InPageSetup, remux: NonNullable<InPageSetup['remux']>, onProgress: (p: number, t: string) => void): Promise<Blob> {
   const rawPath = remux.folder + '/.fen_temp_raw_' + remux.ms + '.mp4';
   const wavPath = remux.folder + '/.fen_temp_audio_' + remux.ms + '.wav';
-  const optPath = remux.folder + '/.fen_temp_opt_' + remux.ms + '.mp4';
+  const tempPath = remux.folder + '/.fen_temp_opt_' + remux.ms + '.mp4';
+  const optPath = remux.finalFile || tempPath;
   try {
     await invokeCommand('save_video_file_base64', { filePath: rawPath, base64Data: await blobToDataUrl(raw) });
     const withAudio = s.mix ? await writeWav(wavPath, s.mix) : false;
@@ -224,12 +228,13 @@ async function remuxInPageFile(raw: Blob, s: InPageSetup, remux: { folder: strin
     const args = ['-y', '-i', rawPath, ...(withAudio ? ['-i', wavPath, '-map', '0:v:0', '-map', '1:a:0'] : []), '-c:v', 'copy', ...(withAudio ? ['-c:a', 'aac', '-b:a', '256k', '-shortest'] : []), '-movflags', '+faststart', optPath];
     const run = await runFfmpegCommand(args);
     if (!run.success) throw new Error(run.stderr || 'FFmpeg remux failed');
+    if (remux.finalFile) return new NativeVideoFile(remux.finalFile);
     return new Blob([toBytes(await invokeCommand('read_file_bytes', { filePath: optPath }))], { type: 'video/mp4' });
   } catch (e) {
     console.warn('[Export] QuickTime / FFmpeg container remux warning (using raw mp4-muxer blob):', e);
     return raw;
   } finally {
-    for (const p of [rawPath, optPath, wavPath]) await emptyFile(p);
+    for (const p of [rawPath, ...(remux.finalFile ? [] : [tempPath]), wavPath]) await emptyFile(p);
   }
 }
 

@@ -185,7 +185,9 @@ export async function exportVideo(options: ExportOptions, frameSource: ExportFra
     } else {
       const inPage = { width: size.width, height: size.height, fps, resolution, videoBitsPerSecond: o.videoBitsPerSecond, mix };
       if (hasWebCodecs()) {
-        const remux = isDesktopApp() ? { folder: await videoFolder(), ms: Date.now() } : null;
+        // a file that must not replace an existing one is saved as before
+        const finalFile = o.outputPath && !o.keepExistingFile ? o.outputPath : undefined;
+        const remux = isDesktopApp() ? { folder: await videoFolder(), ms: Date.now(), ...(finalFile ? { finalFile } : {}) } : null;
         engine = await startWebCodecsEngine({ ...inPage, remux: remux && (await checkFfmpegStatus()).available ? remux : null });
       } else if (hasMediaRecorder()) {
         engine = await startRecorderEngine(canvas, inPage, destination, () => {

@@ -2,6 +2,8 @@
 // bench/export_road_bench.py): a three-scene project with voice and music
 // becomes an MP4 through the native session or the in-page encoder.
 import { compositorFrameSource, exportOmissions, exportVideo, NativeVideoFile, SaveDisk, type ExportOptions } from '@/export';
+import { HeadlessExport } from '@/export/frames';
+import { LutWebGLRenderer } from '@/looks';
 import { drawFrames, watchedSource, watchSeeking } from './export-video-checks';
 import { sceneSpecSample } from './scene-samples';
 
@@ -50,6 +52,10 @@ export interface FrameSplit {
   /** Milliseconds in all, per step; `loop` is the whole frame loop, `finish` what follows it. */
   loop: number;
   draw: number;
+  /** Inside `draw`: the look's pass over the video frame. */
+  look: number;
+  /** Inside `draw`: the code scene's frame from its isolated frame. */
+  code: number;
   readBack: number;
   post: number;
   videoFrame: number;
@@ -59,7 +65,7 @@ export interface FrameSplit {
 
 /** Wraps the steps of the frame loop in timers (the benchmark's time split); `stop` puts everything back. */
 function splitTimers(source: { draw: (f: never) => unknown }) {
-  const t: FrameSplit = { frames: 0, loop: 0, draw: 0, readBack: 0, post: 0, videoFrame: 0, encode: 0, finish: 0 };
+  const t: FrameSplit = { frames: 0, loop: 0, draw: 0, look: 0, code: 0, readBack: 0, post: 0, videoFrame: 0, encode: 0, finish: 0 };
   const undo: Array<() => void> = [];
   const timeSync = <F extends (...a: never[]) => unknown>(f: F, key: keyof FrameSplit): F =>
     function (this: unknown, ...a: Parameters<F>) {
@@ -70,6 +76,21 @@ function splitTimers(source: { draw: (f: never) => unknown }) {
         t[key] += performance.now() - s;
       }
     } as F;
+  const lut = LutWebGLRenderer.prototype;
+  const render = lut.render;
+  lut.render = timeSync(render, 'look');
+  undo.push(() => (lut.render = render));
+  const headless = HeadlessExport.prototype;
+  const renderCode = headless.renderFrameToCanvas;
+  headless.renderFrameToCanvas = async function (this: HeadlessExport, ...a: Parameters<typeof renderCode>) {
+    const s = performance.now();
+    try {
+      return await renderCode.apply(this, a);
+    } finally {
+      t.code += performance.now() - s;
+    }
+  };
+  undo.push(() => (headless.renderFrameToCanvas = renderCode));
   const proto = CanvasRenderingContext2D.prototype;
   const getImageData = proto.getImageData;
   proto.getImageData = timeSync(getImageData, 'readBack');

@@ -42,7 +42,8 @@ on_load(async function () {
   var runs = %(runs)s;
   for (var i = 0; i < runs.length; i++) {
     var r = await road.runExportRoad(Object.assign({ split: true }, %(media)s, runs[i]));
-    report('run' + i, { seconds: r.seconds, width: r.width, height: r.height, decoded: r.reader.frames, seeks: r.seeks, split: r.split });
+    report('run' + i, { seconds: r.seconds, width: r.width, height: r.height, decoded: r.reader.frames, seeks: r.seeks, split: r.split,
+                        omitted: r.statuses.filter(function (s) { return s.indexOf('⚠️') >= 0; }) });
     await fetch(%(mark)s, { method: 'POST', body: String(i) }).catch(function () {});
   }
   done();
@@ -184,6 +185,9 @@ def main():
         print("| %s | %g | %d | %d | %d | %.1f | %.2f | %.0f | %.0f |" % (
             road, run["sceneSec"], frames, x["decoded"], x["seeks"], x["seconds"], frames / x["seconds"],
             p["core"] / 1024, p["page"] / 1024))
+    for i, run in enumerate(runs):
+        for line in r["run%d" % i].get("omitted", []):
+            print("run %d: %s" % (i, line))
     print()
     print("FFmpeg ceiling (the session's encoder from a raw file): %.1f fps" % ceiling)
     print()

@@ -14,8 +14,58 @@ interface MixSource {
   duration?: number;
   volume: number;
   loop: boolean;
-  /** Playback rate (a scene's video speed; its pitch goes with it). */
+  /** Playback rate (a scene's video speed). */
   rate?: number;
+  /** With `rate`: the sound is stretched in time with its pitch kept, as the preview's player does. */
+  keepPitch?: boolean;
+}
+
+/**
+ * `seconds` of `buffer` from `offset`, played at `rate` with the pitch kept
+ * (overlap-add of windowed slices, each taken where it best continues the one
+ * before, so a tone stays whole).
+ */
+export function stretchKeepingPitch(ctx: BaseAudioContext, buffer: AudioBuffer, offset: number, rate: number, seconds: number): AudioBuffer {
+  const sr = buffer.sampleRate;
+  const N = 1024;
+  const hop = N / 2;
+  const tolerance = N / 4;
+  const from = Math.min(buffer.length, Math.max(0, Math.round(offset * sr)));
+  const inLength = Math.max(0, Math.min(buffer.length - from, Math.ceil(seconds * rate * sr) + N));
+  const outLength = Math.max(1, Math.ceil(inLength / rate));
+  const out = ctx.createBuffer(buffer.numberOfChannels, outLength, sr);
+  const input = Array.from({ length: buffer.numberOfChannels }, (_, c) => buffer.getChannelData(c).subarray(from, from + inLength));
+  const output = Array.from({ length: buffer.numberOfChannels }, (_, c) => out.getChannelData(c));
+  const guide = input[0]!;
+  const taper = Float32Array.from({ length: N }, (_, n) => Math.sin((Math.PI * n) / N) ** 2);
+  let previous = -1;
+  for (let k = 0; k * hop < outLength; k++) {
+    const nominal = Math.round(k * hop * rate);
+    let chosen = nominal;
+    if (previous >= 0) {
+      // the slice that best matches how the previous one would have gone on
+      const natural = previous + hop;
+      let best = -Infinity;
+      for (let d = -tolerance; d <= tolerance; d += 2) {
+        const at = nominal + d;
+        if (at < 0 || at + N > inLength || natural + N > inLength) continue;
+        let score = 0;
+        for (let n = 0; n < N; n += 8) score += guide[at + n]! * guide[natural + n]!;
+        if (score > best) {
+          best = score;
+          chosen = at;
+        }
+      }
+    }
+    previous = chosen;
+    const o = k * hop;
+    for (let c = 0; c < output.length; c++) {
+      const src = input[c]!;
+      const dst = output[c]!;
+      for (let n = 0; n < N && o + n < outLength && chosen + n < inLength; n++) dst[o + n] = dst[o + n]! + src[chosen + n]! * (k === 0 && n < hop ? 1 : taper[n]!);
+    }
+  }
+  return out;
 }
 
 const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
@@ -74,7 +124,7 @@ export function collectMixSources(o: ExportAudioOptions): MixSource[] {
       const audio = str(scene.audio_url);
       const src = str(scene.local_audio_path) || (audio && isVideoAudioUrl(audio, known) ? audio : '') || videoSourceOf(scene);
       const rate = sceneVideoSpeed(scene);
-      if (src) out.push({ url: src, start: span.start, offset: 0, duration: span.duration, volume: num(scene.video_audio_volume) ?? o.videoAudioVolume ?? 1, loop: false, ...(rate !== 1 ? { rate } : {}) });
+      if (src) out.push({ url: src, start: span.start, offset: 0, duration: span.duration, volume: num(scene.video_audio_volume) ?? o.videoAudioVolume ?? 1, loop: false, ...(rate !== 1 ? { rate, keepPitch: scene.maintain_pitch !== false } : {}) });
     }
     const turns = Array.isArray(scene.dialogue) ? scene.dialogue : Array.isArray(scene.dialogue_turns) ? scene.dialogue_turns : [];
     for (const turn of turns.map(rec)) {
@@ -140,24 +190,30 @@ export async function mixExportAudio(o: ExportAudioOptions, totalSec: number): P
           }),
       );
     }
-    const buffer = await decoded.get(s.url)!;
+    let buffer = await decoded.get(s.url)!;
     if (!buffer) continue;
     const node = ctx.createBufferSource();
+    let rate = s.rate ?? 1;
+    let offset = s.offset;
+    if (rate !== 1 && s.keepPitch && s.duration !== undefined && s.duration > 0) {
+      buffer = stretchKeepingPitch(ctx, buffer, offset, rate, s.duration);
+      rate = 1;
+      offset = 0;
+    }
     node.buffer = buffer;
     node.loop = s.loop;
-    const rate = s.rate ?? 1;
     node.playbackRate.value = rate;
     const gain = ctx.createGain();
     gain.gain.value = s.volume;
     node.connect(gain).connect(masterGain);
     const start = Math.max(0, s.start);
     if (s.duration !== undefined && Number.isFinite(s.duration) && s.duration > 0) {
-      if (s.loop) node.start(start, s.offset);
+      if (s.loop) node.start(start, offset);
       // the grain is counted in the buffer's own seconds; stop() ends it with the scene either way
-      else node.start(start, s.offset, s.duration * rate);
+      else node.start(start, offset, s.duration * rate);
       node.stop(start + s.duration);
-    } else if (s.offset > 0) {
-      node.start(start, s.offset);
+    } else if (offset > 0) {
+      node.start(start, offset);
     } else {
       node.start(start);
     }

@@ -239,9 +239,9 @@ describe('video scenes from sequential decoders', () => {
 
 // A scene's video at 2x: 4 s of a clip, one colour a second, in a 2 s scene.
 describe('scene video speed', () => {
-  it('takes the frame at trim start + t x speed on both drawing roads, and plays the sound at that rate to the scene end', async () => {
+  it('takes the frame at trim start + t x speed on both drawing roads, and plays the sound at that rate to the scene end, its pitch kept unless asked not to', async () => {
     const clip = h.fixtureUrl('colours-4s.mp4');
-    const scene = { scene_id: 'fast', duration_sec: 2, video_url: clip, video_speed: 2, maintain_pitch: false };
+    const scene = { scene_id: 'fast', duration_sec: 2, video_url: clip, video_speed: 2 };
     const o = { ...videoProject(clip, [scene]), fps: 4 };
     const { page, errors } = await h.open();
     const r = await page.evaluate(async ([opts, s]) => {
@@ -255,22 +255,29 @@ describe('scene video speed', () => {
       const frames = [1, 5, 7];
       const decoded = (await v.drawFrames(opts, 64, 64, frames, true)).frames.map(centre);
       const sought = (await v.drawFrames(opts, 64, 64, frames, false)).frames.map(centre);
-      const mix = (await ex.mixExportAudio({ scenes: [s] }, 3))!;
-      const rms = (from: number, to: number) => {
-        const d = mix.getChannelData(0).subarray(Math.round(from * mix.sampleRate), Math.round(to * mix.sampleRate));
-        return Math.sqrt(d.reduce((sum, x) => sum + x * x, 0) / Math.max(1, d.length));
+      // the clip's tone starts at its 3 s: at 2x that is the scene's 1.5 s; its pitch is kept unless the scene says not
+      const sound = async (maintain_pitch: boolean) => {
+        const mix = (await ex.mixExportAudio({ scenes: [{ ...s, maintain_pitch }] }, 3))!;
+        const part = (from: number, to: number) => mix.getChannelData(0).subarray(Math.round(from * mix.sampleRate), Math.round(to * mix.sampleRate));
+        const rms = (d: Float32Array) => Math.sqrt(d.reduce((sum, x) => sum + x * x, 0) / Math.max(1, d.length));
+        const tone = part(1.6, 1.95);
+        let crossings = 0;
+        for (let i = 1; i < tone.length; i++) if (tone[i - 1]! < 0 !== tone[i]! < 0) crossings++;
+        return { levels: [rms(part(0, 1.3)), rms(tone), rms(part(2.05, 3))], hz: crossings / 2 / 0.35 };
       };
-      // the clip's tone starts at its 3 s: at 2x that is the scene's 1.5 s
-      return { decoded, sought, sound: [rms(0, 1.3), rms(1.6, 1.95), rms(2.05, 3)] };
+      return { decoded, sought, kept: await sound(true), raised: await sound(false) };
     }, [o, scene] as const);
     expect(errors).toEqual([]);
     const COLOURS = [['red', [1, 0, 0]], ['green', [0, 1, 0]], ['blue', [0, 0, 1]], ['yellow', [1, 1, 0]]] as const;
     const named = (rgb: number[]) => COLOURS.find(([, mask]) => rgb.every((c, i) => (mask[i] ? c > 180 : c < 80)))?.[0] ?? rgb.join(',');
     expect(r.decoded.map(named)).toEqual(['red', 'blue', 'yellow']);
     expect(r.sought.map(named)).toEqual(['red', 'blue', 'yellow']);
-    expect(r.sound[0]).toBeLessThan(0.01);
-    expect(r.sound[1]).toBeGreaterThan(0.1);
-    expect(r.sound[2]).toBe(0);
+    for (const [sound, hz] of [[r.kept, 440], [r.raised, 880]] as const) {
+      expect(sound.levels[0]).toBeLessThan(0.01);
+      expect(sound.levels[1]).toBeGreaterThan(0.1);
+      expect(sound.levels[2]).toBe(0);
+      expect(Math.abs(sound.hz - hz)).toBeLessThan(hz * 0.05);
+    }
   });
 });
 

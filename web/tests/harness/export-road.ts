@@ -301,6 +301,8 @@ export interface MediaExportInput {
   sceneSec?: number;
   /** The preloader's limit for a scene video (the remote limit). */
   videoTimeoutMs?: number;
+  /** The clip scene's `video_speed`. */
+  videoSpeed?: number;
 }
 
 /** Exports one scene of the studio's own media through the native session; answers the statuses and the saved file. */
@@ -310,7 +312,7 @@ export async function runMediaExport(i: MediaExportInput) {
   const scene =
     i.kind === 'own'
       ? { scene_id: 'own', duration_sec: sec, code: ownMediaScene(internals().convertFileSrc(i.picture ?? ''), clipUrl) }
-      : { scene_id: 'clip', duration_sec: sec, visual_style: 'clean', video_url: clipUrl, video_fit_mode: 'fill' };
+      : { scene_id: 'clip', duration_sec: sec, visual_style: 'clean', video_url: clipUrl, video_fit_mode: 'fill', ...(i.videoSpeed ? { video_speed: i.videoSpeed } : {}) };
   const statuses: string[] = [];
   const source = compositorFrameSource({ preload: { videoTimeoutMs: i.videoTimeoutMs ?? 1000 } });
   const started = performance.now();

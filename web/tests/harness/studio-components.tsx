@@ -1,5 +1,6 @@
 // Small hosts for the studio's hooks, so tests can drive them by clicking.
-import { useRef, useState } from 'react';
+import { useState } from 'react';
+import { useLatest } from '@/events/hooks';
 import type { MotionProject } from '@/project/types';
 import { playbackSnapshotStore } from '@/playback/snapshot-store';
 import { buildSavePayload } from '@/studio/editor/save-payload';
@@ -14,8 +15,7 @@ export function PersistenceProbe({ projectId, project, active }: { projectId: st
 
 function PersistenceHost({ projectId, project }: { projectId: string; project: MotionProject }) {
   const [state, setState] = useState(() => studioStateFromProject(projectId, project));
-  const stateRef = useRef(state);
-  stateRef.current = state;
+  const stateRef = useLatest(state);
   const [status, setStatus] = useState<string | null>(null);
   const [alerts, setAlerts] = useState<string[]>([]);
   const [left, setLeft] = useState<string>('');

@@ -4,6 +4,7 @@
 // next tick and edits made during a save go with the next one.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { fennickService } from '@/cloud';
+import { useLatest } from '@/events/hooks';
 import { dispatchPageEvent } from '@/events/page-events';
 import { REFRESH_PROJECTS_EVENT, saveProjectLocal } from '@/project';
 import { isLocalOnlyProject } from '@/project/localOnly';
@@ -40,8 +41,7 @@ export interface StudioPersistence {
 }
 
 export function useStudioPersistence(o: StudioPersistenceOptions): StudioPersistence {
-  const opts = useRef(o);
-  opts.current = o;
+  const opts = useLatest(o);
   const [autoSaveStatus, setAutoSaveStatus] = useState<AutoSaveStatus>('idle');
   const [isSaving, setIsSaving] = useState(false);
   const saving = useRef(false);
@@ -57,15 +57,13 @@ export function useStudioPersistence(o: StudioPersistenceOptions): StudioPersist
       opts.current.onStatus?.(text);
       if (ms) later(ms, () => opts.current.onStatus?.(null));
     },
-    [later],
+    [later, opts],
   );
 
   // What the project looked like when it was opened counts as saved.
-  const openedId = useRef<string | undefined>(undefined);
-  if (openedId.current !== o.projectId) {
-    openedId.current = o.projectId;
-    lastSignature.current = o.projectId ? payloadSignature(o.buildPayload()) : null;
-  }
+  useEffect(() => {
+    lastSignature.current = o.projectId ? payloadSignature(opts.current.buildPayload()) : null;
+  }, [o.projectId, opts]);
 
   /** Writes the payload; answers whether the local write succeeded. */
   const write = useCallback(
@@ -105,10 +103,10 @@ export function useStudioPersistence(o: StudioPersistenceOptions): StudioPersist
         setIsSaving(false);
       }
     },
-    [status],
+    [status, opts],
   );
 
-  const hasUnsavedChanges = useCallback(() => payloadSignature(opts.current.buildPayload()) !== lastSignature.current, []);
+  const hasUnsavedChanges = useCallback(() => payloadSignature(opts.current.buildPayload()) !== lastSignature.current, [opts]);
 
   const saveProject = useCallback(async () => {
     if (!opts.current.projectId) {
@@ -118,7 +116,7 @@ export function useStudioPersistence(o: StudioPersistenceOptions): StudioPersist
     if (saving.current) return false;
     status('💾 Đang lưu dự án...');
     return write('manual');
-  }, [status, write]);
+  }, [status, write, opts]);
 
   const saveBeforeLeave = useCallback(async () => {
     if (!opts.current.projectId) return true;
@@ -126,7 +124,7 @@ export function useStudioPersistence(o: StudioPersistenceOptions): StudioPersist
     for (let i = 0; i < 600 && saving.current; i++) await new Promise((r) => setTimeout(r, 50));
     if (!hasUnsavedChanges()) return true;
     return write('auto');
-  }, [hasUnsavedChanges, write]);
+  }, [hasUnsavedChanges, write, opts]);
 
   useEffect(() => {
     if (!o.projectId) return;
@@ -149,7 +147,7 @@ export function useStudioPersistence(o: StudioPersistenceOptions): StudioPersist
     };
     const handle = setInterval(() => void tick(), AUTO_SAVE_MS);
     return () => clearInterval(handle);
-  }, [o.projectId, hasUnsavedChanges, write, later]);
+  }, [o.projectId, hasUnsavedChanges, write, later, opts]);
 
   useEffect(() => {
     const list = timers.current;

@@ -16,7 +16,8 @@ import { KokoroDownloadModal } from '@/speech/KokoroDownloadModal';
 import { ClaudeMotionWizard } from '@/chat-scenes/ClaudeMotionWizard';
 import { AgentConnectModal } from '@/agent/AgentConnectModal';
 import { AuthProbe, AuthSignInModal } from './account-components';
-import { PersistenceProbe } from './studio-components';
+import { DeleteKeyProbe, PersistenceProbe, TimelineRenderProbe } from './studio-components';
+import { TimelineEditor } from '@/studio/timeline/TimelineEditor';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
@@ -42,4 +43,7 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   AuthSignInModal,
   AuthProbe,
   PersistenceProbe,
+  TimelineRenderProbe,
+  DeleteKeyProbe,
+  TimelineEditor,
 };

@@ -1,11 +1,14 @@
 // Small hosts for the studio's hooks, so tests can drive them by clicking.
-import { useState } from 'react';
+import { Profiler, useCallback, useState } from 'react';
 import { useLatest } from '@/events/hooks';
 import type { MotionProject } from '@/project/types';
 import { playbackSnapshotStore } from '@/playback/snapshot-store';
 import { buildSavePayload } from '@/studio/editor/save-payload';
 import { studioStateFromProject } from '@/studio/editor/studio-state';
 import { useStudioPersistence } from '@/studio/editor/useStudioPersistence';
+import { useStudioDeleteKey } from '@/studio/editor/useStudioDeleteKey';
+import { TimelineEditor, type TimelineEditorProps } from '@/studio/timeline/TimelineEditor';
+import type { TimelineTrack } from '@/studio/timeline/types';
 
 /** The persistence hook over a small editor state: rename, a look, play, save, back. */
 export function PersistenceProbe({ projectId, project, active }: { projectId: string; project: MotionProject; active: boolean }) {
@@ -37,6 +40,45 @@ function PersistenceHost({ projectId, project }: { projectId: string; project: M
       <output data-testid="auto">{p.autoSaveStatus}</output>
       <output data-testid="alerts">{alerts.join('|')}</output>
       <output data-testid="left">{left}</output>
+    </div>
+  );
+}
+
+/** The timeline inside a profiler: commits are counted in `window.__timelineCommits`. */
+export function TimelineRenderProbe(props: Omit<TimelineEditorProps, 'togglePlay' | 'onSeek' | 'onSelectItem' | 'onUpdateItemDuration' | 'onDeleteItem'>) {
+  const noop = useCallback(() => {}, []);
+  return (
+    <div style={{ width: 900, height: 300 }}>
+      <button onClick={() => playbackSnapshotStore.setState({ currentSec: 2, isPlaying: true })}>advance</button>
+      <Profiler id="timeline" onRender={() => { (window as unknown as { __timelineCommits: number }).__timelineCommits = ((window as unknown as { __timelineCommits?: number }).__timelineCommits ?? 0) + 1; }}>
+        <TimelineEditor {...props} togglePlay={noop} onSeek={noop} onSelectItem={noop} onUpdateItemDuration={noop} onDeleteItem={noop} />
+      </Profiler>
+    </div>
+  );
+}
+
+/** A canvas element and a picked timeline item under the editor's one Delete key. */
+export function DeleteKeyProbe({ tracks, onDeleteElement, onDeleteItem }: { tracks: TimelineTrack[]; onDeleteElement: (id: string) => void; onDeleteItem: (id: string) => void }) {
+  const [elementId, setElementId] = useState<string | null>('e1');
+  const [picked, setPicked] = useState<string | null>(null);
+  const noop = useCallback(() => {}, []);
+  useStudioDeleteKey({
+    elementId,
+    pickedItemId: picked,
+    onDeleteElement: (id) => {
+      onDeleteElement(id);
+      setElementId(null);
+    },
+    onDeleteItem: (id) => {
+      onDeleteItem(id);
+      setPicked(null);
+    },
+  });
+  return (
+    <div style={{ width: 900, height: 300 }}>
+      <input aria-label="field" />
+      <output data-testid="element">{elementId ?? ''}</output>
+      <TimelineEditor tracks={tracks} totalSec={10} isPlaying={false} togglePlay={noop} onSeek={noop} selectedItemId={picked ?? 'media_1'} onSelectItem={setPicked} onUpdateItemDuration={noop} onDeleteItem={onDeleteItem} handleDeleteKey={false} />
     </div>
   );
 }

@@ -1,7 +1,8 @@
 'use client';
 // The bar under the stage: resize grip, history, split, transport, volume,
 // canvas zoom, and the timeline below it.
-import { memo, type PointerEvent as ReactPointerEvent } from 'react';
+import { memo, useCallback, type PointerEvent as ReactPointerEvent } from 'react';
+import { playbackSnapshotStore, usePlaybackSnapshot, type PlaybackSnapshotStore } from '@/playback/snapshot-store';
 import { clamp } from '@/captions/segments';
 import { round2 } from '@/transcription/segments';
 import { TimelineEditor, type TimelineEditorProps } from './TimelineEditor';
@@ -19,10 +20,8 @@ export interface StudioTimelineFooterProps extends Omit<TimelineEditorProps, 'on
   undo: () => void;
   redo: () => void;
   splitAtPlayhead: () => void;
-  frame: number;
   fps: number;
   durationInFrames: number;
-  currentSec: number;
   totalSec: number;
   seekTo: (frame: number) => void;
   volume: number;
@@ -41,18 +40,21 @@ export interface StudioTimelineFooterProps extends Omit<TimelineEditorProps, 'on
 }
 
 export const StudioTimelineFooter = memo(function StudioTimelineFooter(p: StudioTimelineFooterProps) {
-  const back = () => p.seekTo(clamp(p.frame - 3 * p.fps, 0, p.durationInFrames));
-  const forward = () => p.seekTo(clamp(p.frame + 3 * p.fps, 0, p.durationInFrames));
+  const store = p.store ?? playbackSnapshotStore;
+  const back = () => p.seekTo(clamp(store.getSnapshot().frame - 3 * p.fps, 0, p.durationInFrames));
+  const forward = () => p.seekTo(clamp(store.getSnapshot().frame + 3 * p.fps, 0, p.durationInFrames));
   const selected = p.selectedItemId ?? `media_${p.activeSceneId}`;
-  const select = (id: string) => {
-    p.setSelectedItemId(id);
-    if (id.startsWith('media_')) p.setActiveSceneId(Number(id.slice(6)));
-    else if (id.startsWith('elem_')) p.onSelectElement?.(id.slice(5));
+  const { seekTo, fps, setSelectedItemId, setActiveSceneId, onSelectElement, onOpenEffects } = p;
+  const seekSec = useCallback((sec: number) => seekTo(Math.round(sec * fps)), [seekTo, fps]);
+  const select = useCallback((id: string) => {
+    setSelectedItemId(id);
+    if (id.startsWith('media_')) setActiveSceneId(Number(id.slice(6)));
+    else if (id.startsWith('elem_')) onSelectElement?.(id.slice(5));
     else if (id.startsWith('fx_lut_')) {
-      p.setActiveSceneId(Number(id.slice(7)));
-      p.onOpenEffects?.();
+      setActiveSceneId(Number(id.slice(7)));
+      onOpenEffects?.();
     }
-  };
+  }, [setSelectedItemId, setActiveSceneId, onSelectElement, onOpenEffects]);
   const setVolume = (v: number) => {
     console.log(`[StudioTimelineFooter] 🎛️ User dragged Master Volume -> val=${v} (${Math.round(v * 100)}%)`);
     if (p.isMuted) p.setIsMuted(false);
@@ -69,9 +71,7 @@ export const StudioTimelineFooter = memo(function StudioTimelineFooter(p: Studio
         <button type="button" aria-label="-3s" className="rounded bg-white/10 px-2" onClick={back}>⏪</button>
         <button type="button" aria-label={p.isPlaying ? 'Tạm dừng (Space)' : 'Phát (Space)'} className="rounded bg-white/10 px-2" onClick={p.togglePlay}>{p.isPlaying ? '⏸' : '▶'}</button>
         <button type="button" aria-label="+3s" className="rounded bg-white/10 px-2" onClick={forward}>⏩</button>
-        <span className="tabular-nums">
-          {p.formatTime(p.currentSec)} ({p.frame}) / {p.formatTime(p.totalSec)} ({p.durationInFrames})
-        </span>
+        <FooterClock formatTime={p.formatTime} totalSec={p.totalSec} durationInFrames={p.durationInFrames} store={store} />
         <button
           type="button"
           aria-label="Master Mute"
@@ -91,9 +91,40 @@ export const StudioTimelineFooter = memo(function StudioTimelineFooter(p: Studio
       </div>
       {!p.isCollapsed && (
         <div className="min-h-0 flex-1">
-          <TimelineEditor {...p} handleDeleteKey={p.handleDeleteKey !== false && p.selectedItemId !== null} selectedItemId={selected} onSelectItem={select} onSeek={(sec) => p.seekTo(Math.round(sec * p.fps))} />
+          <TimelineEditor
+            tracks={p.tracks}
+            totalSec={p.totalSec}
+            isPlaying={p.isPlaying}
+            togglePlay={p.togglePlay}
+            onSeek={seekSec}
+            selectedItemId={selected}
+            onSelectItem={select}
+            onUpdateItemDuration={p.onUpdateItemDuration}
+            onItemEnd={p.onItemEnd}
+            onDeleteItem={p.onDeleteItem}
+            onDuplicateItem={p.onDuplicateItem}
+            onAddForTrack={p.onAddForTrack}
+            onUpdateSubtitleSegmentColor={p.onUpdateSubtitleSegmentColor}
+            onOpenCaptionStyles={p.onOpenCaptionStyles}
+            zoom={p.zoom}
+            onZoomChange={p.onZoomChange}
+            handleDeleteKey={p.handleDeleteKey !== false && p.selectedItemId !== null}
+            narrow={p.narrow}
+            store={p.store}
+          />
         </div>
       )}
     </div>
   );
 });
+
+/** Current time and frame from the playback store: only this label follows the ticks. */
+function FooterClock({ formatTime, totalSec, durationInFrames, store }: { formatTime: (s: number) => string; totalSec: number; durationInFrames: number; store: PlaybackSnapshotStore }) {
+  const frame = usePlaybackSnapshot((s) => s.frame, store);
+  const sec = usePlaybackSnapshot((s) => s.currentSec, store);
+  return (
+    <span className="tabular-nums">
+      {formatTime(sec)} ({frame}) / {formatTime(totalSec)} ({durationInFrames})
+    </span>
+  );
+}

@@ -18,6 +18,7 @@ import { AgentConnectModal } from '@/agent/AgentConnectModal';
 import { AuthProbe, AuthSignInModal } from './account-components';
 import { DeleteKeyProbe, PersistenceProbe, TimelineRenderProbe } from './studio-components';
 import { TimelineEditor } from '@/studio/timeline/TimelineEditor';
+import { AIVideoEditorStudio } from '@/studio/editor/AIVideoEditorStudio';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
@@ -46,4 +47,5 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   TimelineRenderProbe,
   DeleteKeyProbe,
   TimelineEditor,
+  AIVideoEditorStudio,
 };

@@ -16,7 +16,8 @@ import { KokoroDownloadModal } from '@/speech/KokoroDownloadModal';
 import { ClaudeMotionWizard } from '@/chat-scenes/ClaudeMotionWizard';
 import { AgentConnectModal } from '@/agent/AgentConnectModal';
 import { AuthProbe, AuthSignInModal } from './account-components';
-import { DeleteKeyProbe, PersistenceProbe, TimelineRenderProbe } from './studio-components';
+import { DeleteKeyProbe, PersistenceProbe, SubtitlesProbe, TimelineRenderProbe } from './studio-components';
+import { SubtitleTranslationModal } from '@/studio/subtitles/SubtitleTranslationModal';
 import { TimelineEditor } from '@/studio/timeline/TimelineEditor';
 import { AIVideoEditorStudio } from '@/studio/editor/AIVideoEditorStudio';
 
@@ -48,4 +49,6 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   DeleteKeyProbe,
   TimelineEditor,
   AIVideoEditorStudio,
+  SubtitlesProbe,
+  SubtitleTranslationModal,
 };

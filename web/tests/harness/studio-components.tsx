@@ -9,6 +9,8 @@ import { useStudioPersistence } from '@/studio/editor/useStudioPersistence';
 import { useStudioDeleteKey } from '@/studio/editor/useStudioDeleteKey';
 import { TimelineEditor, type TimelineEditorProps } from '@/studio/timeline/TimelineEditor';
 import type { TimelineTrack } from '@/studio/timeline/types';
+import { SubtitlesPanel } from '@/studio/subtitles/SubtitlesPanel';
+import type { CaptionSegment } from '@/project/types';
 
 /** The persistence hook over a small editor state: rename, a look, play, save, back. */
 export function PersistenceProbe({ projectId, project, active }: { projectId: string; project: MotionProject; active: boolean }) {
@@ -79,6 +81,63 @@ export function DeleteKeyProbe({ tracks, onDeleteElement, onDeleteItem }: { trac
       <input aria-label="field" />
       <output data-testid="element">{elementId ?? ''}</output>
       <TimelineEditor tracks={tracks} totalSec={10} isPlaying={false} togglePlay={noop} onSeek={noop} selectedItemId={picked ?? 'media_1'} onSelectItem={setPicked} onUpdateItemDuration={noop} onDeleteItem={onDeleteItem} handleDeleteKey={false} />
+    </div>
+  );
+}
+
+/** The subtitles panel over tracks it keeps, reporting each change to the spies. */
+export function SubtitlesProbe(p: {
+  original: CaptionSegment[];
+  translated: CaptionSegment[];
+  sceneSpans: { id: string; start: number; end: number }[];
+  activeSceneId: string;
+  onChangeSegments: (o: CaptionSegment[]) => void;
+  onApplyTracks: (o: CaptionSegment[], t: CaptionSegment[], mode: string) => void;
+}) {
+  const [original, setOriginal] = useState(p.original);
+  const [translated, setTranslated] = useState(p.translated);
+  const [mode, setMode] = useState('original');
+  const [pos, setPos] = useState({ o: 82, t: 88, fo: 28, ft: 16, po: 'karaoke_glow', pt: 'block_white_on_black', show: true });
+  return (
+    <div style={{ width: 420 }}>
+      <output data-testid="mode">{mode}</output>
+      <SubtitlesPanel
+        originalSegments={original}
+        translatedSegments={translated}
+        onChangeSegments={(o) => {
+          p.onChangeSegments(o);
+          setOriginal(o);
+        }}
+        onApplyTracks={(o, t, m) => {
+          p.onApplyTracks(o, t, m);
+          setOriginal(o);
+          setTranslated(t);
+          setMode(m);
+        }}
+        subtitleMode={mode}
+        onSubtitleModeChange={setMode}
+        showSubs={pos.show}
+        onShowSubsChange={(show) => setPos({ ...pos, show })}
+        origPosY={pos.o}
+        transPosY={pos.t}
+        onOrigPosYChange={(o) => setPos({ ...pos, o })}
+        onTransPosYChange={(t) => setPos({ ...pos, t })}
+        origFontSize={pos.fo}
+        transFontSize={pos.ft}
+        onOrigFontSizeChange={(fo) => setPos({ ...pos, fo })}
+        onTransFontSizeChange={(ft) => setPos({ ...pos, ft })}
+        origPreset={pos.po}
+        transPreset={pos.pt}
+        onOrigPresetChange={(po) => setPos({ ...pos, po })}
+        onTransPresetChange={(pt) => setPos({ ...pos, pt })}
+        originalLanguage="en"
+        targetLanguage="vi"
+        sceneSpans={p.sceneSpans}
+        activeSceneId={p.activeSceneId}
+        currentSec={() => 0}
+        onSeek={() => {}}
+        onNotice={() => {}}
+      />
     </div>
   );
 }

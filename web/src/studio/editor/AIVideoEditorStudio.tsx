@@ -16,6 +16,8 @@ import { CanvasViewport } from '@/studio/timeline/CanvasViewport';
 import { formatTimelineTime } from '@/studio/timeline/formatTimelineTime';
 import { StudioTimelineFooter, COLLAPSED_TIMELINE_PX } from '@/studio/timeline/StudioTimelineFooter';
 import type { TimelineItem, TimelineTrack } from '@/studio/timeline/types';
+import { SubtitlesPanel } from '@/studio/subtitles/SubtitlesPanel';
+import { transcribeAudioLocally } from '@/transcription/whisper-local';
 import { buildSavePayload, type StudioSaveState } from './save-payload';
 import { playbackFrames, STUDIO_FPS, type StudioScene } from './scene-rules';
 import { StudioHeader, StudioToolRail, type DrawerTab } from './StudioHeader';
@@ -244,6 +246,55 @@ function StudioBody({ projectId, onBack, panels, initial }: AIVideoEditorStudioP
     closeDrawer: () => setDrawer(null),
   };
 
+  const setCaptions = (patch: Partial<StudioDoc['captions']>) => setDoc((d) => ({ ...d, captions: { ...d.captions, ...patch } }));
+  const transcribe = async () => {
+    const src = au.voiceUrl || au.bgmUrl;
+    if (!src) return alertUser('Hãy tạo hoặc chọn âm thanh trước khi tạo phụ đề. / Create or choose audio first.');
+    try {
+      const r = await transcribeAudioLocally(src, { language: doc.captions.originalLanguage || 'auto', onStatusChange: (text) => showStatus(text) });
+      setCaptions({ original: r.segments as never });
+      showStatus(null);
+    } catch (e) {
+      showStatus(null);
+      alertUser(e instanceof Error ? e.message : String(e));
+    }
+  };
+  const c = doc.captions;
+  const drawerContent: ReactNode =
+    drawer === 'captions' ? (
+      <SubtitlesPanel
+        originalSegments={c.original}
+        translatedSegments={c.translated}
+        onChangeSegments={(original) => setCaptions({ original })}
+        onApplyTracks={(original, translated, subtitleMode) => setCaptions({ original, translated, subtitleMode })}
+        subtitleMode={c.subtitleMode}
+        onSubtitleModeChange={(subtitleMode) => setCaptions({ subtitleMode })}
+        showSubs={c.showSubs}
+        onShowSubsChange={(showSubs) => setCaptions({ showSubs })}
+        origPosY={c.origPosY}
+        transPosY={c.transPosY}
+        onOrigPosYChange={(origPosY) => setCaptions({ origPosY })}
+        onTransPosYChange={(transPosY) => setCaptions({ transPosY })}
+        origFontSize={c.origFontSize}
+        transFontSize={c.transFontSize}
+        onOrigFontSizeChange={(origFontSize) => setCaptions({ origFontSize })}
+        onTransFontSizeChange={(transFontSize) => setCaptions({ transFontSize })}
+        origPreset={c.origPreset}
+        transPreset={c.transPreset}
+        onOrigPresetChange={(origPreset) => setCaptions({ origPreset })}
+        onTransPresetChange={(transPreset) => setCaptions({ transPreset })}
+        originalLanguage={c.originalLanguage}
+        targetLanguage={c.targetLanguage}
+        sceneSpans={scenes.map((s) => ({ id: String(s.scene_id), start: s.start_sec ?? 0, end: s.end_sec ?? 0 }))}
+        activeSceneId={String(ops.activeSceneId)}
+        currentSec={() => playbackSnapshotStore.getSnapshot().currentSec}
+        onSeek={(sec) => seekTo(Math.round(sec * STUDIO_FPS))}
+        onTranscribeWhisper={() => void transcribe()}
+      />
+    ) : drawer && panels?.renderDrawer ? (
+      panels.renderDrawer(drawer, ctx)
+    ) : null;
+
   const resize = (e: ReactPointerEvent, kind: 'drawer' | 'timeline') => {
     const x0 = e.clientX;
     const y0 = e.clientY;
@@ -284,9 +335,9 @@ function StudioBody({ projectId, onBack, panels, initial }: AIVideoEditorStudioP
       />
       <div className="flex min-h-0 flex-1">
         <StudioToolRail tab={drawer} onTab={setDrawer} />
-        {drawer && panels?.renderDrawer && (
+        {drawerContent && (
           <aside className="relative shrink-0 overflow-y-auto border-r border-white/10 bg-slate-900" style={{ width: drawerWidth }}>
-            {panels.renderDrawer(drawer, ctx)}
+            {drawerContent}
             <div
               className="absolute inset-y-0 right-0 w-1.5 cursor-ew-resize hover:bg-violet-500/50"
               onPointerDown={(e) => resize(e, 'drawer')}

@@ -6,8 +6,7 @@ import { Modal } from '@/ui/Modal';
 import type { CaptionSegment } from '@/project/types';
 import { round2 } from '@/transcription/segments';
 import { languageFlag } from '@/studio/timeline/languageFlag';
-import { matchAnswer, pairTranslation, spreadWords } from './srt';
-import type { SubtitleTrackMode } from './SubtitlesPanel';
+import { matchAnswer, pairTranslation, spreadWords, type SubtitleTrackMode } from './srt';
 
 const TARGETS: [string, string][] = [
   ['en', 'English (US/UK)'],

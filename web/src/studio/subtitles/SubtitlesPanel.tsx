@@ -9,10 +9,11 @@ import type { CaptionSegment } from '@/project/types';
 import { parseSrtToSegments } from '@/transcription/segments';
 import { languageFlag } from '@/studio/timeline/languageFlag';
 import { rowsFrom, rowsToSegments, type EditRow } from './caption-rows';
-import { buildSrt, buildTranscript, replaceInSpan, segmentsInSpan } from './srt';
+import { buildSrt, buildTranscript, replaceInSpan, segmentsInSpan, type SubtitleTrackMode } from './srt';
+
+export type { SubtitleTrackMode } from './srt';
 import { SubtitleTranslationModal } from './SubtitleTranslationModal';
 
-export type SubtitleTrackMode = 'original' | 'translated' | 'bilingual';
 type Tab = 'view' | 'create' | 'edit' | 'type' | 'tools';
 
 export interface SubtitlesPanelProps {

@@ -1,6 +1,8 @@
 // SubRip text, transcripts and pairing of translations with original lines.
 import type { CaptionSegment } from '@/project/types';
 
+export type SubtitleTrackMode = 'original' | 'translated' | 'bilingual';
+
 const pad = (n: number, w = 2) => String(n).padStart(w, '0');
 
 /** "hh:mm:ss,mmm", rounded to the millisecond with the carry (59.9996 → 00:01:00,000). */

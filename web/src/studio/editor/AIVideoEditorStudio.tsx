@@ -22,7 +22,7 @@ import { buildSavePayload, type StudioSaveState } from './save-payload';
 import { playbackFrames, STUDIO_FPS, type StudioScene } from './scene-rules';
 import { StudioHeader, StudioToolRail, type DrawerTab } from './StudioHeader';
 import { studioStateFromProject } from './studio-state';
-import { buildTimelineTracks, deleteTimelineItem, moveTimelineItem } from './track-rules';
+import { buildTimelineTracks, deleteTimelineItem, moveTimelineItem, type EditableState } from './track-rules';
 import { useStudioAudioHandlers } from './useStudioAudioHandlers';
 import { useStudioDeleteKey } from './useStudioDeleteKey';
 import { useStudioPersistence } from './useStudioPersistence';
@@ -147,13 +147,13 @@ function StudioBody({ projectId, onBack, panels, initial }: AIVideoEditorStudioP
   useEffect(() => setBgmAudioSrc(au.bgmUrl || null), [au.bgmUrl, setBgmAudioSrc]);
   const totalSec = frames / STUDIO_FPS;
 
-  const tracks = useMemo(() => buildTimelineTracks({ scenes, captions: doc.captions.original, audio: doc.audio, totalSec }), [scenes, doc.captions.original, doc.audio, totalSec]);
+  const tracks = useMemo(() => buildTimelineTracks({ scenes, captions: doc.captions.original, audio: doc.audio, totalSec, effects: doc.timelineEffects }), [scenes, doc.captions.original, doc.audio, totalSec, doc.timelineEffects]);
 
-  const editable = useCallback(() => ({ scenes: scenesRef.current, captions: docRef.current.captions.original, audio: docRef.current.audio, timelineEffects: docRef.current.timelineEffects as { id?: string }[] }), [scenesRef, docRef]);
+  const editable = useCallback(() => ({ scenes: scenesRef.current, captions: docRef.current.captions.original, audio: docRef.current.audio, timelineEffects: docRef.current.timelineEffects }), [scenesRef, docRef]);
   const { commit, copyScene, copyElement } = ops;
   const { duplicateClip } = audio;
   const applyEditable = useCallback(
-    (st: ReturnType<typeof editable>) => {
+    (st: EditableState) => {
       if (st.scenes !== scenesRef.current) commit(st.scenes);
       setDoc((d) => ({ ...d, audio: st.audio, timelineEffects: st.timelineEffects, captions: { ...d.captions, original: st.captions } }));
     },

@@ -4,15 +4,18 @@ import type { CaptionSegment, OverlayElement } from '@/project/types';
 import { round2 } from '@/transcription/segments';
 import { packLanes, MIN_ITEM_SEC } from '@/studio/timeline/timeline-math';
 import type { TimelineItem, TimelineTrack } from '@/studio/timeline/types';
+import { buildStudioFxRows, deleteStudioFxRow, moveStudioFxRow, type FxScene, type TimelineEffectItem } from '@/transitions/placement';
 import type { CustomAudioTrack } from './audio-rules';
 import type { StudioAudioState } from './save-payload';
-import { deleteScene, finite, layoutScenes, sceneSeconds, type StudioScene } from './scene-rules';
+import { deleteScene, finite, layoutScenes, sceneSeconds, STUDIO_FPS, type StudioScene } from './scene-rules';
 
 export interface TrackInput {
   scenes: StudioScene[];
   captions: CaptionSegment[];
   audio: StudioAudioState;
   totalSec: number;
+  /** The timeline effects (FX items) of the project. */
+  effects?: unknown[];
 }
 
 const item = (id: string, title: string, start: number, duration: number, params?: TimelineItem['params']): TimelineItem => ({
@@ -49,7 +52,7 @@ function laned(baseId: string, name: string, type: TimelineTrack['type'], items:
   }));
 }
 
-export function buildTimelineTracks({ scenes, captions, audio, totalSec }: TrackInput): TimelineTrack[] {
+export function buildTimelineTracks({ scenes, captions, audio, totalSec, effects = [] }: TrackInput): TimelineTrack[] {
   const placed = layoutScenes(scenes);
   const sceneItems = placed.map((s) => {
     const speed = speedOf(s);
@@ -68,21 +71,15 @@ export function buildTimelineTracks({ scenes, captions, audio, totalSec }: Track
     ...item(`cap_${i}`, String(c.text ?? ''), finite(c.start) ?? 0, Math.max(MIN_ITEM_SEC, (finite(c.end) ?? 0) - (finite(c.start) ?? 0))),
     hasBoldWord: Array.isArray(c.words) && c.words.some((w) => !!(w as { is_bold?: boolean }).is_bold),
   }));
-  const transitions = placed
-    .filter((s) => s.transition_out || s.shader_name)
-    .map((s) => {
-      const d = Math.min(transitionLength(s), s.duration_sec!);
-      return item(`fx_trans_${s.scene_id}`, String(s.shader_name ?? (s.transition_out as { name?: string })?.name ?? 'Transition'), s.end_sec! - d, d);
-    });
-  const blur = placed.filter((s) => s.movie_blur_enabled || s.blur_border_enabled).map((s) => item(`fx_movie_blur_${s.scene_id}`, 'Blur', s.start_sec!, s.duration_sec!));
-  const luts = placed.filter((s) => s.lut_enabled && s.lut_id).map((s) => item(`fx_lut_${s.scene_id}`, `${s.lut_id} ${Math.round((finite(s.lut_intensity) ?? 0.85) * 100)}%`, s.start_sec!, s.duration_sec!));
-
+  const fxRows = buildStudioFxRows(placed as FxScene[], effects as TimelineEffectItem[], STUDIO_FPS);
+  const fxItems = (trackId: string) => fxRows.filter((r) => r.trackId === trackId).map((r) => item(r.id, r.title, r.startTime, r.duration));
+  const fx2 = fxItems('track_fx_1');
   const tracks: TimelineTrack[] = [{ id: 'track_video', name: 'Phân cảnh (Scenes)', type: 'video', items: sceneItems }];
   tracks.push(...laned('track_text', 'Text & Stickers', 'text', elementItems));
   tracks.push({ id: 'track_captions', name: 'Phụ đề (Captions)', type: 'captions', items: captionItems });
-  tracks.push({ id: 'track_fx_0', name: 'Hiệu ứng (FX Shaders 1)', type: 'transitions', items: transitions });
-  if (blur.length) tracks.push({ id: 'track_fx_1', name: 'Hiệu ứng (FX Shaders 2)', type: 'effects', items: blur });
-  tracks.push({ id: 'track_fx_lut', name: 'Bộ Lọc Màu (LUT Filter)', type: 'effects', items: luts });
+  tracks.push({ id: 'track_fx_0', name: 'Hiệu ứng (FX Shaders 1)', type: 'transitions', items: fxItems('track_fx_0') });
+  if (fx2.length) tracks.push({ id: 'track_fx_1', name: 'Hiệu ứng (FX Shaders 2)', type: 'effects', items: fx2 });
+  tracks.push({ id: 'track_fx_lut', name: 'Bộ Lọc Màu (LUT Filter)', type: 'effects', items: fxItems('track_fx_lut') });
   if (placed.some(hasVideo)) tracks.push({ id: 'track_video_audio', name: 'Âm Thanh Video Gốc', type: 'audio', items: placed.filter(hasVideo).map((s) => item(`audio_video_${s.scene_id}`, '🎬 Video Audio', s.start_sec!, s.duration_sec!)) });
   if (audio.voiceUrl) {
     const d = audio.voiceDurationSec > 0 ? audio.voiceDurationSec : totalSec;
@@ -101,7 +98,7 @@ export interface EditableState {
   scenes: StudioScene[];
   captions: CaptionSegment[];
   audio: StudioAudioState;
-  timelineEffects: { id?: string; [k: string]: unknown }[];
+  timelineEffects: unknown[];
 }
 
 export type ItemResult = { ok: true; state: EditableState } | { ok: false; message: string };
@@ -119,15 +116,14 @@ export function deleteTimelineItem(st: EditableState, id: string): ItemResult {
     const eid = id.slice(5);
     return { ok: true, state: { ...st, scenes: st.scenes.map((s) => (s.elements?.some((e) => e.id === eid) ? { ...s, elements: s.elements.filter((e) => e.id !== eid) } : s)) } };
   }
-  if (id.startsWith('fx_lut_')) return { ok: true, state: { ...st, scenes: mapScene(st.scenes, id.slice(7), (s) => ({ ...s, lut_enabled: false })) } };
   if (id.startsWith('media_')) {
     const r = deleteScene(st.scenes, id.slice(6));
     return r.ok ? { ok: true, state: { ...st, scenes: r.scenes } } : { ok: false, message: 'Video cần có tối thiểu 1 phân cảnh.' };
   }
-  if (id.startsWith('fx_trans_')) return { ok: true, state: { ...st, scenes: mapScene(st.scenes, id.slice(9), (s) => ({ ...s, transition_out: undefined, shader_name: undefined })) } };
-  const blur = /^fx_(?:movie_)?blur_(.+)$/.exec(id);
-  if (blur) return { ok: true, state: { ...st, scenes: mapScene(st.scenes, blur[1]!, (s) => ({ ...s, movie_blur_enabled: false, blur_border_enabled: false })) } };
-  if (id.startsWith('fx_')) return { ok: true, state: { ...st, timelineEffects: st.timelineEffects.filter((e) => e.id !== id) } };
+  if (id.startsWith('fx_')) {
+    const fx = deleteStudioFxRow({ scenes: st.scenes as FxScene[], effects: st.timelineEffects as TimelineEffectItem[] }, id);
+    return { ok: true, state: { ...st, scenes: fx.scenes as StudioScene[], timelineEffects: fx.effects } };
+  }
   if (id.startsWith('cap_')) {
     const i = Number(id.slice(4));
     return { ok: true, state: { ...st, captions: st.captions.filter((_, k) => k !== i) } };
@@ -196,6 +192,9 @@ export function moveTimelineItem(st: EditableState, id: string, start: number, d
       }),
     };
   }
-  if (id.startsWith('fx_')) return { ...st, timelineEffects: st.timelineEffects.map((e) => (e.id === id ? { ...e, start_sec: w.start, duration_sec: w.duration } : e)) };
+  if (id.startsWith('fx_')) {
+    const fx = moveStudioFxRow({ scenes: layoutScenes(st.scenes) as FxScene[], effects: st.timelineEffects as TimelineEffectItem[] }, id, start, duration, totalSec);
+    return fx.effects === st.timelineEffects ? st : { ...st, scenes: fx.scenes as StudioScene[], timelineEffects: fx.effects };
+  }
   return st;
 }

@@ -30,7 +30,22 @@ describe('timeline tracks', () => {
       ['Nhạc Nền (BGM)', ['audio_bgm']],
     ]);
     expect(tracks[1]!.items[0]).toMatchObject({ startTime: 0.5, duration: 1 });
-    expect(tracks[4]!.items[0]).toMatchObject({ startTime: 2, duration: 3, title: 'teal 85%' });
+    expect(tracks[4]!.items[0]).toMatchObject({ startTime: 2, duration: 3, title: '🎨 teal' });
+  });
+});
+
+describe('effect lanes', () => {
+  it('draw transitions and the blurred band from the scenes, and delete them by their row ids', () => {
+    const st = state();
+    st.scenes = st.scenes.map((s, i) => (i === 0 ? { ...s, shader_name: 'cube', transition_out: { shader_name: 'cube', duration: 0.5 }, is_movie_blur_fx: true } : s));
+    const tracks = buildTimelineTracks({ ...st, totalSec: 6 });
+    const lane = (name: string) => tracks.find((t) => t.name === name)!.items.map((i) => [i.id, i.startTime, i.duration]);
+    expect(lane('Hiệu ứng (FX Shaders 1)')).toEqual([['fx_trans_1', 1.5, 0.5]]);
+    expect(lane('Hiệu ứng (FX Shaders 2)')).toEqual([['fx_movie_blur_1', 0, 2]]);
+    const noBlur = deleteTimelineItem(st, 'fx_movie_blur_1');
+    expect(noBlur.ok && noBlur.state.scenes[0]!.is_movie_blur_fx).toBe(false);
+    const noTransition = deleteTimelineItem(st, 'fx_trans_1');
+    expect(noTransition.ok && noTransition.state.scenes[0]!.shader_name).toBeUndefined();
   });
 });
 

@@ -31,11 +31,6 @@ function speedOf(s: StudioScene): number {
   return finite(s.video_speed) ?? finite(s.playbackRate) ?? 1;
 }
 
-function transitionLength(s: StudioScene): number {
-  const t = s.transition_out as { duration?: unknown } | undefined;
-  return finite(t?.duration) ?? 0.8;
-}
-
 function hasVideo(s: StudioScene): boolean {
   return !!(s.video_url || s.mp4_url || s.local_video_path);
 }
@@ -102,10 +97,6 @@ export interface EditableState {
 }
 
 export type ItemResult = { ok: true; state: EditableState } | { ok: false; message: string };
-
-function mapScene(scenes: StudioScene[], id: string, fn: (s: StudioScene) => StudioScene): StudioScene[] {
-  return scenes.map((s) => (String(s.scene_id) === id ? fn(s) : s));
-}
 
 export function deleteTimelineItem(st: EditableState, id: string): ItemResult {
   const a = st.audio;

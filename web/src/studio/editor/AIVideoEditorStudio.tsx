@@ -17,6 +17,8 @@ import { formatTimelineTime } from '@/studio/timeline/formatTimelineTime';
 import { StudioTimelineFooter, COLLAPSED_TIMELINE_PX } from '@/studio/timeline/StudioTimelineFooter';
 import type { TimelineItem, TimelineTrack } from '@/studio/timeline/types';
 import { SubtitlesPanel } from '@/studio/subtitles/SubtitlesPanel';
+import { FxDrawer } from '@/transitions/FxDrawer';
+import { applyStudioEffect, applyStudioTransition, type FxScene, type TimelineEffectItem } from '@/transitions/placement';
 import { transcribeAudioLocally } from '@/transcription/whisper-local';
 import { buildSavePayload, type StudioSaveState } from './save-payload';
 import { playbackFrames, STUDIO_FPS, type StudioScene } from './scene-rules';
@@ -228,7 +230,8 @@ function StudioBody({ projectId, onBack, panels, initial }: AIVideoEditorStudioP
   }), [doc, scenes, volume, isMuted, totalSec, au, pause]);
   const { exportState, handleDownloadVideoMP4 } = useStudioExport(exportInput);
 
-  const activeScene = scenes.find((s) => String(s.scene_id) === String(ops.activeSceneId)) ?? scenes[0];
+  const activeIndex = Math.max(0, scenes.findIndex((s) => String(s.scene_id) === String(ops.activeSceneId)));
+  const activeScene = scenes[activeIndex];
   const selectedElement = activeScene?.elements?.find((e) => e.id === ops.selectedElementId) ?? null;
   const ctx: StudioPanelContext = {
     projectId,
@@ -290,6 +293,26 @@ function StudioBody({ projectId, onBack, panels, initial }: AIVideoEditorStudioP
         currentSec={() => playbackSnapshotStore.getSnapshot().currentSec}
         onSeek={(sec) => seekTo(Math.round(sec * STUDIO_FPS))}
         onTranscribeWhisper={() => void transcribe()}
+      />
+    ) : drawer === 'effects' ? (
+      <FxDrawer
+        onClose={() => setDrawer(null)}
+        activeScene={activeScene as never}
+        selectedSceneIndex={activeIndex}
+        currentShaderName={typeof activeScene?.shader_name === 'string' ? activeScene.shader_name : null}
+        onApplyTransition={(id) => {
+          const r = applyStudioTransition(scenes as FxScene[], activeIndex, id);
+          commit(r.scenes as StudioScene[]);
+          showStatus(r.notice.text, r.notice.durationMs);
+        }}
+        onApplyEffect={(id) => {
+          if (!activeScene) return;
+          const r = applyStudioEffect(doc.timelineEffects as TimelineEffectItem[], activeScene as FxScene, id, Date.now());
+          setDoc((d) => ({ ...d, timelineEffects: r.effects }));
+          showStatus(r.notice.text, r.notice.durationMs);
+        }}
+        onUpdateActiveScene={(patch) => activeScene && ops.updateScene(activeScene.scene_id ?? 1, patch as Partial<StudioScene>)}
+        onApplyAllScenes={(patch) => commit(scenes.map((s) => ({ ...s, ...patch })))}
       />
     ) : drawer && panels?.renderDrawer ? (
       panels.renderDrawer(drawer, ctx)

@@ -1,5 +1,5 @@
 // The studio editor with its real playback provider: split at the playhead,
-// one Delete press, and leaving through "Quay lại" after a save.
+// one Delete press, a caption from the hosted panel, and leaving through "Quay lại" after a save.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { ensureExport, startHarness, type Harness } from '../harness/harness';
 
@@ -22,7 +22,7 @@ const projectData = {
 };
 
 describe('AIVideoEditorStudio', () => {
-  it('splits, deletes one thing per press and saves before going back', async () => {
+  it('splits, deletes one thing per press, adds a caption and saves before going back', async () => {
     const m = await h.mount('AIVideoEditorStudio', { projectId: 'ed1', projectData }, { spies: ['onBack'] });
     const { page } = m;
     const items = () => page.locator('[data-track-id="track_video"] [data-item-id]').evaluateAll((els) => els.map((e) => `${e.getAttribute('data-item-id')}:${e.textContent}`));
@@ -40,11 +40,18 @@ describe('AIVideoEditorStudio', () => {
     await expect.poll(items).toHaveLength(3);
     expect(await page.locator('[data-track-id="track_text"] [data-item-id]').count()).toBe(0);
 
+    // a caption added in the hosted subtitles panel lands on the captions lane
+    await page.getByRole('button', { name: 'Auto-Captions AI (Phụ Đề Tự Động)' }).click();
+    await page.getByRole('tab', { name: /^Create New/ }).click();
+    await page.getByRole('button', { name: 'Add Manual Subtitle Segment' }).click();
+    await expect.poll(() => page.locator('[data-track-id="track_captions"] [data-item-id]').evaluateAll((els) => els.map((e) => e.getAttribute('data-item-id')))).toEqual(['cap_0']);
+
     await page.getByRole('button', { name: 'Quay lại' }).click();
     await expect.poll(async () => (await m.calls()).map((c) => c.name)).toEqual(['onBack']);
     const saved = await page.evaluate(() => JSON.parse(localStorage.getItem('fennick_project_ed1') ?? 'null'));
     expect(saved.scenes.map((s: { scene_id: number; duration_sec: number }) => [s.scene_id, s.duration_sec])).toEqual([[1, 2], [2, 1], [3, 3]]);
     expect(saved.scenes[0].elements).toEqual([]);
+    expect(saved.whisper_original_segments.map((c: { text: string; start: number }) => [c.text, c.start])).toEqual([['Văn bản mới', 3]]);
     expect(m.errors).toEqual([]);
   });
 });

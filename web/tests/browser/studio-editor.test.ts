@@ -33,8 +33,14 @@ describe('AIVideoEditorStudio', () => {
     await page.getByRole('button', { name: 'Split (Cắt)' }).click();
     await expect.poll(items).toEqual(['media_1:Picture (2s)⋯✕', 'media_2:Clip (1s)⋯✕', 'media_3:Clip (Phần 2) (3s)⋯✕']);
 
-    // the heading is picked on the canvas: one press removes it and leaves the scene
-    await page.locator('[data-element-id="h1"]').click();
+    // the heading dragged far to the right stops at 98 %, then one press removes it and leaves the scene
+    const heading = page.locator('[data-element-id="h1"]');
+    const box = (await heading.boundingBox())!;
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    for (let k = 1; k <= 5; k++) await page.mouse.move(box.x + box.width / 2 + 200 * k, box.y + box.height / 2);
+    await page.mouse.up();
+    await expect.poll(() => heading.evaluate((e) => (e as HTMLElement).style.left)).toBe('98%');
     await page.keyboard.press('Delete');
     await expect.poll(() => page.locator('[data-element-id="h1"]').count()).toBe(0);
     await expect.poll(items).toHaveLength(3);

@@ -96,7 +96,7 @@ describe('SubtitlesPanel', () => {
     expect(text).toBe(
       '1\n00:00:00,000 --> 00:00:01,500\none\nmột\n\n2\n00:00:02,000 --> 00:00:03,000\ntwo\nhai\n\n3\n00:00:03,200 --> 00:00:04,500\nthree\nmột\n',
     );
-    expect(shell.calls.some((c) => c.cmd === 'show_in_folder')).toBe(true);
+    await expect.poll(() => shell.calls.some((c) => c.cmd === 'show_in_folder')).toBe(true);
   });
 });
 

@@ -7,7 +7,7 @@ import { HAND_OFF_EVENT, takeHandOff, type HandOffKind, type HandOffMap } from '
 
 // The handler is read through a ref: a new handler on each render neither
 // re-subscribes nor misses an event.
-function useLatest<T>(value: T) {
+export function useLatest<T>(value: T) {
   const ref = useRef(value);
   useEffect(() => {
     ref.current = value;

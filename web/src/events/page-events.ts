@@ -34,7 +34,7 @@ export interface PageEventMap {
   /** An agent asked to export a project (the bridge event's payload). */
   'fennick:mcp-export-project': unknown;
   /** Project lists should be read again. */
-  'fennick:refresh-projects': { deletedProjectId?: string };
+  'fennick:refresh-projects': { deletedProjectId?: string; projectId?: string; project?: unknown };
   /** The video library should be read again (an export was saved). */
   'fennick:refresh-videos': undefined;
 }

@@ -124,7 +124,9 @@ export function collectMixSources(o: ExportAudioOptions): MixSource[] {
       const audio = str(scene.audio_url);
       const src = str(scene.local_audio_path) || (audio && isVideoAudioUrl(audio, known) ? audio : '') || videoSourceOf(scene);
       const rate = sceneVideoSpeed(scene);
-      if (src) out.push({ url: src, start: span.start, offset: 0, duration: span.duration, volume: num(scene.video_audio_volume) ?? o.videoAudioVolume ?? 1, loop: false, ...(rate !== 1 ? { rate, keepPitch: scene.maintain_pitch !== false } : {}) });
+      // a clip cut out of a longer video plays its sound from the clip's in-point, as its picture does
+      const inPoint = Math.max(0, num(scene.video_start_sec) ?? num(scene.start_trim_sec) ?? 0);
+      if (src) out.push({ url: src, start: span.start, offset: inPoint, duration: span.duration, volume: num(scene.video_audio_volume) ?? o.videoAudioVolume ?? 1, loop: false, ...(rate !== 1 ? { rate, keepPitch: scene.maintain_pitch !== false } : {}) });
     }
     const turns = Array.isArray(scene.dialogue) ? scene.dialogue : Array.isArray(scene.dialogue_turns) ? scene.dialogue_turns : [];
     for (const turn of turns.map(rec)) {

@@ -196,11 +196,11 @@ export function buildStudioFxRows(
       rows.push({ id, trackId: 'track_fx_0', trackType: 'transitions', startTime: start, endTime: e, duration: d, title: '⚡ ' + shader, shaderName: shader });
     }
     if (scene.is_movie_blur_fx === true) {
-      rows.push({ id: 'blur_' + key, trackId: 'track_fx_1', trackType: 'transitions', startTime: s, endTime: e, duration: e - s, title: '🌫️ Blur Background' });
+      rows.push({ id: 'fx_movie_blur_' + key, trackId: 'track_fx_1', trackType: 'transitions', startTime: s, endTime: e, duration: e - s, title: '🌫️ Blur Background' });
     }
     if (isLookOn(scene as LookScene)) {
       const look = text((scene as { lut_name?: unknown }).lut_name) ?? text(scene.lut_id) ?? '';
-      rows.push({ id: 'lut_' + key, trackId: 'track_fx_lut', trackType: 'transitions', startTime: s, endTime: e, duration: e - s, title: '🎨 ' + look });
+      rows.push({ id: 'fx_lut_' + key, trackId: 'track_fx_lut', trackType: 'transitions', startTime: s, endTime: e, duration: e - s, title: '🎨 ' + look });
     }
   });
   for (const item of effects) {
@@ -222,7 +222,7 @@ export function buildStudioFxRows(
 }
 
 function sceneIndexForRow(scenes: readonly FxScene[], rowId: string): number {
-  const key = rowId.replace(/^(fx_trans_|blur_|lut_)/, '');
+  const key = rowId.replace(/^(fx_trans_|fx_movie_blur_|fx_blur_|fx_lut_)/, '');
   return scenes.findIndex((s, i) => sceneKey(s, i) === key);
 }
 
@@ -269,8 +269,10 @@ export function deleteStudioFxRow(state: StudioFxState, rowId: string): StudioFx
   const index = sceneIndexForRow(scenes, rowId);
   if (rowId.startsWith('fx_trans_') && index >= 0) {
     scenes = scenes.map((s, i) => (i === index ? withoutTransition(s) : s));
-  } else if (rowId.startsWith('blur_') && index >= 0) {
+  } else if ((rowId.startsWith('fx_movie_blur_') || rowId.startsWith('fx_blur_')) && index >= 0) {
     scenes = scenes.map((s, i) => (i === index ? { ...s, is_movie_blur_fx: false } : s));
+  } else if (rowId.startsWith('fx_lut_') && index >= 0) {
+    scenes = scenes.map((s, i) => (i === index ? { ...s, lut_enabled: false } : s));
   }
   return { scenes, effects };
 }

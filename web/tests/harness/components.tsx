@@ -16,6 +16,10 @@ import { KokoroDownloadModal } from '@/speech/KokoroDownloadModal';
 import { ClaudeMotionWizard } from '@/chat-scenes/ClaudeMotionWizard';
 import { AgentConnectModal } from '@/agent/AgentConnectModal';
 import { AuthProbe, AuthSignInModal } from './account-components';
+import { DeleteKeyProbe, PersistenceProbe, SubtitlesProbe, TimelineRenderProbe } from './studio-components';
+import { SubtitleTranslationModal } from '@/studio/subtitles/SubtitleTranslationModal';
+import { TimelineEditor } from '@/studio/timeline/TimelineEditor';
+import { AIVideoEditorStudio } from '@/studio/editor/AIVideoEditorStudio';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
@@ -40,4 +44,11 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   AgentConnectModal,
   AuthSignInModal,
   AuthProbe,
+  PersistenceProbe,
+  TimelineRenderProbe,
+  DeleteKeyProbe,
+  TimelineEditor,
+  AIVideoEditorStudio,
+  SubtitlesProbe,
+  SubtitleTranslationModal,
 };

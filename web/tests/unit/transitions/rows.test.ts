@@ -75,8 +75,8 @@ describe('studio placement', () => {
     ];
     const rows = buildStudioFxRows(scenes, effects);
     expect(rows.map((r) => [r.id, r.trackId, r.startTime, r.endTime, r.title])).toEqual([
-      ['blur_a', 'track_fx_1', 0, 4, '🌫️ Blur Background'],
-      ['lut_a', 'track_fx_lut', 0, 4, '🎨 Warm'],
+      ['fx_movie_blur_a', 'track_fx_1', 0, 4, '🌫️ Blur Background'],
+      ['fx_lut_a', 'track_fx_lut', 0, 4, '🎨 Warm'],
       ['fx_trans_2', 'track_fx_0', 6.5, 8, '⚡ fade'],
       ['fx_1', 'track_fx_1', 1, 2, '✨ VIGNETTE'],
     ]);
@@ -99,12 +99,15 @@ describe('studio placement', () => {
       const it = moveStudioFxRow(state, 'fx_1', start, len, 15).effects[0]!;
       expect([it.startTime, it.duration, it.endTime].map((v) => +v.toFixed(6)), `${start}+${len}`).toEqual([s, l, +(s + l).toFixed(6)]);
     }
-    expect(moveStudioFxRow(state, 'blur_a', 3, 3, 15)).toBe(state);
+    expect(moveStudioFxRow(state, 'fx_movie_blur_a', 3, 3, 15)).toBe(state);
+    expect(moveStudioFxRow(state, 'fx_lut_a', 3, 3, 15)).toBe(state);
     const withT = applyStudioTransition(state.scenes, 0, 'cube').scenes;
     withT[1] = { ...withT[1]!, is_movie_blur_fx: true };
     const a = deleteStudioFxRow({ scenes: withT, effects }, 'fx_trans_a');
     expect('shader_name' in a.scenes[0]! || 'transition_out' in a.scenes[0]!).toBe(false);
-    expect(deleteStudioFxRow({ scenes: withT, effects }, 'blur_b').scenes[1]!.is_movie_blur_fx).toBe(false);
+    expect(deleteStudioFxRow({ scenes: withT, effects }, 'fx_movie_blur_b').scenes[1]!.is_movie_blur_fx).toBe(false);
+    expect(deleteStudioFxRow({ scenes: withT, effects }, 'fx_blur_b').scenes[1]!.is_movie_blur_fx).toBe(false);
+    expect(deleteStudioFxRow({ scenes: withT, effects }, 'fx_lut_a').scenes[0]!.lut_enabled).toBe(false);
     expect(deleteStudioFxRow({ scenes: withT, effects }, 'fx_1').effects).toEqual([]);
   });
 });

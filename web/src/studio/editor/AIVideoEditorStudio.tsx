@@ -1,0 +1,470 @@
+'use client';
+// The studio editor: header, tool rail with its drawer, the preview stage and
+// the timeline, over one playback provider. The drawer's and inspector's
+// screens come in through `panels`, so the editor works without them.
+import { useCallback, useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode } from 'react';
+import { clamp } from '@/captions/segments';
+import { useLatest } from '@/events/hooks';
+import { ExportDialog } from '@/export/ExportDialog';
+import { ExportProgressModal } from '@/export/ExportProgressModal';
+import { useStudioExport } from '@/export/studio-export';
+import type { MotionProject, OverlayElement } from '@/project/types';
+import { RemotionPlayerProvider, useRemotion } from '@/playback';
+import { playbackSnapshotStore } from '@/playback/snapshot-store';
+import { isDesktopApp } from '@/desktop/shell';
+import { CanvasViewport } from '@/studio/timeline/CanvasViewport';
+import { formatTimelineTime } from '@/studio/timeline/formatTimelineTime';
+import { StudioTimelineFooter, COLLAPSED_TIMELINE_PX } from '@/studio/timeline/StudioTimelineFooter';
+import type { TimelineItem, TimelineTrack } from '@/studio/timeline/types';
+import { SubtitlesPanel } from '@/studio/subtitles/SubtitlesPanel';
+import { FxDrawer } from '@/transitions/FxDrawer';
+import { applyStudioEffect, applyStudioTransition, type FxScene, type TimelineEffectItem } from '@/transitions/placement';
+import { transcribeAudioLocally } from '@/transcription/whisper-local';
+import { buildSavePayload, type StudioSaveState } from './save-payload';
+import { playbackFrames, STUDIO_FPS, type StudioScene } from './scene-rules';
+import { StudioHeader, StudioToolRail, type DrawerTab } from './StudioHeader';
+import { studioStateFromProject } from './studio-state';
+import { buildTimelineTracks, deleteTimelineItem, moveTimelineItem, type EditableState } from './track-rules';
+import { useStudioAudioHandlers } from './useStudioAudioHandlers';
+import { useStudioDeleteKey } from './useStudioDeleteKey';
+import { useStudioPersistence } from './useStudioPersistence';
+import { useStudioSceneOperations } from './useStudioSceneOperations';
+
+export type StudioDoc = Omit<StudioSaveState, 'scenes'>;
+
+/** What a hosted panel is given to work with. */
+export interface StudioPanelContext {
+  projectId: string;
+  doc: StudioDoc;
+  setDoc: (fn: (d: StudioDoc) => StudioDoc) => void;
+  scenes: StudioScene[];
+  activeScene: StudioScene | undefined;
+  updateScene: (id: number | string, patch: Partial<StudioScene>) => void;
+  addScene: (scene: Partial<StudioScene>, seconds?: number) => number;
+  addElement: (el: OverlayElement) => string;
+  selectedElement: OverlayElement | null;
+  updateElement: (id: string, patch: Partial<OverlayElement>) => void;
+  audio: ReturnType<typeof useStudioAudioHandlers>;
+  currentSec: () => number;
+  closeDrawer: () => void;
+}
+
+export interface StudioPanels {
+  renderDrawer?: (tab: DrawerTab, ctx: StudioPanelContext) => ReactNode;
+  renderInspector?: (ctx: StudioPanelContext) => ReactNode;
+}
+
+export interface AIVideoEditorStudioProps {
+  projectId: string;
+  projectData: MotionProject;
+  moduleId?: string;
+  slideIndex?: number;
+  slideId?: string;
+  style?: string;
+  audioSrc?: string;
+  onBack: () => void;
+  onProjectCreated?: (id: string) => void;
+  panels?: StudioPanels;
+}
+
+function storedInt(key: string, lo: number, hi: number, fallback: number): number {
+  try {
+    const v = Number(localStorage.getItem(key));
+    return Number.isInteger(v) && v >= lo && v <= hi ? v : fallback;
+  } catch {
+    return fallback;
+  }
+}
+
+function store(key: string, v: number) {
+  try {
+    localStorage.setItem(key, String(Math.round(v)));
+  } catch {
+    /* storage off: the size only lasts this session */
+  }
+}
+
+export function AIVideoEditorStudio(props: AIVideoEditorStudioProps) {
+  const initial = useMemo(() => studioStateFromProject(props.projectId, props.projectData, { slideIndex: props.slideIndex, style: props.style }), [props.projectId, props.projectData, props.slideIndex, props.style]);
+  const a = initial.audio;
+  return (
+    <RemotionPlayerProvider
+      key={props.projectId}
+      fps={STUDIO_FPS}
+      durationInFrames={playbackFrames(initial.scenes, { voice: { start: a.voiceStartSec, duration: a.voiceDurationSec }, music: { start: a.bgmStartSec, duration: a.bgmDurationSec }, extra: a.extraTracks.map((t) => ({ start: t.start_sec, duration: t.duration_sec })) })}
+      audioSrc={props.audioSrc || a.voiceUrl}
+      initialBgColor={initial.bgColor}
+      initialAspectRatio={initial.aspectRatio}
+      bgmAudioSrc={a.bgmUrl || null}
+      initialBgmVolume={a.bgmVolume}
+      initialBgmStartSec={a.bgmStartSec}
+      initialBgmDurationSec={a.bgmDurationSec ?? null}
+      initialVoiceVolume={a.voiceVolume}
+      customAudioTracks={a.extraTracks}
+    >
+      <StudioBody {...props} initial={initial} />
+    </RemotionPlayerProvider>
+  );
+}
+
+function StudioBody({ projectId, onBack, panels, initial }: AIVideoEditorStudioProps & { initial: StudioSaveState }) {
+  const player = useRemotion();
+  const [doc, setDoc] = useState<StudioDoc>(() => {
+    const { scenes: _scenes, ...rest } = initial;
+    void _scenes;
+    return rest;
+  });
+  const [status, setStatusText] = useState<string | null>(null);
+  const statusTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const showStatus = useCallback((text: string | null, ms?: number) => {
+    if (statusTimer.current) clearTimeout(statusTimer.current);
+    setStatusText(text);
+    if (text && ms) statusTimer.current = setTimeout(() => setStatusText(null), ms);
+  }, []);
+  const alertUser = useCallback((text: string) => window.alert(text), []);
+  const ops = useStudioSceneOperations(initial.scenes, { onStatus: (t) => showStatus(t, 2_500), onAlert: alertUser });
+  const scenes = ops.scenes;
+  const docRef = useLatest(doc);
+  const scenesRef = useLatest(scenes);
+  const buildPayload = useCallback(() => buildSavePayload({ ...docRef.current, scenes: scenesRef.current }), [docRef, scenesRef]);
+  const persistence = useStudioPersistence({ projectId, buildPayload, onStatus: (t) => showStatus(t), onAlert: alertUser });
+  const setAudio = useCallback((fn: (x: StudioDoc['audio']) => StudioDoc['audio']) => setDoc((d) => ({ ...d, audio: fn(d.audio) })), []);
+  const audio = useStudioAudioHandlers({ projectId, setAudio, onStatus: showStatus, onAlert: alertUser });
+
+  const [drawer, setDrawer] = useState<DrawerTab | null>('assets');
+  const [drawerWidth, setDrawerWidth] = useState(() => storedInt('fennick_flyout_width', 320, 480, 320));
+  const [timelineHeight, setTimelineHeight] = useState(() => storedInt('fennick_timeline_height', 40, 700, 280));
+  const [collapsed, setCollapsed] = useState(false);
+  const [canvasZoom, setCanvasZoom] = useState(1);
+  const [inspectorOpen, setInspectorOpen] = useState(false);
+  const [pickedItem, setPickedItem] = useState<string | null>(null);
+  const [exportOpen, setExportOpen] = useState(false);
+
+  // playback length follows the scenes' own lengths and the audio
+  const au = doc.audio;
+  const frames = playbackFrames(scenes, { voice: { start: au.voiceStartSec, duration: au.voiceDurationSec }, music: { start: au.bgmStartSec, duration: au.bgmDurationSec }, extra: au.extraTracks.map((t) => ({ start: t.start_sec, duration: t.duration_sec })) });
+  const { setDurationInFrames, setAudioSrc, setBgmAudioSrc } = player;
+  useEffect(() => setDurationInFrames(frames), [frames, setDurationInFrames]);
+  useEffect(() => setAudioSrc(au.voiceUrl), [au.voiceUrl, setAudioSrc]);
+  useEffect(() => setBgmAudioSrc(au.bgmUrl || null), [au.bgmUrl, setBgmAudioSrc]);
+  const totalSec = frames / STUDIO_FPS;
+
+  const tracks = useMemo(() => buildTimelineTracks({ scenes, captions: doc.captions.original, audio: doc.audio, totalSec, effects: doc.timelineEffects }), [scenes, doc.captions.original, doc.audio, totalSec, doc.timelineEffects]);
+
+  const editable = useCallback(() => ({ scenes: scenesRef.current, captions: docRef.current.captions.original, audio: docRef.current.audio, timelineEffects: docRef.current.timelineEffects }), [scenesRef, docRef]);
+  const { commit, copyScene, copyElement } = ops;
+  const { duplicateClip } = audio;
+  const applyEditable = useCallback(
+    (st: EditableState) => {
+      if (st.scenes !== scenesRef.current) commit(st.scenes);
+      setDoc((d) => ({ ...d, audio: st.audio, timelineEffects: st.timelineEffects, captions: { ...d.captions, original: st.captions } }));
+    },
+    [commit, scenesRef],
+  );
+  const deleteItem = useCallback(
+    (id: string) => {
+      const r = deleteTimelineItem(editable(), id);
+      if (!r.ok) return alertUser(r.message);
+      applyEditable(r.state);
+      setPickedItem(null);
+    },
+    [editable, applyEditable, alertUser],
+  );
+  const moveItem = useCallback((id: string, start: number, duration: number) => applyEditable(moveTimelineItem(editable(), id, start, duration, totalSec)), [editable, applyEditable, totalSec]);
+  const duplicateItem = useCallback(
+    (item: TimelineItem) => {
+      if (item.id.startsWith('media_')) copyScene(item.id.slice(6));
+      else if (item.id.startsWith('elem_')) copyElement(item.id.slice(5));
+      else duplicateClip(item.id);
+    },
+    [copyScene, copyElement, duplicateClip],
+  );
+  const openEffects = useCallback(() => setDrawer('effects'), []);
+  const addForTrack = useCallback((track: TimelineTrack) => {
+    if (track.type === 'video') setDrawer('assets');
+    else if (track.type === 'audio') setDrawer('audio');
+    else if (track.type === 'captions') setDrawer('captions');
+    else if (track.id === 'track_fx_lut' || track.type === 'effects' || track.type === 'transitions') setDrawer('effects');
+    else setDrawer('text_library');
+  }, []);
+
+  const { seekTo, togglePlay, pause } = player;
+  const { split } = ops;
+  const splitAtPlayhead = useCallback(() => {
+    split(playbackSnapshotStore.getSnapshot().currentSec);
+  }, [split]);
+
+  useStudioDeleteKey({ elementId: ops.selectedElementId, pickedItemId: pickedItem, onDeleteElement: ops.deleteElement, onDeleteItem: deleteItem });
+
+  const back = useCallback(async () => {
+    pause('leave');
+    if (await persistence.saveBeforeLeave()) onBack();
+  }, [persistence, onBack, pause]);
+
+  const { volume, isMuted } = player;
+  // built when what it reads changes, not on every playback frame
+  const exportInput = useMemo(() => ({
+    project: buildSavePayload({ ...doc, scenes }) as unknown as Record<string, unknown>,
+    scenes: scenes as never,
+    studio: {
+      fps: STUDIO_FPS,
+      totalDurationSec: totalSec,
+      audioUrl: au.voiceUrl,
+      volume,
+      isMuted,
+      voiceVolume: au.voiceVolume,
+      isVoiceMuted: au.voiceMuted,
+      videoAudioVolume: au.videoAudioVolume,
+      isVideoAudioMuted: au.videoAudioMuted,
+      bgmUrl: au.bgmUrl,
+      bgmVolume: au.bgmVolume,
+      isBgmMuted: au.bgmMuted,
+      voiceStartSec: au.voiceStartSec,
+      bgmStartSec: au.bgmStartSec,
+      bgmDurationSec: au.bgmDurationSec,
+      bgColor: doc.bgColor,
+      showSubtitles: doc.captions.showSubs,
+    },
+    closeDialog: () => setExportOpen(false),
+    pausePlayback: () => pause('export'),
+  }), [doc, scenes, volume, isMuted, totalSec, au, pause]);
+  const { exportState, handleDownloadVideoMP4 } = useStudioExport(exportInput);
+
+  const activeIndex = Math.max(0, scenes.findIndex((s) => String(s.scene_id) === String(ops.activeSceneId)));
+  const activeScene = scenes[activeIndex];
+  const selectedElement = activeScene?.elements?.find((e) => e.id === ops.selectedElementId) ?? null;
+  const ctx: StudioPanelContext = {
+    projectId,
+    doc,
+    setDoc,
+    scenes,
+    activeScene,
+    updateScene: ops.updateScene,
+    addScene: ops.addScene,
+    addElement: ops.addElement,
+    selectedElement,
+    updateElement: ops.updateElement,
+    audio,
+    currentSec: () => playbackSnapshotStore.getSnapshot().currentSec,
+    closeDrawer: () => setDrawer(null),
+  };
+
+  const setCaptions = (patch: Partial<StudioDoc['captions']>) => setDoc((d) => ({ ...d, captions: { ...d.captions, ...patch } }));
+  const transcribe = async () => {
+    const src = au.voiceUrl || au.bgmUrl;
+    if (!src) return alertUser('Hãy tạo hoặc chọn âm thanh trước khi tạo phụ đề. / Create or choose audio first.');
+    try {
+      const r = await transcribeAudioLocally(src, { language: doc.captions.originalLanguage || 'auto', onStatusChange: (text) => showStatus(text) });
+      setCaptions({ original: r.segments as never });
+      showStatus(null);
+    } catch (e) {
+      showStatus(null);
+      alertUser(e instanceof Error ? e.message : String(e));
+    }
+  };
+  const c = doc.captions;
+  const drawerContent: ReactNode =
+    drawer === 'captions' ? (
+      <SubtitlesPanel
+        originalSegments={c.original}
+        translatedSegments={c.translated}
+        onChangeSegments={(original) => setCaptions({ original })}
+        onApplyTracks={(original, translated, subtitleMode) => setCaptions({ original, translated, subtitleMode })}
+        subtitleMode={c.subtitleMode}
+        onSubtitleModeChange={(subtitleMode) => setCaptions({ subtitleMode })}
+        showSubs={c.showSubs}
+        onShowSubsChange={(showSubs) => setCaptions({ showSubs })}
+        origPosY={c.origPosY}
+        transPosY={c.transPosY}
+        onOrigPosYChange={(origPosY) => setCaptions({ origPosY })}
+        onTransPosYChange={(transPosY) => setCaptions({ transPosY })}
+        origFontSize={c.origFontSize}
+        transFontSize={c.transFontSize}
+        onOrigFontSizeChange={(origFontSize) => setCaptions({ origFontSize })}
+        onTransFontSizeChange={(transFontSize) => setCaptions({ transFontSize })}
+        origPreset={c.origPreset}
+        transPreset={c.transPreset}
+        onOrigPresetChange={(origPreset) => setCaptions({ origPreset })}
+        onTransPresetChange={(transPreset) => setCaptions({ transPreset })}
+        originalLanguage={c.originalLanguage}
+        targetLanguage={c.targetLanguage}
+        sceneSpans={scenes.map((s) => ({ id: String(s.scene_id), start: s.start_sec ?? 0, end: s.end_sec ?? 0 }))}
+        activeSceneId={String(ops.activeSceneId)}
+        currentSec={() => playbackSnapshotStore.getSnapshot().currentSec}
+        onSeek={(sec) => seekTo(Math.round(sec * STUDIO_FPS))}
+        onTranscribeWhisper={() => void transcribe()}
+      />
+    ) : drawer === 'effects' ? (
+      <FxDrawer
+        onClose={() => setDrawer(null)}
+        activeScene={activeScene as never}
+        selectedSceneIndex={activeIndex}
+        currentShaderName={typeof activeScene?.shader_name === 'string' ? activeScene.shader_name : null}
+        onApplyTransition={(id) => {
+          const r = applyStudioTransition(scenes as FxScene[], activeIndex, id);
+          commit(r.scenes as StudioScene[]);
+          showStatus(r.notice.text, r.notice.durationMs);
+        }}
+        onApplyEffect={(id) => {
+          if (!activeScene) return;
+          const r = applyStudioEffect(doc.timelineEffects as TimelineEffectItem[], activeScene as FxScene, id, Date.now());
+          setDoc((d) => ({ ...d, timelineEffects: r.effects }));
+          showStatus(r.notice.text, r.notice.durationMs);
+        }}
+        onUpdateActiveScene={(patch) => activeScene && ops.updateScene(activeScene.scene_id ?? 1, patch as Partial<StudioScene>)}
+        onApplyAllScenes={(patch) => commit(scenes.map((s) => ({ ...s, ...patch })))}
+      />
+    ) : drawer && panels?.renderDrawer ? (
+      panels.renderDrawer(drawer, ctx)
+    ) : null;
+
+  const resize = (e: ReactPointerEvent, kind: 'drawer' | 'timeline') => {
+    const x0 = e.clientX;
+    const y0 = e.clientY;
+    const start = kind === 'drawer' ? drawerWidth : timelineHeight;
+    let last = start;
+    const onMove = (m: PointerEvent) => {
+      if (kind === 'drawer') setDrawerWidth((last = clamp(start + m.clientX - x0, 320, 480)));
+      else {
+        last = clamp(start - (m.clientY - y0), 40, 700);
+        setTimelineHeight(last);
+        setCollapsed(last <= 50);
+      }
+    };
+    const onUp = () => {
+      window.removeEventListener('pointermove', onMove);
+      window.removeEventListener('pointerup', onUp);
+      store(kind === 'drawer' ? 'fennick_flyout_width' : 'fennick_timeline_height', last);
+    };
+    window.addEventListener('pointermove', onMove);
+    window.addEventListener('pointerup', onUp);
+  };
+
+  return (
+    <div className="flex h-[calc(100vh-4rem)] min-h-[480px] flex-col bg-slate-950 text-white" data-testid="studio-editor">
+      <StudioHeader
+        title={doc.title}
+        onTitleChange={(title) => setDoc((d) => ({ ...d, title }))}
+        aspectRatio={doc.aspectRatio}
+        onAspectRatioChange={(aspectRatio) => {
+          setDoc((d) => ({ ...d, aspectRatio }));
+          player.setAspectRatio(aspectRatio);
+        }}
+        onBack={() => void back()}
+        onSave={() => void persistence.saveProject()}
+        isSaving={persistence.isSaving}
+        autoSaveStatus={persistence.autoSaveStatus}
+        onExport={() => setExportOpen(true)}
+      />
+      <div className="flex min-h-0 flex-1">
+        <StudioToolRail tab={drawer} onTab={setDrawer} />
+        {drawerContent && (
+          <aside className="relative shrink-0 overflow-y-auto border-r border-white/10 bg-slate-900" style={{ width: drawerWidth }}>
+            {drawerContent}
+            <div
+              className="absolute inset-y-0 right-0 w-1.5 cursor-ew-resize hover:bg-violet-500/50"
+              onPointerDown={(e) => resize(e, 'drawer')}
+              onDoubleClick={() => {
+                setDrawerWidth(320);
+                store('fennick_flyout_width', 320);
+              }}
+            />
+          </aside>
+        )}
+        <CanvasViewport
+          aspectRatio={doc.aspectRatio}
+          canvasZoom={canvasZoom}
+          syncStatusMsg={status}
+          scenes={scenes}
+          activeSceneId={ops.activeSceneId}
+          visualStyle={doc.visualStyle}
+          originalSegments={doc.captions.original}
+          translatedSegments={doc.captions.translated}
+          subtitleMode={doc.captions.subtitleMode}
+          showWhisperSubs={doc.captions.showSubs}
+          originalLanguage={doc.captions.originalLanguage}
+          targetLanguage={doc.captions.targetLanguage}
+          subsPosY={doc.captions.origPosY}
+          transSubsPosY={doc.captions.transPosY}
+          setSubsPosY={(v) => setDoc((d) => ({ ...d, captions: { ...d.captions, origPosY: v } }))}
+          setTransSubsPosY={(v) => setDoc((d) => ({ ...d, captions: { ...d.captions, transPosY: v } }))}
+          timelineEffects={doc.timelineEffects}
+          isInspectorOpen={inspectorOpen}
+          setIsInspectorOpen={setInspectorOpen}
+          selectedElementId={ops.selectedElementId}
+          onSelectElement={ops.setSelectedElementId}
+          onUpdateElement={ops.updateElement}
+          onDeleteSelectedElement={ops.deleteElement}
+          onDuplicateSelectedElement={ops.copyElement}
+          onReorderSelectedElement={ops.reorderElement}
+          togglePlay={togglePlay}
+          fps={STUDIO_FPS}
+          renderInspector={panels?.renderInspector ? () => panels.renderInspector!(ctx) : undefined}
+        />
+      </div>
+      <StudioTimelineFooter
+        timelineHeight={timelineHeight}
+        isCollapsed={collapsed}
+        setIsCollapsed={(v) => {
+          setCollapsed(v);
+          if (!v && timelineHeight <= COLLAPSED_TIMELINE_PX + 10) setTimelineHeight(280);
+        }}
+        onResizeStart={(e) => resize(e, 'timeline')}
+        onResizeReset={() => {
+          setTimelineHeight(280);
+          setCollapsed(false);
+          store('fennick_timeline_height', 280);
+        }}
+        historyIndex={ops.historyIndex}
+        historyLength={ops.historyLength}
+        undo={ops.undo}
+        redo={ops.redo}
+        splitAtPlayhead={splitAtPlayhead}
+        fps={STUDIO_FPS}
+        durationInFrames={frames}
+        totalSec={totalSec}
+        isPlaying={player.isPlaying}
+        togglePlay={togglePlay}
+        seekTo={seekTo}
+        volume={player.volume}
+        setVolume={player.setVolume}
+        isMuted={player.isMuted}
+        setIsMuted={player.setIsMuted}
+        formatTime={formatTimelineTime}
+        canvasZoom={canvasZoom}
+        setCanvasZoom={setCanvasZoom}
+        tracks={tracks}
+        selectedItemId={pickedItem}
+        setSelectedItemId={setPickedItem}
+        activeSceneId={ops.activeSceneId}
+        setActiveSceneId={ops.setActiveSceneId}
+        onSelectElement={ops.setSelectedElementId}
+        onOpenEffects={openEffects}
+        onDeleteItem={deleteItem}
+        onUpdateItemDuration={moveItem}
+        onDuplicateItem={duplicateItem}
+        onAddForTrack={addForTrack}
+        handleDeleteKey={false}
+      />
+      <ExportDialog
+        isOpen={exportOpen}
+        onClose={() => setExportOpen(false)}
+        audioTracks={au.voiceUrl ? [{ url: au.voiceUrl, label: 'Voice' }] : []}
+        selectedAudioUrl={au.voiceUrl}
+        onSelectAudio={() => {}}
+        aspectRatio={doc.aspectRatio}
+        onAspectRatioChange={(aspectRatio) => setDoc((d) => ({ ...d, aspectRatio }))}
+        resolution="1080p"
+        onResolutionChange={() => {}}
+        bgColor={doc.bgColor}
+        onBgColorChange={(bgColor) => setDoc((d) => ({ ...d, bgColor }))}
+        visualStyle={doc.visualStyle}
+        scenes={scenes}
+        title={doc.title}
+        isDesktop={isDesktopApp()}
+        onStartExport={(audioUrl, aspectRatio, bgColor, engine, resolution) => void handleDownloadVideoMP4({ audioUrl, aspectRatio, bgColor, engine, resolution })}
+      />
+      <ExportProgressModal isOpen={exportState.isExporting} percent={exportState.percent} status={exportState.status} elapsedSec={exportState.elapsedSec} />
+    </div>
+  );
+}

@@ -1,0 +1,1 @@
+export { languageLabel } from './languageFlag';

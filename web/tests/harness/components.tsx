@@ -17,6 +17,7 @@ import { ClaudeMotionWizard } from '@/chat-scenes/ClaudeMotionWizard';
 import { AgentConnectModal } from '@/agent/AgentConnectModal';
 import { AuthProbe, AuthSignInModal } from './account-components';
 import { MusicLibraryBrowser } from '@/music/MusicLibraryBrowser';
+import { ModernMotionSuiteWizard } from '@/modern-motion/ModernMotionSuiteWizard';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
@@ -42,4 +43,5 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   AuthSignInModal,
   AuthProbe,
   MusicLibraryBrowser,
+  ModernMotionSuiteWizard,
 };

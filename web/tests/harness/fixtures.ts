@@ -31,6 +31,9 @@ const RECIPES: Record<string, string[]> = {
   'tone.m4a': ['-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=44100:duration=1', '-c:a', 'aac'],
   // a video without any audio stream
   'silent.mp4': ['-f', 'lavfi', '-i', 'testsrc=size=160x120:rate=10:duration=1', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'],
+  // small clips of 6 s and 10 s, for the brand-intro wizard's length checks
+  'clip-6s.mp4': ['-f', 'lavfi', '-i', 'testsrc=size=64x64:rate=5:duration=6', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'],
+  'clip-10s.mp4': ['-f', 'lavfi', '-i', 'testsrc=size=64x64:rate=5:duration=10', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'],
   // a 100x100 pure green picture
   'green.png': ['-f', 'lavfi', '-i', 'color=c=0x00FF00:size=100x100', '-frames:v', '1', '-pix_fmt', 'rgb24'],
   // one frame of the test pattern, for scenes that show a picture

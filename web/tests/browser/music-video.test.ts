@@ -141,8 +141,9 @@ describe('music-video project', () => {
           canvas.width = 1080;
           canvas.height = 1920;
           const ctx = canvas.getContext('2d', { willReadFrequently: true })!;
-          const start = Number(scene.start_sec);
-          await comp.drawSceneFrame(ctx, { t: start + 1, item: { sc: scene, start, duration: Number(scene.duration_sec), index: 0 } });
+          const sc = scene as Record<string, unknown>;
+          const start = Number(sc.start_sec);
+          await comp.drawSceneFrame(ctx, { t: start + 1, item: { sc, start, duration: Number(sc.duration_sec), index: 0 } });
           await comp.dispose();
           const a = ctx.getImageData(0, 0, 1080, 1920).data;
           const b = preview.getContext('2d')!.getImageData(0, 0, 1080, 1920).data;

@@ -45,7 +45,8 @@ class MusicWindowTest(unittest.TestCase):
                            "input": json.dumps({"song": song, "srt": srt, "outputPath": target, "fps": FPS, "compare": COMPARE})}
             with StudioPage(body) as page:
                 r = page.run(env={"HOME": home}, timeout=int(os.environ.get("ROAD_TIMEOUT", "600")))
-            self.assertNotIn("__error__", r, r.get("__error__"))
+            frames = r.get("road", {}).pop("frames", [])
+            self.assertNotIn("__error__", r, r)
             road = r["road"]
             self.assertEqual(road["steps"], ["read", "decode", "analyse"])
             self.assertEqual(road["bpm"], 120)
@@ -65,7 +66,7 @@ class MusicWindowTest(unittest.TestCase):
             self.assertEqual(int(s["video"]["nb_read_frames"]), math.ceil(road["scenesSec"] * FPS - 1e-6))
             self.assertEqual(s["audio"]["codec_name"], "aac")
             self.assertAlmostEqual(float(s["audio"]["duration"]), road["duration"], delta=0.1)
-            for index, drawn in zip(COMPARE, road["frames"]):
+            for index, drawn in zip(COMPARE, frames):
                 mine = base64.b64decode(drawn)
                 written = frame_of(target, index, road["width"], road["height"])
                 self.assertLess(mean_difference(mine, written), 4, "frame %d: page drew %s, the MP4 holds %s"

@@ -87,4 +87,5 @@ import * as musicPrepare from '@/music/prepare';
 import * as musicProject from '@/music/project';
 import * as musicMaster from '@/music/master';
 import * as musicDraw from '@/music/draw';
-(window as unknown as { fennickMusic: unknown }).fennickMusic = { ...musicPrepare, ...musicProject, ...musicMaster, ...musicDraw };
+import * as musicAnalysis from '@/music/analysis';
+(window as unknown as { fennickMusic: unknown }).fennickMusic = { ...musicPrepare, ...musicProject, ...musicMaster, ...musicDraw, ...musicAnalysis };

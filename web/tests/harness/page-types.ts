@@ -51,5 +51,5 @@ export type SpeechPageWindow = Window & {
   fennickSpeechChecks: typeof import('./speech-checks');
 };
 export type MusicWindow = ExportFramesWindow & {
-  fennickMusic: typeof import('@/music/prepare') & typeof import('@/music/project') & typeof import('@/music/master') & typeof import('@/music/draw');
+  fennickMusic: typeof import('@/music/prepare') & typeof import('@/music/project') & typeof import('@/music/master') & typeof import('@/music/draw') & typeof import('@/music/analysis');
 };

@@ -19,6 +19,9 @@ beforeAll(async () => {
   await encodeSamples(new Float32Array(44100 * 14), 44100, path.join(h.fixtures.dir, 'silence.wav'));
   await encodeSamples(new Float32Array(44100 * 4), 44100, path.join(h.fixtures.dir, 'silence-4s.wav'));
   fs.writeFileSync(path.join(h.fixtures.dir, 'song.srt'), SRT);
+  // a sparse file one byte over 100 MiB: refused by its size, never read
+  fs.writeFileSync(path.join(h.fixtures.dir, 'big.mp3'), '');
+  fs.truncateSync(path.join(h.fixtures.dir, 'big.mp3'), 104_857_601);
   shared = await h.open();
 });
 afterAll(() => h?.close());
@@ -52,13 +55,21 @@ describe('decoded songs', () => {
     }
   });
 
-  it('fails a song whose words end after it, and lyrics without cues', async () => {
-    const errors = await shared.page.evaluate(async ({ silence, srt }) => {
+  it('fails a song over 100 MiB, one whose words end after it, and lyrics without cues', async () => {
+    const errors = await shared.page.evaluate(async ({ silence, srt, big }) => {
       const m = (window as unknown as MusicWindow).fennickMusic;
       const fail = (p: Promise<unknown>) => p.then(() => 'ok', (e: Error) => e.message);
-      return [await fail(m.prepareMusicInput(silence, srt, '', false)), await fail(m.prepareMusicInput(silence, '', 'chỉ có lời\nkhông mốc', false))];
-    }, { silence: url('silence-4s.wav'), srt: url('song.srt') });
-    expect(errors).toEqual(['Timestamp lời vượt quá thời lượng audio. Hãy kiểm tra lại cặp MP3/SRT.', 'Lời thuần cần forced alignment. Chế độ ước lượng cần SRT có timestamp.']);
+      return [
+        await fail(m.prepareMusicInput(big, srt, '', false)),
+        await fail(m.prepareMusicInput(silence, srt, '', false)),
+        await fail(m.prepareMusicInput(silence, '', 'chỉ có lời\nkhông mốc', false)),
+      ];
+    }, { silence: url('silence-4s.wav'), srt: url('song.srt'), big: url('big.mp3') });
+    expect(errors).toEqual([
+      'Audio tối đa 100 MB.',
+      'Timestamp lời vượt quá thời lượng audio. Hãy kiểm tra lại cặp MP3/SRT.',
+      'Lời thuần cần forced alignment. Chế độ ước lượng cần SRT có timestamp.',
+    ]);
   });
 });
 

@@ -23,9 +23,9 @@ on_load(async function () {
 """
 
 
-def bundle():
+def bundle(entry="tests/harness/export-window-entry.ts"):
     out = subprocess.run(
-        ["npx", "--no-install", "esbuild", "tests/harness/export-window-entry.ts", "--bundle", "--format=iife",
+        ["npx", "--no-install", "esbuild", entry, "--bundle", "--format=iife",
          "--platform=browser", "--target=es2022", "--jsx=automatic", "--tsconfig=tsconfig.json", "--log-level=error",
          "--define:process.env=" + json.dumps({"NODE_ENV": "production"})],
         cwd=WEB, check=True, capture_output=True)

@@ -34,6 +34,8 @@ export interface ServiceSettings {
   websiteUrl: string;
   /** Apple's standard licence agreement page. */
   eulaUrl: string;
+  /** The static host of the music catalogue's audio files. */
+  musicCdnUrl: string;
 }
 
 const BUILT: ServiceSettings = {
@@ -54,6 +56,7 @@ const BUILT: ServiceSettings = {
   staticHostUrl: process.env.NEXT_PUBLIC_STATIC_HOST_URL || 'https://static.orlune.com',
   websiteUrl: process.env.NEXT_PUBLIC_WEBSITE_URL || 'https://orlune.com',
   eulaUrl: process.env.NEXT_PUBLIC_EULA_URL || 'https://www.apple.com/legal/internet-services/itunes/dev/stdeula/',
+  musicCdnUrl: process.env.NEXT_PUBLIC_MUSIC_CDN_URL || 'https://media.fennick.orlune.com/music',
 };
 
 type Overrides = Partial<Omit<ServiceSettings, 'firebase'>> & { firebase?: Partial<FirebaseSettings> };

@@ -3,7 +3,10 @@
 // seeded generator, so the page and the audio script (scripts/make-music-audio.mjs)
 // read the same list; the audio files live on the static host.
 
-export const MUSIC_CDN_URL = (process.env.NEXT_PUBLIC_MUSIC_CDN_URL || 'https://media.fennick.orlune.com/music').replace(/\/+$/, '');
+import { serviceSettings } from '@/cloud/settings';
+
+/** The catalogue's static host, without a closing slash. */
+export const musicCdnUrl = () => serviceSettings().musicCdnUrl.replace(/\/+$/, '');
 export const SAVED_TRACKS_KEY = 'fennick_saved_music_tracks';
 
 export const CUT_KEYS = ['full', '15s', '30s', '45s', '60s', '90s'] as const;
@@ -80,7 +83,7 @@ export function trackCuts(base: string, category: string, id: string, total: num
   return out;
 }
 
-export function buildMusicCatalog(base = MUSIC_CDN_URL): MusicCatalogDoc {
+export function buildMusicCatalog(base = musicCdnUrl()): MusicCatalogDoc {
   const tracks: MusicTrack[] = [];
   for (const cat of MUSIC_CATEGORIES) {
     const [lo, hi] = BPM_RANGE[cat.id]!;

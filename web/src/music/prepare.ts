@@ -1,11 +1,13 @@
 // From a song file and its lyrics to the analysed, timed input of a music video.
 import { authenticatedFetch, getApiBaseUrl } from '@/cloud/client';
 import { readFileAsBase64Bytes } from '@/desktop/native-reads';
+import { isDesktopApp, toAssetUrl } from '@/desktop/shell';
 import { analyzeSongAudio } from './analysis';
 import { normalizeLyricsText, parseLyricsSrt } from './lyrics';
 import type { LyricsData, SongAnalysis } from './types';
 
 export const MAX_AUDIO_BYTES = 104_857_600;
+export const AUDIO_SIZE_ERROR = 'Audio tối đa 100 MB.';
 export const ANALYZE_SONG_PATH = '/api/v1/audio/analyze-song';
 export const ANALYZE_TIMEOUT_MS = 600_000;
 
@@ -24,12 +26,48 @@ export type AlignFetch = (path: string, init: RequestInit) => Promise<Response>;
 /** The signed-in cloud client's fetch, on the cloud's base address. */
 const cloudAlignFetch: AlignFetch = (path, init) => authenticatedFetch(getApiBaseUrl() + path, init, true);
 
-async function readInput(path: string): Promise<Uint8Array<ArrayBuffer>> {
+async function readInput(path: string, limit = Infinity): Promise<Uint8Array<ArrayBuffer>> {
   if (!path.trim()) throw new Error('Hãy chọn file MP3/WAV và SRT.');
-  if (path.startsWith('/') || path.startsWith('file://')) return readFileAsBase64Bytes(path.replace(/^file:\/\//, ''));
+  if (path.startsWith('/') || path.startsWith('file://')) return readLocalFile(path.replace(/^file:\/\//, ''), limit);
   const res = await fetch(path);
   if (!res.ok) throw new Error('Không đọc được file: ' + res.status);
-  return new Uint8Array(await res.arrayBuffer());
+  if (Number(res.headers.get('content-length')) > limit) {
+    void res.body?.cancel();
+    throw new Error(AUDIO_SIZE_ERROR);
+  }
+  return checkedSize(new Uint8Array(await res.arrayBuffer()), limit);
+}
+
+function checkedSize(bytes: Uint8Array<ArrayBuffer>, limit: number): Uint8Array<ArrayBuffer> {
+  if (bytes.byteLength > limit) throw new Error(AUDIO_SIZE_ERROR);
+  return bytes;
+}
+
+/** The size of a file behind its asset address (a one-byte range answers it), or null when unreachable. */
+async function assetSize(url: string): Promise<number | null> {
+  try {
+    const res = await fetch(url, { headers: { Range: 'bytes=0-0' } });
+    void res.body?.cancel();
+    const total = /\/(\d+)\s*$/.exec(res.headers.get('content-range') ?? '');
+    if (res.status === 206 && total) return Number(total[1]);
+    const length = res.headers.get('content-length');
+    return res.ok && length !== null ? Number(length) : null;
+  } catch {
+    return null;
+  }
+}
+
+// A large song never crosses the command bridge as a number array: its size is
+// asked first, and the bytes come over the asset address (or base64 without one).
+async function readLocalFile(path: string, limit: number): Promise<Uint8Array<ArrayBuffer>> {
+  const url = isDesktopApp() ? toAssetUrl(path) : path;
+  const size = url !== path ? await assetSize(url) : null;
+  if (size !== null) {
+    if (size > limit) throw new Error(AUDIO_SIZE_ERROR);
+    const res = await fetch(url).catch(() => null);
+    if (res?.ok) return checkedSize(new Uint8Array(await res.arrayBuffer()), limit);
+  }
+  return checkedSize(await readFileAsBase64Bytes(path), limit);
 }
 
 /** Decodes in an offline context: a live one may never resume without an audio device. */
@@ -73,8 +111,7 @@ export async function prepareMusicInput(
   options: { alignFetch?: AlignFetch; onStep?: (step: PrepareStep) => void } = {},
 ): Promise<MusicInput> {
   options.onStep?.('read');
-  const audioBytes = await readInput(audioPath);
-  if (audioBytes.byteLength > MAX_AUDIO_BYTES) throw new Error('Audio tối đa 100 MB.');
+  const audioBytes = await readInput(audioPath, MAX_AUDIO_BYTES);
   let text = lyricsText;
   if (!text.trim() && srtPath.trim()) text = new TextDecoder('utf-8', { fatal: true }).decode(await readInput(srtPath));
   text = normalizeLyricsText(text);

@@ -276,7 +276,7 @@ function replaceBlobUrls(doc: MotionProject): void {
     swap(scene, ['video_url', 'mp4_url'], text(scene.local_video_path) || text(scene.local_media_path));
     swap(scene, ['image_url', 'bg_url'], text(scene.local_image_path) || text(scene.local_media_path));
   }
-  swap(doc, ['audio_url', 'voice_url'], text(doc.local_audio_path));
+  swap(doc, ['audio_url', 'voice_url', 'audio_master_url'], text(doc.local_audio_path));
   swap(doc, ['bgm_url'], text(doc.local_bgm_path));
   for (const c of studioAudioConfigs(doc)) swap(c, ['bgm_url'], text(c.local_bgm_path) || text(doc.local_bgm_path));
 }

@@ -20,6 +20,8 @@ import { DeleteKeyProbe, PersistenceProbe, SubtitlesProbe, TimelineRenderProbe }
 import { SubtitleTranslationModal } from '@/studio/subtitles/SubtitleTranslationModal';
 import { TimelineEditor } from '@/studio/timeline/TimelineEditor';
 import { AIVideoEditorStudio } from '@/studio/editor/AIVideoEditorStudio';
+import { MusicLibraryBrowser } from '@/music/MusicLibraryBrowser';
+import { ModernMotionSuiteWizard } from '@/modern-motion/ModernMotionSuiteWizard';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
@@ -51,4 +53,6 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   AIVideoEditorStudio,
   SubtitlesProbe,
   SubtitleTranslationModal,
+  MusicLibraryBrowser,
+  ModernMotionSuiteWizard,
 };

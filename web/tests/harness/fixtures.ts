@@ -38,6 +38,9 @@ const RECIPES: Record<string, string[]> = {
     '-f', 'lavfi', '-i', 'aevalsrc=exprs=if(gte(t\\,3)\\,0.5*sin(2*PI*440*t)\\,0):s=48000:d=4',
     '-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest',
   ],
+  // small clips of 6 s and 10 s, for the brand-intro wizard's length checks
+  'clip-6s.mp4': ['-f', 'lavfi', '-i', 'testsrc=size=64x64:rate=5:duration=6', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'],
+  'clip-10s.mp4': ['-f', 'lavfi', '-i', 'testsrc=size=64x64:rate=5:duration=10', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'],
   // a 100x100 pure green picture
   'green.png': ['-f', 'lavfi', '-i', 'color=c=0x00FF00:size=100x100', '-frames:v', '1', '-pix_fmt', 'rgb24'],
   // one frame of the test pattern, for scenes that show a picture

@@ -81,3 +81,11 @@ import * as exportPipeline from '@/export';
 // Video scenes of the export: frames from decoders or by seeking, seeking watched.
 import * as exportVideoChecks from './export-video-checks';
 (window as unknown as { fennickExportVideo: typeof exportVideoChecks }).fennickExportVideo = exportVideoChecks;
+
+// The music-video studio: song preparation, project, master and frame drawing.
+import * as musicPrepare from '@/music/prepare';
+import * as musicProject from '@/music/project';
+import * as musicMaster from '@/music/master';
+import * as musicDraw from '@/music/draw';
+import * as musicAnalysis from '@/music/analysis';
+(window as unknown as { fennickMusic: unknown }).fennickMusic = { ...musicPrepare, ...musicProject, ...musicMaster, ...musicDraw, ...musicAnalysis };

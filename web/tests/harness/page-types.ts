@@ -50,3 +50,6 @@ export type SpeechPageWindow = Window & {
   fennickSpeech: typeof import('@/speech');
   fennickSpeechChecks: typeof import('./speech-checks');
 };
+export type MusicWindow = ExportFramesWindow & {
+  fennickMusic: typeof import('@/music/prepare') & typeof import('@/music/project') & typeof import('@/music/master') & typeof import('@/music/draw') & typeof import('@/music/analysis');
+};

@@ -80,7 +80,7 @@ export interface StaticServer {
   close(): Promise<void>;
 }
 
-function within(root: string, urlPath: string): string | null {
+export function within(root: string, urlPath: string): string | null {
   const full = path.resolve(root, '.' + path.posix.normalize('/' + urlPath));
   return full === root || full.startsWith(root + path.sep) ? full : null;
 }
@@ -96,7 +96,7 @@ function exportFile(urlPath: string): string | null {
   return null;
 }
 
-function sendFile(req: http.IncomingMessage, res: http.ServerResponse, file: string) {
+export function sendFile(req: http.IncomingMessage, res: http.ServerResponse, file: string, extra: Record<string, string> = {}) {
   const size = fs.statSync(file).size;
   const type = TYPES[path.extname(file).toLowerCase()] ?? 'application/octet-stream';
   const range = /^bytes=(\d*)-(\d*)$/.exec(req.headers.range ?? '');
@@ -104,10 +104,11 @@ function sendFile(req: http.IncomingMessage, res: http.ServerResponse, file: str
     const start = range[1] ? Number(range[1]) : Math.max(0, size - Number(range[2]));
     const end = range[1] && range[2] ? Math.min(Number(range[2]), size - 1) : size - 1;
     if (start > end || start >= size) {
-      res.writeHead(416, { 'Content-Range': `bytes */${size}` }).end();
+      res.writeHead(416, { ...extra, 'Content-Range': `bytes */${size}` }).end();
       return;
     }
     res.writeHead(206, {
+      ...extra,
       'Content-Type': type,
       'Content-Length': end - start + 1,
       'Content-Range': `bytes ${start}-${end}/${size}`,
@@ -116,7 +117,7 @@ function sendFile(req: http.IncomingMessage, res: http.ServerResponse, file: str
     fs.createReadStream(file, { start, end }).pipe(res);
     return;
   }
-  res.writeHead(200, { 'Content-Type': type, 'Content-Length': size, 'Accept-Ranges': 'bytes' });
+  res.writeHead(200, { ...extra, 'Content-Type': type, 'Content-Length': size, 'Accept-Ranges': 'bytes' });
   fs.createReadStream(file).pipe(res);
 }
 

@@ -16,6 +16,9 @@ import { KokoroDownloadModal } from '@/speech/KokoroDownloadModal';
 import { ClaudeMotionWizard } from '@/chat-scenes/ClaudeMotionWizard';
 import { AgentConnectModal } from '@/agent/AgentConnectModal';
 import { AuthProbe, AuthSignInModal } from './account-components';
+import { StudioPanelsHost } from './studio-components';
+import { ColorField } from '@/studio/inspector/ColorField';
+import { ElementInspector } from '@/studio/inspector/ElementInspector';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
@@ -40,4 +43,7 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   AgentConnectModal,
   AuthSignInModal,
   AuthProbe,
+  StudioPanelsHost,
+  ColorField,
+  ElementInspector,
 };

@@ -342,7 +342,7 @@ export function curvePath(points: CurvePoint[], size: number): string {
 // ---- ids and animation
 
 /** An id from the time in ms, with a suffix when the scene already holds it. */
-export function uniqueElementId(prefix: string, elements: StudioElement[] | undefined, now = Date.now()): string {
+export function uniqueElementId(prefix: string, elements: ReadonlyArray<{ id?: unknown }> | undefined, now = Date.now()): string {
   const taken = new Set((elements ?? []).map((e) => e.id));
   const base = prefix + now;
   if (!taken.has(base)) return base;

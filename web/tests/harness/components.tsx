@@ -19,6 +19,7 @@ import { AuthProbe, AuthSignInModal } from './account-components';
 import { StudioPanelsHost } from './studio-components';
 import { ColorField } from '@/studio/inspector/ColorField';
 import { ElementInspector } from '@/studio/inspector/ElementInspector';
+import { ImageProviderPicker } from '@/studio/drawer/ImageProviderPicker';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
@@ -46,4 +47,5 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   StudioPanelsHost,
   ColorField,
   ElementInspector,
+  ImageProviderPicker,
 };

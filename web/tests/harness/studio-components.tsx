@@ -7,11 +7,19 @@ import ElementInspector from '@/studio/inspector/ElementInspector';
 import CurvesEditor from '@/studio/inspector/CurvesEditor';
 import ColorAdjustPanel from '@/studio/inspector/ColorAdjustPanel';
 import type { ElementPatch, ScenePatch, StudioElement, StudioScene } from '@/studio/inspector/types';
+import StudioLeftDrawer, { type DrawerTab } from '@/studio/drawer/StudioLeftDrawer';
+import AudioFlyoutUI from '@/studio/audio-panel/AudioFlyoutUI';
 
 export interface HostState {
   scenes: StudioScene[];
   selectedId: string | null;
   project: Record<string, unknown>;
+  /** What the drawer asked of the editor beyond the document. */
+  voiceVolume?: number;
+  tracks?: unknown[];
+  notices?: [string, number][];
+  captions?: Record<string, unknown>[];
+  inspectorOpen?: boolean;
 }
 
 type Props = Record<string, unknown> & {
@@ -64,6 +72,41 @@ export function StudioPanelsHost({ panel, scenes: initial, selectedId: initialId
         onVideoUpdate={updateScene}
         onApplyAllScenes={applyAll}
         {...rest}
+      />
+    );
+  }
+  if (panel === 'audio') return <AudioFlyoutUI onClose={() => undefined} scenes={state.scenes} project={state.project} {...rest} />;
+  if (panel === 'drawer') {
+    const push = <K extends 'tracks' | 'notices' | 'captions'>(key: K, v: NonNullable<HostState[K]>[number]) => change((s) => ({ ...s, [key]: [...((s[key] as unknown[]) ?? []), v] }));
+    return (
+      <StudioLeftDrawer
+        activeTab={(rest.tab as DrawerTab) ?? 'audio'}
+        onTabChange={() => undefined}
+        width={380}
+        onResizeStart={() => undefined}
+        onResizeReset={() => undefined}
+        project={state.project}
+        scenes={state.scenes}
+        activeSceneId={scene.scene_id}
+        onUpdateProject={(patch) => change((s) => {
+          const project = { ...s.project, ...patch };
+          for (const [k, v] of Object.entries(patch)) if (v === undefined) delete project[k];
+          return { ...s, project };
+        })}
+        onUpdateScene={(id, patch) => change((s) => ({ ...s, scenes: s.scenes.map((x) => (id === null || x.scene_id === id ? { ...x, ...patch } : x)) }))}
+        audio={{ voiceUrl: typeof rest.voiceUrl === 'string' ? rest.voiceUrl : undefined, voiceVolume: state.voiceVolume ?? 1, onVoiceVolume: (v) => change((s) => ({ ...s, voiceVolume: v })) }}
+        onSelectExportTrack={(track) => push('tracks', track)}
+        captions={{ onChange: (fields) => push('captions', fields) }}
+        notify={(text, ms) => push('notices', [text, ms])}
+        textLibrary={{
+          selectedElementId: state.selectedId,
+          onAddElement: (el) => change((s) => ({ ...s, scenes: s.scenes.map((x, i) => (i === 0 ? { ...x, elements: [...(x.elements ?? []), el] } : x)) })),
+          onDeleteElement: (id) => change((s) => ({ ...s, scenes: s.scenes.map((x, i) => (i === 0 ? { ...x, elements: (x.elements ?? []).filter((e) => e.id !== id) } : x)) })),
+          onSelectElement: (id) => change((s) => ({ ...s, selectedId: id })),
+          onOpenInspector: () => change((s) => ({ ...s, inspectorOpen: true })),
+          onCloseInspector: () => change((s) => ({ ...s, inspectorOpen: false })),
+          onDeselect: () => change((s) => ({ ...s, selectedId: null })),
+        }}
       />
     );
   }

@@ -81,3 +81,7 @@ import * as exportPipeline from '@/export';
 // Video scenes of the export: frames from decoders or by seeking, seeking watched.
 import * as exportVideoChecks from './export-video-checks';
 (window as unknown as { fennickExportVideo: typeof exportVideoChecks }).fennickExportVideo = exportVideoChecks;
+
+// The studio's vocal filter and its checks.
+import * as vocalFilterChecks from './vocal-filter-checks';
+(window as unknown as { fennickVocalFilter: typeof vocalFilterChecks }).fennickVocalFilter = vocalFilterChecks;

@@ -89,12 +89,14 @@ export function fileLine(url: string | undefined, kind: 'voice' | 'bgm'): string
   if (!url) return kind === 'voice' ? 'Hỗ trợ .mp3, .wav, .m4a, .aac, .ogg' : 'Chọn từ Thư viện hoặc tải file từ máy';
   if (url.startsWith('blob:')) return kind === 'voice' ? '💾 Giọng đọc AI Studio (Đã lưu vào thư mục dự án)' : '💾 Nhạc nền dự án (Đã lưu ổ đĩa)';
   if (url.includes('/media/') || url.startsWith('asset://') || url.startsWith('file://')) {
-    let name = url.split(/[?#]/)[0]!.split('/').pop() ?? '';
+    // asset URLs carry the whole path as one encoded segment: decode before taking the last one
+    let path = url.split(/[?#]/)[0]!;
     try {
-      name = decodeURIComponent(name);
+      path = decodeURIComponent(path);
     } catch {
-      // keep the raw name
+      // keep the raw path
     }
+    const name = path.split('/').pop() ?? '';
     return '📁 ' + (name || (kind === 'voice' ? 'voice_narration.mp3' : 'bgm_track.mp3')) + ' (Thư mục dự án)';
   }
   return url;

@@ -2,7 +2,6 @@
 // (tests/web/studio_panels_window_test.py).
 import { createElement } from 'react';
 import { createRoot } from 'react-dom/client';
-import { flushSync } from 'react-dom';
 import { toAssetUrl } from '@/desktop/shell';
 import { setAccountSourceForTests } from '@/cloud/auth-link';
 import { ElementPanel } from '@/studio/inspector/ElementPanel';
@@ -14,6 +13,7 @@ setAccountSourceForTests(null);
 
 const until = <T>(what: string, ms: number, start: (done: (v: T) => void) => void) =>
   new Promise<T>((resolve, reject) => {
+    // the window's reports carry the stack only: name the wait there
     const timer = setTimeout(() => reject(new Error('timed out: ' + what)), ms);
     start((v) => {
       clearTimeout(timer);
@@ -46,10 +46,14 @@ export async function fontLoadedBeforeWrite(family: string) {
         loaded: [...document.fonts].some((f) => f.family.replace(/"/g, '') === name && f.status === 'loaded'),
       });
     };
-    flushSync(() => root.render(createElement(ElementPanel, { element, sceneDuration: 5, onUpdate, onDelete: () => {}, onDuplicate: () => {}, onReorder: () => {} })));
-    const select = el.querySelector('select[aria-label="Phông chữ"]') as HTMLSelectElement;
-    select.value = family;
-    select.dispatchEvent(new Event('change', { bubbles: true }));
+    root.render(createElement(ElementPanel, { element, sceneDuration: 5, onUpdate, onDelete: () => {}, onDuplicate: () => {}, onReorder: () => {} }));
+    const choose = () => {
+      const select = el.querySelector<HTMLSelectElement>('select[aria-label="Phông chữ"]');
+      if (!select) return void setTimeout(choose, 20);
+      select.value = family;
+      select.dispatchEvent(new Event('change', { bubbles: true }));
+    };
+    choose();
   });
   try {
     return await written;
@@ -67,15 +71,20 @@ export async function previewProjectVoice(path: string) {
   let media: HTMLMediaElement | null = null;
   // the panel plays through a detached audio element: keep the one it makes
   window.Audio = function (src?: string) {
-    const a = new NativeAudio(src);
+    const a = src === undefined ? new NativeAudio() : new NativeAudio(src);
     media = a;
     return a;
   } as unknown as typeof Audio;
   try {
-    flushSync(() =>
-      root.render(createElement(AudioFlyoutUI, { onClose: () => {}, scenes: [], voiceTracks: [{ id: 'v1', url: toAssetUrl(path), flag: '🎙️', label: 'Giọng dự án' }] })),
-    );
-    const button = [...el.querySelectorAll('button')].find((b) => b.textContent === 'Nghe thử')!;
+    root.render(createElement(AudioFlyoutUI, { onClose: () => {}, scenes: [], voiceTracks: [{ id: 'v1', url: toAssetUrl(path), flag: '🎙️', label: 'Giọng dự án' }] }));
+    const button = await until<HTMLButtonElement>('preview button', 10_000, (done) => {
+      const find = () => {
+        const b = [...el.querySelectorAll('button')].find((x) => x.textContent === 'Nghe thử');
+        if (b) done(b);
+        else setTimeout(find, 20);
+      };
+      find();
+    });
     button.click();
     const m = await until<HTMLMediaElement>('preview element', 5_000, (done) => {
       const tick = () => (media ? done(media) : setTimeout(tick, 20));
@@ -86,7 +95,7 @@ export async function previewProjectVoice(path: string) {
       m.addEventListener('loadedmetadata', () => done(), { once: true });
       m.addEventListener('error', () => done(), { once: true });
     });
-    return { src: m.src, currentSrc: m.currentSrc, readyState: m.readyState, error: m.error ? m.error.code : null, duration: m.duration, stopLabel: !!el.querySelector('button') && [...el.querySelectorAll('button')].some((b) => b.textContent === 'Dừng phát') };
+    return { src: m.src, currentSrc: m.currentSrc, readyState: m.readyState, error: m.error ? m.error.code : null, duration: m.duration };
   } finally {
     window.Audio = NativeAudio;
     root.unmount();

@@ -112,7 +112,9 @@ function usePreview() {
   };
   const play = (key: string, url: string, volume = 1) => {
     stop();
-    const a = new Audio(resolveMediaSrc(url) || url);
+    // through the src property, which the shell maps from asset URLs to its media server (the constructor bypasses it)
+    const a = new Audio();
+    a.src = resolveMediaSrc(url) || url;
     a.volume = Math.min(1, Math.max(0, volume));
     a.onended = () => setPlaying(null);
     audio.current = a;

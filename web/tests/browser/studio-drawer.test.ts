@@ -201,6 +201,33 @@ describe('StudioLeftDrawer', () => {
   });
 });
 
+describe('CanvasSettingsPanel', () => {
+  it('language learning: "AI Translate" keeps the translation when none comes back, and the colour text takes only a full hex colour', async () => {
+    let reply: unknown = { segments: [{ id: 0, text: '' }] };
+    answers = { 'POST /api/ai/motion/translate-caption': () => json(reply) };
+    const m = await h.mount('StudioPanelsHost', {
+      panel: 'drawer', tab: 'settings', scenes: [{ scene_id: 's1', main_quote: ' Hello ', translated_transcript: 'cũ', bg_image_url: '/x.jpg' }], project: { visual_style: 'learn_language_video' },
+    }, { services: services() });
+    const { page } = m;
+    const scene = async () => ((await host(page)).scenes as Record<string, unknown>[])[0]!;
+    await page.getByRole('button', { name: 'AI Translate' }).click();
+    await expect.poll(() => seen.filter((x) => x.path.endsWith('/translate-caption')).length).toBe(1);
+    expect(JSON.parse(seen[0]!.body)).toMatchObject({ segments: [{ id: 0, start: 0, end: 5, text: 'Hello' }], target_language: 'vi' });
+    await expect.poll(() => page.getByRole('button', { name: 'AI Translate' }).isEnabled()).toBe(true);
+    expect((await scene()).translated_transcript).toBe('cũ');
+    reply = { segments: [{ id: 0, text: 'Xin chào' }] };
+    await page.getByRole('button', { name: 'AI Translate' }).click();
+    await expect.poll(async () => (await scene()).translated_transcript).toBe('Xin chào');
+
+    const hex = page.getByLabel('Màu nền (hex)');
+    await hex.fill('#FAC');
+    expect(await hex.getAttribute('aria-invalid')).toBe('true');
+    expect((await scene()).bg_image_url).toBe('/x.jpg');
+    await hex.fill('FACC15');
+    await expect.poll(async () => [(await scene()).bg_color, (await scene()).bg_image_url]).toEqual(['#FACC15', '']);
+  });
+});
+
 describe('ImageProviderPicker', () => {
   it('shows "Đang tải…" until the service answers, enables configured providers, and shows the save failure', async () => {
     let release!: () => void;

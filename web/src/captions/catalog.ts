@@ -166,24 +166,29 @@ export interface TextStylePreset {
   style: {
     fontFamily: string;
     fontSize: number;
-    fontWeight: number;
+    fontWeight: number | 'bold';
     color: string;
     gradient?: { enabled: boolean; colors: string[]; direction: string };
     textShadow?: string;
     textAlign: 'left' | 'center' | 'right';
+    backgroundColor?: string;
+    borderRadius?: number;
+    padding?: string;
+    borderColor?: string;
+    borderWidth?: number;
   };
   animation: { in: { type: string; duration: number } };
   isMirrorGlass?: boolean;
   mirrorGlassStyle?: string;
 }
 
-const mirror = (key: string, styleName: string, name: string, desc: string, from: string, to: string): TextStylePreset => ({
+const mirror = (key: string, styleName: string, name: string, desc: string, from: string, to: string, fontFamily = '"Montserrat", sans-serif'): TextStylePreset => ({
   id: `preset_mirror_${key}`,
   name,
   desc,
   category: 'mirror',
   style: {
-    fontFamily: '"Montserrat", sans-serif',
+    fontFamily,
     fontSize: 54,
     fontWeight: 900,
     color: '#FFFFFF',
@@ -217,22 +222,22 @@ export const TEXT_STYLE_PRESETS: TextStylePreset[] = [
   mirror('ocean_cyan', 'ocean_cyan', 'Gương Đại Dương', 'Gương xanh biển lấp lánh', '#00F2FE', '#0072FF'),
   mirror('sunset', 'sunset', 'Gương Hoàng Hôn', 'Gương cam đỏ ấm áp', '#FF512F', '#F09819'),
   mirror('gold', 'gold_specular', 'Gương Vàng', 'Gương vàng phản chiếu sang trọng', '#FFD700', '#FF8C00'),
-  mirror('cyber_neon', 'cyber_neon', 'Gương Neon', 'Gương tím hồng công nghệ', '#D946EF', '#8B5CF6'),
+  mirror('cyber_neon', 'cyber_neon', 'Gương Neon', 'Gương tím hồng công nghệ', '#D946EF', '#8B5CF6', '"Space Grotesk", sans-serif'),
   mirror('fire_flare', 'fire_flare', 'Gương Lửa', 'Gương đỏ cam rực cháy', '#FF3D00', '#FF9100'),
-  mirror('emerald', 'emerald', 'Gương Ngọc Lục Bảo', 'Gương xanh lục sâu', '#10B981', '#047857'),
-  mirror('silver', 'silver_chrome', 'Gương Bạc', 'Gương bạc chrome lạnh', '#E2E8F0', '#64748B'),
-  mirror('rose', 'rose_quartz', 'Gương Thạch Anh Hồng', 'Gương hồng dịu', '#F472B6', '#DB2777'),
-  plain('preset_neon_cyan', 'Neon Xanh', 'Chữ phát sáng xanh ngọc', 'neon', { fontFamily: '"Outfit", sans-serif', fontSize: 48, fontWeight: 800, color: '#67E8F9', textShadow: '0 0 12px #22D3EE, 0 0 28px #0891B2' }),
-  plain('preset_neon_pink', 'Neon Hồng', 'Chữ phát sáng hồng', 'neon', { fontFamily: '"Outfit", sans-serif', fontSize: 48, fontWeight: 800, color: '#F9A8D4', textShadow: '0 0 12px #EC4899, 0 0 28px #BE185D' }),
-  plain('preset_bold_caption', 'Phụ Đề Đậm', 'Chữ trắng siêu đậm viền tối', 'bold', { fontFamily: '"Montserrat", sans-serif', fontSize: 44, fontWeight: 900, color: '#FFFFFF', textShadow: '0 3px 0 #000000, 0 6px 14px rgba(0, 0, 0, 0.5)' }, 'pop'),
-  plain('preset_archivo_black', 'Archivo Black', 'Tiêu đề dày quảng cáo', 'bold', { fontFamily: '"Archivo Black", sans-serif', fontSize: 50, fontWeight: 400, color: '#FFFFFF' }, 'pop'),
-  plain('preset_comic_bangers', 'Comic Bangers', 'Chữ truyện tranh vàng viền đen', 'bold', { fontFamily: '"Bangers", cursive', fontSize: 56, fontWeight: 400, color: '#FACC15', textShadow: '3px 3px 0 #000000' }, 'pop'),
-  plain('preset_editorial_luxury', 'Biên Tập Sang Trọng', 'Chữ có chân thanh lịch', 'editorial', { fontFamily: '"Playfair Display", serif', fontSize: 46, fontWeight: 700, color: '#F8FAFC' }),
-  plain('preset_dm_serif', 'DM Serif', 'Tiêu đề tạp chí', 'editorial', { fontFamily: '"DM Serif Display", serif', fontSize: 48, fontWeight: 400, color: '#FDE68A' }),
-  plain('preset_candy_pop', 'Kẹo Ngọt', 'Dải màu kẹo hồng tím', 'candy', { fontFamily: '"Comfortaa", cursive', fontSize: 46, fontWeight: 700, color: '#FFFFFF', gradient: { enabled: true, colors: ['#F472B6', '#A78BFA'], direction: '90deg' } }, 'pop'),
-  plain('preset_creative_pacifico', 'Pacifico Sáng Tạo', 'Chữ viết tay năng động', 'candy', { fontFamily: '"Pacifico", cursive', fontSize: 44, fontWeight: 400, color: '#FDBA74' }),
-  plain('preset_clean_badge', 'Nhãn Gọn', 'Chữ nhỏ gọn trên nhãn tối', 'minimal', { fontFamily: '"Inter", sans-serif', fontSize: 32, fontWeight: 700, color: '#FFFFFF' }),
-  plain('preset_tech_code', 'Mã Công Nghệ', 'Chữ đơn cách kiểu lập trình', 'minimal', { fontFamily: '"Space Grotesk", monospace', fontSize: 34, fontWeight: 600, color: '#A7F3D0' }, 'typewriter'),
+  mirror('emerald', 'emerald', 'Gương Ngọc Lục Bảo', 'Gương xanh lục sâu', '#10B981', '#047857', '"Playfair Display", serif'),
+  mirror('silver', 'silver_chrome', 'Gương Bạc', 'Gương bạc chrome lạnh', '#F8FAFC', '#64748B'),
+  mirror('rose', 'rose_quartz', 'Gương Thạch Anh Hồng', 'Gương hồng dịu', '#F472B6', '#DB2777', '"Be Vietnam Pro", sans-serif'),
+  plain('preset_neon_cyan', 'Neon Xanh', 'Chữ phát sáng xanh ngọc', 'neon', { fontFamily: '"Space Grotesk", sans-serif', fontSize: 42, fontWeight: 'bold', color: '#22D3EE', textShadow: '0 0 10px #22D3EE, 0 0 25px rgba(34, 211, 238, 0.7)' }),
+  plain('preset_neon_pink', 'Neon Hồng', 'Chữ phát sáng hồng', 'neon', { fontFamily: '"Montserrat", sans-serif', fontSize: 42, fontWeight: 800, color: '#F43F5E', textShadow: '0 0 12px #F43F5E, 0 0 30px rgba(244, 63, 94, 0.8)' }),
+  plain('preset_bold_caption', 'Phụ Đề Đậm', 'Chữ đen siêu đậm trên nền vàng', 'bold', { fontFamily: '"Anton", sans-serif', fontSize: 46, fontWeight: 900, color: '#000000', backgroundColor: '#FFE600', borderRadius: 12, padding: '8px 18px' }, 'pop'),
+  plain('preset_archivo_black', 'Archivo Black', 'Tiêu đề dày viền đen', 'bold', { fontFamily: '"Archivo Black", sans-serif', fontSize: 48, fontWeight: 900, color: '#FFFFFF', borderColor: '#000000', borderWidth: 4, textShadow: '0 4px 12px rgba(0,0,0,0.9)' }, 'pop'),
+  plain('preset_comic_bangers', 'Comic Bangers', 'Chữ truyện tranh vàng viền đen', 'bold', { fontFamily: '"Bangers", cursive', fontSize: 52, fontWeight: 'bold', color: '#FBBF24', borderColor: '#000000', borderWidth: 3 }, 'pop'),
+  plain('preset_editorial_luxury', 'Biên Tập Sang Trọng', 'Chữ có chân thanh lịch', 'editorial', { fontFamily: '"Playfair Display", serif', fontSize: 40, fontWeight: 700, color: '#F8FAFC', textShadow: '0 2px 8px rgba(0,0,0,0.6)' }),
+  plain('preset_dm_serif', 'DM Serif', 'Tiêu đề tạp chí', 'editorial', { fontFamily: '"DM Serif Display", serif', fontSize: 42, fontWeight: 400, color: '#FEF08A' }),
+  plain('preset_candy_pop', 'Kẹo Ngọt', 'Chữ trắng trên viên kẹo hồng', 'candy', { fontFamily: '"Comfortaa", cursive', fontSize: 38, fontWeight: 700, color: '#FFFFFF', backgroundColor: '#EC4899', borderRadius: 16, padding: '8px 20px' }, 'pop'),
+  plain('preset_creative_pacifico', 'Pacifico Sáng Tạo', 'Chữ viết tay năng động', 'candy', { fontFamily: '"Pacifico", cursive', fontSize: 44, fontWeight: 400, color: '#38BDF8', textShadow: '0 3px 10px rgba(0,0,0,0.5)' }),
+  plain('preset_clean_badge', 'Nhãn Gọn', 'Chữ nhỏ gọn trên nhãn tối', 'minimal', { fontFamily: '"Inter", sans-serif', fontSize: 36, fontWeight: 600, color: '#FFFFFF', backgroundColor: 'rgba(15, 23, 42, 0.85)', borderRadius: 10, padding: '6px 16px' }),
+  plain('preset_tech_code', 'Mã Công Nghệ', 'Chữ xanh kiểu lập trình trên nền tối', 'minimal', { fontFamily: '"Space Grotesk", sans-serif', fontSize: 36, fontWeight: 700, color: '#10B981', backgroundColor: '#064E3B', borderRadius: 8, padding: '6px 14px' }, 'typewriter'),
 ];
 
 export interface GradientBar {
@@ -254,9 +259,9 @@ const bar = (id: string, name: string, color: string, opacity: number): Gradient
 });
 
 export const GRADIENT_BARS: GradientBar[] = [
-  bar('grad_dark_slate', 'Xám Đá Tối', '#0F172A', 0.9),
-  bar('grad_breaking_red', 'Đỏ Tin Nóng', '#991B1B', 0.9),
-  bar('grad_navy_blue', 'Xanh Hải Quân', '#1E3A8A', 0.9),
-  bar('grad_deep_purple', 'Tím Sâu', '#581C87', 0.85),
-  bar('grad_emerald_green', 'Xanh Ngọc Lục', '#065F46', 0.88),
+  bar('grad_dark_slate', 'Dark Slate (Tin Tức Chuẩn)', '#0F172A', 0.9),
+  bar('grad_breaking_red', 'Breaking Red (Tin Nóng)', '#991B1B', 0.9),
+  bar('grad_navy_blue', 'Navy Blue (Thời Sự)', '#1E3A8A', 0.9),
+  bar('grad_deep_purple', 'Deep Purple (Điện Ảnh)', '#581C87', 0.85),
+  bar('grad_emerald_green', 'Emerald (Kinh Tế)', '#065F46', 0.88),
 ];

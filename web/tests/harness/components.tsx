@@ -22,6 +22,10 @@ import { TimelineEditor } from '@/studio/timeline/TimelineEditor';
 import { AIVideoEditorStudio } from '@/studio/editor/AIVideoEditorStudio';
 import { MusicLibraryBrowser } from '@/music/MusicLibraryBrowser';
 import { ModernMotionSuiteWizard } from '@/modern-motion/ModernMotionSuiteWizard';
+import { StudioPanelsHost } from './studio-panels-components';
+import { ColorField } from '@/studio/inspector/ColorField';
+import { ElementInspector } from '@/studio/inspector/ElementInspector';
+import { ImageProviderPicker } from '@/studio/drawer/ImageProviderPicker';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
@@ -55,4 +59,8 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   SubtitleTranslationModal,
   MusicLibraryBrowser,
   ModernMotionSuiteWizard,
+  StudioPanelsHost,
+  ColorField,
+  ElementInspector,
+  ImageProviderPicker,
 };

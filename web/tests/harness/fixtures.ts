@@ -29,6 +29,15 @@ const RECIPES: Record<string, string[]> = {
   'pattern30.webm': ['-f', 'lavfi', '-i', 'testsrc=size=320x240:rate=30:duration=2', '-c:v', 'libvpx', '-b:v', '1M'],
   // audio only, in an MP4 container
   'tone.m4a': ['-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=44100:duration=1', '-c:a', 'aac'],
+  // vocal filter inputs: 2 s of a stereo 48 kHz tone; 50 ms of a loud 1 kHz tone before 2 s of quiet noise; the noise alone
+  'stereo-48k.wav': ['-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000:duration=2', '-ac', '2', '-c:a', 'pcm_s16le'],
+  'burst-noise.wav': [
+    '-f', 'lavfi', '-i', 'sine=frequency=1000:sample_rate=48000:duration=0.05',
+    '-f', 'lavfi', '-i', 'anoisesrc=color=white:amplitude=0.004:sample_rate=48000:duration=2:seed=7',
+    '-filter_complex', '[0:a][1:a]concat=n=2:v=0:a=1', '-ac', '1', '-c:a', 'pcm_s16le',
+  ],
+  'noise.wav': ['-f', 'lavfi', '-i', 'anoisesrc=color=white:amplitude=0.004:sample_rate=48000:duration=2.05:seed=7', '-ac', '1', '-c:a', 'pcm_s16le'],
+  'tone.mp3': ['-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=44100:duration=1', '-ac', '2', '-c:a', 'libmp3lame', '-b:a', '128k'],
   // a video without any audio stream
   'silent.mp4': ['-f', 'lavfi', '-i', 'testsrc=size=160x120:rate=10:duration=1', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'],
   // 4 s of 64x64 colour, one colour a second (red, green, blue, yellow), silent until a 440 Hz tone from 3 s

@@ -89,3 +89,6 @@ import * as musicMaster from '@/music/master';
 import * as musicDraw from '@/music/draw';
 import * as musicAnalysis from '@/music/analysis';
 (window as unknown as { fennickMusic: unknown }).fennickMusic = { ...musicPrepare, ...musicProject, ...musicMaster, ...musicDraw, ...musicAnalysis };
+// The studio's vocal filter and its checks.
+import * as vocalFilterChecks from './vocal-filter-checks';
+(window as unknown as { fennickVocalFilter: typeof vocalFilterChecks }).fennickVocalFilter = vocalFilterChecks;

@@ -34,6 +34,10 @@ export interface ServiceSettings {
   websiteUrl: string;
   /** Apple's standard licence agreement page. */
   eulaUrl: string;
+  /** The stock-image search service (the image tab's inspiration). */
+  stockImageUrl: string;
+  /** Its key; without one the inspiration panel stays empty. */
+  stockImageKey: string;
 }
 
 const BUILT: ServiceSettings = {
@@ -54,6 +58,8 @@ const BUILT: ServiceSettings = {
   staticHostUrl: process.env.NEXT_PUBLIC_STATIC_HOST_URL || 'https://static.orlune.com',
   websiteUrl: process.env.NEXT_PUBLIC_WEBSITE_URL || 'https://orlune.com',
   eulaUrl: process.env.NEXT_PUBLIC_EULA_URL || 'https://www.apple.com/legal/internet-services/itunes/dev/stdeula/',
+  stockImageUrl: process.env.NEXT_PUBLIC_STOCK_IMAGE_URL || 'https://pixabay.com',
+  stockImageKey: process.env.NEXT_PUBLIC_PIXABAY_API_KEY || '',
 };
 
 type Overrides = Partial<Omit<ServiceSettings, 'firebase'>> & { firebase?: Partial<FirebaseSettings> };

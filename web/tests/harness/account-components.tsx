@@ -1,6 +1,8 @@
 // Account screens inside the account provider, for the component harness.
+import { useEffect, useRef, type ReactNode } from 'react';
 import { TessalyAuthProvider, useTessalyAuth } from '@/account/TessalyAuthProvider';
 import { SignInModal } from '@/account/SignInModal';
+import { ImageStudioTab } from '@/image-tab/ImageStudioTab';
 
 type SignInProps = { isOpen: boolean; onClose: () => void; forceLogin?: boolean };
 
@@ -31,5 +33,38 @@ export function AuthProbe() {
     <TessalyAuthProvider>
       <AuthState />
     </TessalyAuthProvider>
+  );
+}
+
+/**
+ * A screen inside the account provider, signed in first with `signInAs`
+ * (password sign-in against the fake account service) when given.
+ */
+export function SignedIn({ signInAs, children }: { signInAs?: { email: string; password: string }; children: ReactNode }) {
+  return (
+    <TessalyAuthProvider>
+      <AuthState />
+      {signInAs && <SignInOnce {...signInAs} />}
+      {children}
+    </TessalyAuthProvider>
+  );
+}
+
+function SignInOnce({ email, password }: { email: string; password: string }) {
+  const { signInWithEmail } = useTessalyAuth();
+  const started = useRef(false);
+  useEffect(() => {
+    if (started.current) return;
+    started.current = true;
+    signInWithEmail(email, password).catch((e) => console.error('test sign-in failed:', e));
+  }, [email, password, signInWithEmail]);
+  return null;
+}
+
+export function AuthImageStudioTab({ signInAs }: { signInAs?: { email: string; password: string } }) {
+  return (
+    <SignedIn signInAs={signInAs}>
+      <ImageStudioTab />
+    </SignedIn>
   );
 }

@@ -11,7 +11,7 @@ import { saveMediaFileAs } from '@/desktop/save-media';
 import { Modal } from '@/ui/Modal';
 import { Button } from '@/ui/controls';
 import { ImageIcon, Sparkles, Wand2, X } from '@/ui/icons';
-import { latestGate } from './rules';
+import { latestGate } from '@/cloud/latest-gate';
 import { CHECKERBOARD } from './shared';
 import { StudioPanel, lastUrl, type SessionEntry, type SessionRecord } from './StudioPanel';
 import { ToolsPanel } from './ToolsPanel';

@@ -9,7 +9,8 @@ import { saveMediaFileAs } from '@/desktop/save-media';
 import { Modal } from '@/ui/Modal';
 import { Button } from '@/ui/controls';
 import { Loader2, Maximize2, Trash2, X } from '@/ui/icons';
-import { INSPIRATION_CATEGORIES, STUDIO_ASPECTS, latestGate, readStockAnswer, stockSearchUrl, type StockHit } from './rules';
+import { latestGate } from '@/cloud/latest-gate';
+import { INSPIRATION_CATEGORIES, STUDIO_ASPECTS, readStockAnswer, stockSearchUrl, type StockHit } from './rules';
 import { chip, errorText, input, label, panel, useSecondsWhile } from './shared';
 import type { ImageResultView } from './ImageStudioTab';
 

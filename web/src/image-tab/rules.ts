@@ -99,21 +99,6 @@ export function readStockAnswer(answer: unknown): { hits: StockHit[]; hasMore: b
   return { hits, hasMore: list.length === STOCK_PAGE_SIZE };
 }
 
-/**
- * Only the newest request of a kind may write what is shown: `begin` marks a
- * new one (and so makes older ones stale), `isLatest` tells an answer's request
- * whether it still counts.
- */
-export function latestGate() {
-  let n = 0;
-  return {
-    begin: () => ++n,
-    isLatest: (ticket: number) => ticket === n,
-    /** Makes every request in flight stale (the screen left). */
-    drop: () => void ++n,
-  };
-}
-
 // ---- the ten tools ----
 
 export type ToolId =

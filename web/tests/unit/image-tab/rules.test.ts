@@ -6,7 +6,6 @@ import {
   TOOL_IMAGE_MAX_BYTES,
   TOOLS,
   initialValues,
-  latestGate,
   readStockAnswer,
   stockSearchUrl,
   styleDescription,
@@ -17,6 +16,7 @@ import {
   type ToolId,
   type ToolPictures,
 } from '@/image-tab/rules';
+import { latestGate } from '@/cloud/latest-gate';
 
 const tool = (id: ToolId) => TOOLS.find((t) => t.id === id)!;
 const img = new Blob(['x'], { type: 'image/png' });

@@ -1,0 +1,7 @@
+// The music library browser the library tab opens. The music catalogue's
+// screen is not part of this page yet: until it is, the slot stays empty and
+// the card opens nothing. Fill it with the browser (loaded on demand).
+import type { ComponentType } from 'react';
+import type { MusicBrowserProps } from './LibraryTab';
+
+export const MusicLibraryBrowserSlot: ComponentType<MusicBrowserProps> | null = null;

@@ -3,6 +3,7 @@ import { useEffect, useRef, type ReactNode } from 'react';
 import { TessalyAuthProvider, useTessalyAuth } from '@/account/TessalyAuthProvider';
 import { SignInModal } from '@/account/SignInModal';
 import { ImageStudioTab } from '@/image-tab/ImageStudioTab';
+import { LibraryTab } from '@/library-tab/LibraryTab';
 
 type SignInProps = { isOpen: boolean; onClose: () => void; forceLogin?: boolean };
 
@@ -65,6 +66,28 @@ export function AuthImageStudioTab({ signInAs }: { signInAs?: { email: string; p
   return (
     <SignedIn signInAs={signInAs}>
       <ImageStudioTab />
+    </SignedIn>
+  );
+}
+
+/** A stand-in for the music library browser the library tab's slot takes. */
+function MusicBrowserStandIn({ isOpen, onClose }: { isOpen: boolean; onClose: () => void }) {
+  if (!isOpen) return null;
+  return (
+    <div role="dialog" aria-label="music browser">
+      <button type="button" onClick={onClose}>
+        close music
+      </button>
+    </div>
+  );
+}
+
+type LibraryProps = { signInAs?: { email: string; password: string }; onOpenProject?: (id: string) => void; onUseAudioInVideo?: (url: string, name: string) => void };
+
+export function AuthLibraryTab({ signInAs, ...rest }: LibraryProps) {
+  return (
+    <SignedIn signInAs={signInAs}>
+      <LibraryTab {...rest} MusicBrowser={MusicBrowserStandIn} />
     </SignedIn>
   );
 }

@@ -15,7 +15,7 @@ import { ExportProgressModal } from '@/export/ExportProgressModal';
 import { KokoroDownloadModal } from '@/speech/KokoroDownloadModal';
 import { ClaudeMotionWizard } from '@/chat-scenes/ClaudeMotionWizard';
 import { AgentConnectModal } from '@/agent/AgentConnectModal';
-import { AuthImageStudioTab, AuthProbe, AuthSignInModal } from './account-components';
+import { AuthImageStudioTab, AuthLibraryTab, AuthProbe, AuthSignInModal } from './account-components';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
@@ -41,4 +41,5 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   AuthSignInModal,
   AuthProbe,
   AuthImageStudioTab,
+  AuthLibraryTab,
 };

@@ -16,6 +16,8 @@ from studio_page import StudioPage
 W, H = 96, 64  # the left half red, the right half black
 
 BODY = r"""
+// before the page's own scripts: the Vietnamese interface
+localStorage.setItem('fennick_lang', 'vi');
 on_load(async function () {
   var step = function (name) { console.log('[page-test] step ' + name); };
   var alerts = [];
@@ -36,7 +38,7 @@ on_load(async function () {
       (function poll() {
         var v; try { v = fn(); } catch (e) { v = null; }
         if (v) return resolve(v);
-        if (Date.now() > end) return reject(new Error('timed out waiting for ' + fn));
+        if (Date.now() > end) return reject('timed out waiting for ' + fn);
         setTimeout(poll, 100);
       })();
     });
@@ -45,8 +47,13 @@ on_load(async function () {
     return Array.prototype.find.call(document.querySelectorAll('button'), function (b) { return b.textContent.trim() === text; });
   }
   step('top bar');
-  (await until(function () { return button('AI Images'); }, 60000)).click();
-  (await until(function () { return button('Tách Nền'); }, 60000)).click();
+  // the top bar's button answers once the page has hydrated: click until the tab shows
+  (await until(function () {
+    var tab = button('Tách Nền');
+    if (tab) return tab;
+    var top = document.querySelector('button[data-tab="images"]');
+    if (top) top.click();
+  }, 90000)).click();
   var input = await until(function () { return document.querySelector('[data-testid="removebg-picker"]'); }, 30000);
   var bytes = Uint8Array.from(atob(%(png)s), function (c) { return c.charCodeAt(0); });
   var files = new DataTransfer();
@@ -96,7 +103,8 @@ class ImageTabWindowTest(unittest.TestCase):
             body = BODY % {"png": json.dumps(base64.b64encode(source_png()).decode()), "save": json.dumps(target)}
             with StudioPage(body) as page:
                 r = page.run(env={"HOME": home}, timeout=300)
-            self.assertNotIn("__error__", r, r.get("__error__"))
+                out = page.stdout
+            self.assertNotIn("__error__", r, str(r.get("__error__")) + "\n" + out[-3000:])
             cut = r["cutout"]
             self.assertEqual((cut["w"], cut["h"]), (W, H))
             self.assertEqual(cut["url"], "data:image/png;base64,")

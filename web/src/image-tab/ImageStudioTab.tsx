@@ -12,18 +12,12 @@ import { Modal } from '@/ui/Modal';
 import { Button } from '@/ui/controls';
 import { ImageIcon, Sparkles, Wand2, X } from '@/ui/icons';
 import { latestGate } from '@/cloud/latest-gate';
-import { CHECKERBOARD } from './shared';
+import { CHECKERBOARD, type ImageResultView } from './shared';
 import { StudioPanel, lastUrl, type SessionEntry, type SessionRecord } from './StudioPanel';
 import { ToolsPanel } from './ToolsPanel';
 import { RemoveBgPanel } from './RemoveBgPanel';
 
 export type ImageTabKind = 'studio' | 'tools' | 'removebg';
-
-export interface ImageResultView {
-  image_url: string;
-  prompt_used: string;
-  aspect_ratio: string;
-}
 
 function sessionsOf(answer: unknown): SessionEntry[] {
   const list = Array.isArray(answer) ? answer : answer && typeof answer === 'object' ? (answer as { sessions?: unknown }).sessions : null;

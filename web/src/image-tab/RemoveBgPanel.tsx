@@ -8,7 +8,7 @@ import { Button } from '@/ui/controls';
 import { Loader2, X } from '@/ui/icons';
 import { REMOVE_BG_MAX_BYTES, REMOVE_BG_SIZE_TEXT, TOOL_IMAGE_ACCEPT, withinLimit } from './rules';
 import { errorText, panel, useSecondsWhile } from './shared';
-import type { ImageResultView } from './ImageStudioTab';
+import type { ImageResultView } from './shared';
 
 interface RemoveBgPanelProps {
   signedIn: boolean;

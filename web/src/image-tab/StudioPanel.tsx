@@ -12,7 +12,7 @@ import { Loader2, Maximize2, Trash2, X } from '@/ui/icons';
 import { latestGate } from '@/cloud/latest-gate';
 import { INSPIRATION_CATEGORIES, STUDIO_ASPECTS, readStockAnswer, stockSearchUrl, type StockHit } from './rules';
 import { chip, errorText, input, label, panel, useSecondsWhile } from './shared';
-import type { ImageResultView } from './ImageStudioTab';
+import type { ImageResultView } from './shared';
 
 export interface SessionEntry {
   session_id: string;

@@ -23,7 +23,7 @@ import {
   type ToolDef,
 } from './rules';
 import { chip, errorText, input, label, panel, useSecondsWhile } from './shared';
-import type { ImageResultView } from './ImageStudioTab';
+import type { ImageResultView } from './shared';
 
 interface ToolsPanelProps {
   toolId: string | null;

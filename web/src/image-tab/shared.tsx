@@ -14,6 +14,13 @@ export function useSecondsWhile(active: boolean): number {
   return seconds;
 }
 
+/** What the result card shows. */
+export interface ImageResultView {
+  image_url: string;
+  prompt_used: string;
+  aspect_ratio: string;
+}
+
 export const errorText = (e: unknown, fallback: string) => (e instanceof Error && e.message ? e.message : fallback);
 
 /** The 16 px checkerboard behind pictures that may be transparent. */

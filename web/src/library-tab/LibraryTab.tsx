@@ -35,13 +35,7 @@ import {
   withoutProject,
   type Project,
 } from './rules';
-
-/** The music browser's contract (the music catalogue's screen fills the slot). */
-export interface MusicBrowserProps {
-  isOpen: boolean;
-  onClose: () => void;
-  onSelectTrackForVideo?: (audioUrl: string, audioName: string) => void;
-}
+import type { MusicBrowserProps } from './music-slot';
 
 export interface LibraryTabProps {
   onOpenProject?: (projectId: string) => void;

@@ -1,9 +1,13 @@
 'use client';
-// The library tab's page, loaded on demand.
+// The library tab's page, loaded on demand (given the page root's tab actions).
 import { LibraryTab } from '@/library-tab/LibraryTab';
 import { MusicLibraryBrowserSlot } from '@/library-tab/music-slot';
-import type { TabPageProps } from '../tab-pages';
 
-export default function LibraryTabPage({ openProject, useAudioInVideo }: TabPageProps) {
+interface LibraryTabPageProps {
+  openProject: (projectId: string) => void;
+  useAudioInVideo: (audioUrl: string, audioName: string) => void;
+}
+
+export default function LibraryTabPage({ openProject, useAudioInVideo }: LibraryTabPageProps) {
   return <LibraryTab onOpenProject={openProject} onUseAudioInVideo={useAudioInVideo} MusicBrowser={MusicLibraryBrowserSlot} />;
 }

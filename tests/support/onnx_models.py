@@ -23,6 +23,9 @@ SPEC:
        the named input as it is (of its own element type).
    {"kind": "scaled", "input": "x", "scale": 0.5, "shape": [1, 1, 4, 4]}
        the named float input times scale, optionally reshaped.
+   {"kind": "channel", "input": "x", "index": 0}
+       the sigmoid of one channel of an NCHW float input (a cut-out mask that
+       keeps what is bright in that channel).
   "no_output": true builds a graph that declares no output; "opset" picks the
   opset (13 by default); "pad_floats": n adds an unused weight of n floats
   (a file of realistic size for download tests).
@@ -95,6 +98,15 @@ def build(spec):
         else:
             nodes.append(helper.make_node("Mul", [out["input"], "k"], ["out"]))
             out_shape = next(i for i in spec["inputs"] if i["name"] == out["input"])["shape"]
+    elif kind == "channel":
+        c = int(out.get("index", 0))
+        inits += [helper.make_tensor("c0", TensorProto.INT64, [1], [c]),
+                  helper.make_tensor("c1", TensorProto.INT64, [1], [c + 1]),
+                  helper.make_tensor("axis", TensorProto.INT64, [1], [1])]
+        nodes.append(helper.make_node("Slice", [out["input"], "c0", "c1", "axis"], ["one"]))
+        nodes.append(helper.make_node("Sigmoid", ["one"], ["out"]))
+        shape = list(next(i for i in spec["inputs"] if i["name"] == out["input"])["shape"])
+        out_shape = shape[:1] + [1] + shape[2:]
     else:
         raise ValueError("unknown output kind " + kind)
     outputs = [] if spec.get("no_output") else [helper.make_tensor_value_info("out", out_type, out_shape)]

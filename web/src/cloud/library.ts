@@ -30,9 +30,15 @@ async function libraryFetch(url: string, init: RequestInit = {}): Promise<Respon
   });
   const first = await fetch(url, { ...init, headers: await build(false), credentials: 'include' });
   if (first.status !== 401) return first;
-  const again = await build(true);
-  if (!('Authorization' in again)) return first;
-  return fetch(url, { ...init, headers: again, credentials: 'include' });
+  console.warn('🔄 Auth token expired (401) on ' + url + '. Refreshing Firebase token and retrying...');
+  try {
+    const again = await build(true);
+    if (!('Authorization' in again)) return first;
+    return await fetch(url, { ...init, headers: again, credentials: 'include' });
+  } catch (e) {
+    console.warn('❌ Retry after 401 failed for ' + url + ':', e instanceof Error ? e.message : e);
+    return first;
+  }
 }
 
 export const libraryClient = {
@@ -43,7 +49,7 @@ export const libraryClient = {
     if (options.tags?.length) form.append('tags', options.tags.join(','));
     const r = await libraryFetch(root() + '/api/library/upload', { method: 'POST', body: form });
     const answer = await readJson(r);
-    if (!r.ok) throw new Error(answerError(answer, 'Không thể tải file lên thư viện'));
+    if (!r.ok) throw new Error(answer === null ? 'Upload failed' : answerError(answer, 'Không thể tải file lên thư viện'));
     return (answer ?? {}) as Record<string, unknown>;
   },
 
@@ -71,21 +77,23 @@ export const libraryClient = {
 
   async remove(fileId: string): Promise<void> {
     const r = await libraryFetch(root() + '/api/library/files/' + encodeURIComponent(fileId), { method: 'DELETE' });
-    if (!r.ok) throw new Error(answerError(await readJson(r), 'Không thể xóa file'));
+    if (!r.ok) {
+      const answer = await readJson(r);
+      throw new Error(answer === null ? 'Delete failed' : answerError(answer, 'Không thể xóa file'));
+    }
   },
 };
 
-/** "0 B", else one decimal in B, KB, MB or GB (powers of 1,024). */
-export function formatFileSize(bytes: number): string {
-  if (!bytes || bytes <= 0) return '0 B';
+/**
+ * "0 B" for anything but a positive number; else one decimal (a trailing ".0"
+ * dropped) in B, KB, MB or GB, powers of 1,024, GB the largest unit.
+ */
+export function formatFileSize(bytes: unknown): string {
+  if (typeof bytes !== 'number' || !(bytes > 0) || !Number.isFinite(bytes)) return '0 B';
   const units = ['B', 'KB', 'MB', 'GB'];
-  let i = 0;
-  let v = bytes;
-  while (v >= 1024 && i < units.length - 1) {
-    v /= 1024;
-    i++;
-  }
-  return v.toFixed(1) + ' ' + units[i];
+  const e = Math.min(units.length - 1, Math.floor(Math.log(bytes) / Math.log(1024)));
+  const v = Math.round((bytes / 1024 ** Math.max(0, e)) * 10) / 10;
+  return String(v) + ' ' + units[Math.max(0, e)];
 }
 
 interface CacheEntry {

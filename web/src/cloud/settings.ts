@@ -36,6 +36,10 @@ export interface ServiceSettings {
   eulaUrl: string;
   /** The static host of the music catalogue's audio files. */
   musicCdnUrl: string;
+  /** The stock-image search service (the image tab's inspiration). */
+  stockImageUrl: string;
+  /** Its key; without one the inspiration panel stays empty. */
+  stockImageKey: string;
 }
 
 const BUILT: ServiceSettings = {
@@ -57,6 +61,8 @@ const BUILT: ServiceSettings = {
   websiteUrl: process.env.NEXT_PUBLIC_WEBSITE_URL || 'https://orlune.com',
   eulaUrl: process.env.NEXT_PUBLIC_EULA_URL || 'https://www.apple.com/legal/internet-services/itunes/dev/stdeula/',
   musicCdnUrl: process.env.NEXT_PUBLIC_MUSIC_CDN_URL || 'https://media.fennick.orlune.com/music',
+  stockImageUrl: process.env.NEXT_PUBLIC_STOCK_IMAGE_URL || 'https://pixabay.com',
+  stockImageKey: process.env.NEXT_PUBLIC_PIXABAY_API_KEY || '',
 };
 
 type Overrides = Partial<Omit<ServiceSettings, 'firebase'>> & { firebase?: Partial<FirebaseSettings> };

@@ -5,7 +5,7 @@
 import fs from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startHarness, type Harness } from '../harness/harness';
-import { startFakeCloud, type FakeCloud, type FakeAnswer } from '../harness/fake-cloud';
+import { startFakeCloud, type FakeCloud, type FakeAnswer } from '../harness/wizard-cloud';
 
 let h: Harness;
 let cloud: FakeCloud;

@@ -26,6 +26,7 @@ import { StudioPanelsHost } from './studio-panels-components';
 import { ColorField } from '@/studio/inspector/ColorField';
 import { ElementInspector } from '@/studio/inspector/ElementInspector';
 import { ImageProviderPicker } from '@/studio/drawer/ImageProviderPicker';
+import { AuthImageStudioTab, AuthLibraryTab, AuthProbe, AuthSignInModal } from './account-components';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
@@ -63,4 +64,6 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   ColorField,
   ElementInspector,
   ImageProviderPicker,
+  AuthImageStudioTab,
+  AuthLibraryTab,
 };

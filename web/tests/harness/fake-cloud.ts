@@ -1,60 +1,111 @@
-// A stand-in for the cloud API on 127.0.0.1: answers chosen per route, every
-// request recorded, CORS as the real service answers it.
+// A stand-in for the maker's cloud (and other outside services) on 127.0.0.1:
+// a route table answered with CORS as a browser needs it, every request
+// recorded with its form fields. A route may answer late, fail, or send a
+// body that is not JSON.
 import http from 'node:http';
 import type { AddressInfo } from 'node:net';
 
-export interface FakeCloudRequest {
+export interface SeenRequest {
   method: string;
   path: string;
-  body: string;
+  query: URLSearchParams;
+  auth?: string;
+  /** Multipart fields: texts as they are, files as "file:<name>:<type>:<size>". */
+  fields: [string, string][];
+  json?: unknown;
 }
 
-/** An answer: status and JSON body. */
-export type FakeAnswer = { status?: number; body: unknown };
-export type FakeRoute = (req: FakeCloudRequest) => FakeAnswer;
+export interface Answer {
+  status?: number;
+  /** An object is sent as JSON; a string as it is (text/html unless `type`). */
+  body?: unknown;
+  type?: string;
+  /** Resolves when the answer may go (a slow service). */
+  after?: Promise<unknown>;
+}
+
+export type Route = (req: SeenRequest, match: RegExpMatchArray) => Answer | Promise<Answer>;
 
 export interface FakeCloud {
   url: string;
-  requests: FakeCloudRequest[];
-  /** Routes by "METHOD /path" prefix; the longest matching prefix answers. */
-  routes: Map<string, FakeRoute>;
+  seen: SeenRequest[];
+  /** Routes tried in order: "METHOD /regexp-of-the-path". Later `route` calls come first. */
+  route(pattern: string, answer: Route | Answer): void;
+  reset(): void;
   close(): Promise<void>;
 }
 
+async function readFields(body: Buffer, type: string): Promise<[string, string][]> {
+  if (!type.startsWith('multipart/form-data')) return [];
+  const form = await new Response(new Uint8Array(body), { headers: { 'content-type': type } }).formData();
+  const out: [string, string][] = [];
+  for (const [k, v] of form.entries()) out.push([k, typeof v === 'string' ? v : `file:${v.name}:${v.type}:${v.size}`]);
+  return out;
+}
+
 export async function startFakeCloud(): Promise<FakeCloud> {
-  const requests: FakeCloudRequest[] = [];
-  const routes = new Map<string, FakeRoute>();
-  const server = http.createServer((req, res) => {
+  let routes: { method: string; path: RegExp; answer: Route | Answer }[] = [];
+  const seen: SeenRequest[] = [];
+  const server = http.createServer(async (req, res) => {
     const cors = {
       'Access-Control-Allow-Origin': req.headers.origin ?? '*',
-      'Access-Control-Allow-Headers': req.headers['access-control-request-headers'] ?? 'authorization, content-type',
-      'Access-Control-Allow-Methods': 'GET, POST, PATCH, PUT, DELETE, OPTIONS',
       'Access-Control-Allow-Credentials': 'true',
     };
     if (req.method === 'OPTIONS') {
-      res.writeHead(204, cors).end();
+      res.writeHead(204, {
+        ...cors,
+        'Access-Control-Allow-Methods': 'GET, POST, PUT, DELETE',
+        'Access-Control-Allow-Headers': req.headers['access-control-request-headers'] ?? 'Authorization, Content-Type',
+      });
+      res.end();
       return;
     }
     const chunks: Buffer[] = [];
-    req.on('data', (c: Buffer) => chunks.push(c));
-    req.on('end', () => {
-      const r = { method: req.method ?? 'GET', path: new URL(req.url ?? '/', 'http://x').pathname, body: Buffer.concat(chunks).toString('latin1') };
-      requests.push(r);
-      const key = `${r.method} ${r.path}`;
-      const match = [...routes.keys()].filter((k) => key.startsWith(k)).sort((a, b) => b.length - a.length)[0];
-      const answer = match ? routes.get(match)!(r) : { status: 404, body: { detail: 'no route' } };
-      res.writeHead(answer.status ?? 200, { ...cors, 'Content-Type': 'application/json' }).end(JSON.stringify(answer.body));
-    });
+    for await (const c of req) chunks.push(c as Buffer);
+    const body = Buffer.concat(chunks);
+    const url = new URL(req.url ?? '/', 'http://x');
+    const type = String(req.headers['content-type'] ?? '');
+    const one: SeenRequest = { method: req.method!, path: url.pathname, query: url.searchParams, auth: req.headers.authorization, fields: await readFields(body, type) };
+    if (type.includes('json') && body.length) {
+      try {
+        one.json = JSON.parse(body.toString());
+      } catch {
+        /* left out */
+      }
+    }
+    seen.push(one);
+    const hit = routes.map((r) => ({ r, m: r.method === req.method ? url.pathname.match(r.path) : null })).find((x) => x.m);
+    const answer: Answer = hit ? (typeof hit.r.answer === 'function' ? await hit.r.answer(one, hit.m!) : hit.r.answer) : { status: 404, body: { detail: 'no route' } };
+    if (answer.after) await answer.after;
+    const status = answer.status ?? 200;
+    const text = typeof answer.body === 'string' ? answer.body : JSON.stringify(answer.body ?? {});
+    const contentType = answer.type ?? (typeof answer.body === 'string' ? 'text/html' : 'application/json');
+    res.writeHead(status, { ...cors, 'Content-Type': contentType });
+    res.end(text);
   });
-  await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
+  await new Promise<void>((r) => server.listen(0, '127.0.0.1', r));
   return {
-    url: `http://127.0.0.1:${(server.address() as AddressInfo).port}`,
-    requests,
-    routes,
+    url: 'http://127.0.0.1:' + (server.address() as AddressInfo).port,
+    seen,
+    route(pattern, answer) {
+      const space = pattern.indexOf(' ');
+      routes = [{ method: pattern.slice(0, space), path: new RegExp('^' + pattern.slice(space + 1) + '$'), answer }, ...routes];
+    },
+    reset() {
+      routes = [];
+      seen.length = 0;
+    },
     close: () =>
-      new Promise<void>((resolve) => {
+      new Promise<void>((r) => {
         server.closeAllConnections();
-        server.close(() => resolve());
+        server.close(() => r());
       }),
   };
+}
+
+/** A promise and its resolver: holds an answer until the test lets it go. */
+export function gate(): { promise: Promise<void>; open: () => void } {
+  let open = () => {};
+  const promise = new Promise<void>((r) => (open = r));
+  return { promise, open };
 }

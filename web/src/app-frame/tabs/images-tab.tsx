@@ -1,7 +1,7 @@
 'use client';
-// The images tab's page, loaded on demand; its own screens replace the frame here.
-import { TabFramePage } from './TabFramePage';
+// The images tab's page, loaded on demand.
+import { ImageStudioTab } from '@/image-tab/ImageStudioTab';
 
 export default function ImagesTabPage() {
-  return <TabFramePage tab="images" />;
+  return <ImageStudioTab />;
 }

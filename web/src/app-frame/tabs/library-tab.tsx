@@ -1,7 +1,13 @@
 'use client';
-// The library tab's page, loaded on demand; its own screens replace the frame here.
-import { TabFramePage } from './TabFramePage';
+// The library tab's page, loaded on demand (given the page root's tab actions).
+import { LibraryTab } from '@/library-tab/LibraryTab';
+import { MusicLibraryBrowserSlot } from '@/library-tab/music-slot';
 
-export default function LibraryTabPage() {
-  return <TabFramePage tab="library" />;
+interface LibraryTabPageProps {
+  openProject: (projectId: string) => void;
+  useAudioInVideo: (audioUrl: string, audioName: string) => void;
+}
+
+export default function LibraryTabPage({ openProject, useAudioInVideo }: LibraryTabPageProps) {
+  return <LibraryTab onOpenProject={openProject} onUseAudioInVideo={useAudioInVideo} MusicBrowser={MusicLibraryBrowserSlot} />;
 }

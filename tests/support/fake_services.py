@@ -1,0 +1,200 @@
+"""Outside services for window tests, on 127.0.0.1: the account service's REST
+endpoints (password sign-in, lookup, token refresh) as its SDK reaches them
+through the emulator setting, and the maker's cloud library (projects, files,
+upload, delete) with media served in byte ranges, as the web view's player
+needs. The page reaches them through the studio's test script, which stands
+`__FENNICK_TEST_SERVICES__` on the window before the page runs.
+
+    with FakeServices(email="lin@example.com", password="pw") as fake:
+        fake.projects = [{"project_id": "p1", "title": "One"}]
+        fake.files["audio"] = [...]
+        script = "window.__FENNICK_TEST_SERVICES__ = %s;" % json.dumps(fake.page_services())
+"""
+import base64
+import email.parser
+import email.policy
+import http.server
+import json
+import re
+import threading
+import time
+from urllib.parse import parse_qs, urlparse
+
+
+def _b64(v):
+    return base64.urlsafe_b64encode(json.dumps(v).encode()).rstrip(b"=").decode()
+
+
+class _Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *a):
+        pass
+
+    def _cors(self):
+        self.send_header("Access-Control-Allow-Origin", self.headers.get("Origin") or "*")
+        self.send_header("Access-Control-Allow-Credentials", "true")
+        self.send_header("Vary", "Origin")
+
+    def _send(self, status, body, ctype="application/json", extra=None):
+        data = body if isinstance(body, bytes) else json.dumps(body).encode()
+        self.send_response(status)
+        self._cors()
+        self.send_header("Content-Type", ctype)
+        self.send_header("Content-Length", str(len(data)))
+        for k, v in (extra or {}).items():
+            self.send_header(k, v)
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(data)
+
+    def do_OPTIONS(self):
+        self.send_response(204)
+        self._cors()
+        self.send_header("Access-Control-Allow-Methods", "GET, POST, DELETE, OPTIONS")
+        self.send_header("Access-Control-Allow-Headers", self.headers.get("Access-Control-Request-Headers") or "*")
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
+    def _body(self):
+        return self.rfile.read(int(self.headers.get("Content-Length") or 0))
+
+    def do_GET(self):
+        fake = self.server.fake
+        url = urlparse(self.path)
+        q = {k: v[0] for k, v in parse_qs(url.query).items()}
+        fake.record("GET", url.path, q, self.headers.get("Authorization"))
+        if url.path == "/api/ai/motion/projects":
+            return self._send(200, {"projects": fake.projects, "total": len(fake.projects), "has_more": False})
+        if url.path == "/api/library/files":
+            return self._send(200, fake.files.get(q.get("category", ""), []))
+        m = re.match(r"^/media/(.+)$", url.path)
+        if m and m.group(1) in fake.media:
+            return self._media(fake.media[m.group(1)])
+        self._send(404, {"detail": "not found"})
+
+    do_HEAD = do_GET
+
+    def _media(self, data):
+        kind = "audio/wav"
+        rng = re.match(r"bytes=(\d*)-(\d*)", self.headers.get("Range") or "")
+        if not rng:
+            return self._send(200, data, kind, {"Accept-Ranges": "bytes"})
+        start = int(rng.group(1) or 0)
+        end = int(rng.group(2)) if rng.group(2) else len(data) - 1
+        end = min(end, len(data) - 1)
+        self._send(206, data[start:end + 1], kind,
+                   {"Accept-Ranges": "bytes", "Content-Range": "bytes %d-%d/%d" % (start, end, len(data))})
+
+    def do_DELETE(self):
+        fake = self.server.fake
+        url = urlparse(self.path)
+        fake.record("DELETE", url.path, {}, self.headers.get("Authorization"))
+        m = re.match(r"^/api/library/files/(.+)$", url.path)
+        if m:
+            for cat, files in fake.files.items():
+                fake.files[cat] = [f for f in files if f.get("library_id") != m.group(1)]
+            return self._send(200, {"success": True})
+        self._send(404, {"detail": "not found"})
+
+    def do_POST(self):
+        fake = self.server.fake
+        url = urlparse(self.path)
+        body = self._body()
+        if url.path.startswith("/identitytoolkit.googleapis.com/") or url.path.startswith("/securetoken.googleapis.com/"):
+            return self._account(url.path.rsplit("/", 1)[-1], body)
+        fields = self._form(body)
+        fake.record("POST", url.path, fields, self.headers.get("Authorization"))
+        if url.path == "/api/library/upload":
+            name = fields.get("file", "")
+            stored = {"library_id": "up-%d" % len(fake.seen), "filename": name, "category": "audio",
+                      "file_url": fake.url + "/media/" + name, "file_size": len(fake.uploads.get(name, b"")),
+                      "uploaded_at": "2026-03-02T09:00:00Z"}
+            fake.files.setdefault("audio", []).insert(0, stored)
+            return self._send(200, stored)
+        self._send(404, {"detail": "not found"})
+
+    def _form(self, body):
+        ctype = self.headers.get("Content-Type") or ""
+        if not ctype.startswith("multipart/form-data"):
+            return {}
+        msg = email.parser.BytesParser(policy=email.policy.HTTP).parsebytes(
+            b"Content-Type: " + ctype.encode() + b"\r\n\r\n" + body)
+        out = {}
+        for part in msg.iter_parts():
+            name = part.get_param("name", header="content-disposition")
+            filename = part.get_filename()
+            payload = part.get_payload(decode=True) or b""
+            if filename:
+                self.server.fake.uploads[filename] = payload
+                out[name] = filename
+            else:
+                out[name] = payload.decode()
+        return out
+
+    def _account(self, action, body):
+        fake = self.server.fake
+        if action == "token":
+            form = parse_qs(body.decode())
+            fake.account_calls.append("token")
+            if form.get("refresh_token", [""])[0] != "refresh-1":
+                return self._send(400, {"error": {"code": 400, "message": "INVALID_REFRESH_TOKEN"}})
+            t = fake.id_token()
+            return self._send(200, {"access_token": t, "id_token": t, "expires_in": "3600", "token_type": "Bearer",
+                                    "refresh_token": "refresh-1", "user_id": fake.uid})
+        req = json.loads(body or b"{}")
+        fake.account_calls.append(action)
+        if action == "accounts:signInWithPassword":
+            if req.get("email") != fake.email or req.get("password") != fake.password:
+                return self._send(400, {"error": {"code": 400, "message": "INVALID_LOGIN_CREDENTIALS"}})
+            return self._send(200, {"kind": "identitytoolkit#VerifyPasswordResponse", "idToken": fake.id_token(),
+                                    "refreshToken": "refresh-1", "expiresIn": "3600", "localId": fake.uid,
+                                    "email": fake.email, "registered": True})
+        if action == "accounts:lookup":
+            return self._send(200, {"users": [{
+                "localId": fake.uid, "email": fake.email, "emailVerified": True,
+                "providerUserInfo": [{"providerId": "password", "email": fake.email, "federatedId": fake.email,
+                                      "rawId": fake.email}],
+                "createdAt": "1700000000000", "lastLoginAt": str(int(time.time() * 1000))}]})
+        self._send(400, {"error": {"code": 400, "message": "UNKNOWN_ACTION"}})
+
+
+class FakeServices:
+    def __init__(self, email, password, uid="uid-window-1"):
+        self.email, self.password, self.uid = email, password, uid
+        self.projects = []
+        self.files = {}
+        self.media = {}
+        self.uploads = {}
+        self.seen = []
+        self.account_calls = []
+        self.lock = threading.Lock()
+
+    def record(self, method, path, detail, auth):
+        with self.lock:
+            self.seen.append({"method": method, "path": path, "detail": detail, "auth": auth})
+
+    def id_token(self):
+        now = int(time.time())
+        return ".".join([_b64({"alg": "none", "typ": "JWT"}), _b64({
+            "iss": "https://securetoken.google.com/fennick-test", "aud": "fennick-test", "auth_time": now,
+            "user_id": self.uid, "sub": self.uid, "iat": now, "exp": now + 3600, "email": self.email,
+            "email_verified": True, "firebase": {"identities": {"email": [self.email]}, "sign_in_provider": "password"}}),
+            "fake"])
+
+    def page_services(self):
+        return {"aiServiceUrl": self.url + "/api", "authEmulatorUrl": self.url,
+                "firebase": {"apiKey": "test-key", "projectId": "fennick-test", "authDomain": "127.0.0.1",
+                             "appId": "1:1:web:1"}}
+
+    def __enter__(self):
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), _Handler)
+        self.server.daemon_threads = True
+        self.server.fake = self
+        self.url = "http://127.0.0.1:%d" % self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        return self
+
+    def __exit__(self, *exc):
+        self.server.shutdown()
+        self.server.server_close()

@@ -1,0 +1,183 @@
+"""The library tab in the real studio window (WebKitGTK under Xvfb, real
+core), reached from the top bar: signed in through the sign-in form against a
+fake account service, it lists a fake cloud's projects and files, uploads
+through the picker, plays an audio file (its time advances), hands a sound to
+the video tab with "Dùng", and deletes a file."""
+import ctypes
+import json
+import math
+import os
+import struct
+import tempfile
+import time
+import unittest
+
+from fake_services import FakeServices
+from studio_page import StudioPage
+
+BODY = r"""
+// before the page's own scripts: the Vietnamese interface, the fake services, native boxes stubbed
+localStorage.setItem('fennick_lang', 'vi');
+// the first-run notice was read before (it would lie over the tab)
+localStorage.setItem('fennick_ai_permissions_accepted', 'true');
+window.__FENNICK_TEST_SERVICES__ = %(services)s;
+var alerts = [], confirms = [];
+window.alert = function (m) { alerts.push(String(m)); };
+window.confirm = function (m) { confirms.push(String(m)); return true; };
+on_load(async function () {
+  var step = function (name) { console.log('[page-test] step ' + name); };
+  function until(fn, ms) {
+    return new Promise(function (resolve, reject) {
+      var end = Date.now() + ms;
+      (function poll() {
+        var v; try { v = fn(); } catch (e) { v = null; }
+        if (v) return resolve(v);
+        if (Date.now() > end) return reject('timed out waiting for ' + fn);
+        setTimeout(poll, 100);
+      })();
+    });
+  }
+  function button(text) {
+    return Array.prototype.find.call(document.querySelectorAll('button'), function (b) { return b.textContent.trim() === text; });
+  }
+  function labelled(label) { return document.querySelector('button[aria-label="' + label + '"]'); }
+  function type(el, value) {
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, value);
+    el.dispatchEvent(new Event('input', { bubbles: true }));
+  }
+  function openLibrary(then) {
+    return until(function () {
+      var there = then();
+      if (there) return there;
+      var top = document.querySelector('button[data-tab="library"]');
+      if (top) top.click();
+    }, 90000);
+  }
+  step('sign in');
+  (await openLibrary(function () { return button('Đăng Nhập Ngay'); })).click();
+  type(await until(function () { return document.querySelector('input[type="email"]'); }, 30000), %(email)s);
+  type(document.querySelector('input[autocomplete="current-password"]'), %(password)s);
+  document.querySelector('[role="dialog"] button[type="submit"]').click();
+  step('projects');
+  await until(function () { return document.querySelector('[data-testid="project-grid"] [data-project-id="p1"]'); }, 60000);
+  report('projects', Array.prototype.map.call(document.querySelectorAll('[data-testid="project-grid"] [data-project-id]'), function (e) { return e.getAttribute('data-project-id'); }));
+
+  step('files');
+  (await until(function () { return button('Âm Thanh'); }, 30000)).click();
+  await until(function () { return labelled('Play song.wav'); }, 60000);
+  var picker = document.querySelector('[data-testid="library-upload"]');
+  var files = new DataTransfer();
+  files.items.add(new File([new Uint8Array([82, 73, 70, 70])], 'voice.wav', { type: 'audio/wav' }));
+  picker.files = files.files;
+  picker.dispatchEvent(new Event('change', { bubbles: true }));
+  await until(function () { return labelled('Play voice.wav'); }, 60000);
+
+  step('play');
+  // the player starts only on a real user gesture: the test clicks the button through the X server
+  labelled('Play song.wav').scrollIntoView({ block: 'center', behavior: 'instant' });
+  await new Promise(function (r) { requestAnimationFrame(function () { requestAnimationFrame(r); }); });
+  var r0 = labelled('Play song.wav').getBoundingClientRect();
+  report('clickAt', { x: window.screenX + r0.left + r0.width / 2, y: window.screenY + r0.top + r0.height / 2 });
+  var audio = document.querySelector('[data-testid="library-audio"]');
+  var played = await until(function () { return audio.currentTime > 0.2 && audio.currentTime; }, 60000);
+  report('played', { time: played, pauseShown: !!labelled('Pause song.wav') });
+  labelled('Pause song.wav').click();
+
+  step('delete');
+  labelled('Xóa voice.wav').click();
+  await until(function () { return !labelled('Play voice.wav'); }, 30000);
+
+  step('use');
+  var use = document.querySelector('[data-file-id="a1"]');
+  Array.prototype.find.call(use.querySelectorAll('button'), function (b) { return b.textContent.trim() === 'Dùng'; }).click();
+  await until(function () { return document.querySelector('button[data-tab="video"][aria-current="page"]'); }, 30000);
+  report('handOff', { url: sessionStorage.getItem('fennick_use_audio_url'), name: sessionStorage.getItem('fennick_use_audio_name') });
+  report('boxes', { alerts: alerts, confirms: confirms });
+  done();
+});
+"""
+
+
+def wav(seconds=3, rate=16000):
+    n = seconds * rate
+    samples = b"".join(struct.pack("<h", int(8000 * math.sin(2 * math.pi * 440 * i / rate))) for i in range(n))
+    return (b"RIFF" + struct.pack("<I", 36 + len(samples)) + b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, 1, rate, rate * 2, 2, 16)
+            + b"data" + struct.pack("<I", len(samples)) + samples)
+
+
+def wait_for_report(page, name, timeout):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        with page.lock:
+            if name in page.results or "__error__" in page.results:
+                return page.results.get(name) or {}
+        if page.proc.poll() is not None or page.finished.is_set():
+            break
+        time.sleep(0.1)
+    raise AssertionError("no %s report; studio output:\n%s" % (name, page.stdout[-3000:]))
+
+
+def x_click(x, y):
+    """A real pointer click at screen (x, y) through the XTest extension."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    xtst = ctypes.CDLL("libXtst.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise AssertionError("no X display")
+    d = ctypes.c_void_p(display)
+    try:
+        xtst.XTestFakeMotionEvent(d, -1, x, y, 0)
+        x11.XFlush(d)
+        # the last argument delays the event (ms): a press and release as a hand makes them
+        xtst.XTestFakeButtonEvent(d, 1, 1, 30)
+        xtst.XTestFakeButtonEvent(d, 1, 0, 80)
+        x11.XSync(d, 0)
+    finally:
+        x11.XCloseDisplay(d)
+
+
+class LibraryTabWindowTest(unittest.TestCase):
+    def test_signed_in_library_road_from_the_top_bar(self):
+        with tempfile.TemporaryDirectory(prefix="fennick-library-window-") as home, \
+                FakeServices(email="lin@example.com", password="secret-pass") as fake:
+            fake.projects = [{"project_id": "p1", "title": "Dự án Một", "duration_sec": 30, "scenes_count": 4},
+                             {"project_id": "p2", "title": "Dự án Hai"}]
+            fake.media["song.wav"] = wav()
+            fake.files["audio"] = [{"library_id": "a1", "filename": "song.wav", "category": "audio",
+                                    "file_url": fake.url + "/media/song.wav", "file_size": len(fake.media["song.wav"]),
+                                    "uploaded_at": "2026-03-01T10:00:00Z"}]
+            body = BODY % {"services": json.dumps(fake.page_services()), "email": json.dumps(fake.email),
+                           "password": json.dumps(fake.password)}
+            # no sound card here: the player plays into ALSA's null device, in real time
+            alsa = os.path.join(home, "asound.conf")
+            with open(alsa, "w") as f:
+                f.write("pcm.!default { type null }\nctl.!default { type hw card 0 }\n")
+            with StudioPage(body) as page:
+                page.start(env={"HOME": home, "ALSA_CONFIG_PATH": alsa})
+                try:
+                    at = wait_for_report(page, "clickAt", 240)
+                    x_click(int(round(at["x"])), int(round(at["y"])))
+                    r = page.wait(timeout=240)
+                finally:
+                    page.stop()
+                out = page.stdout
+            self.assertNotIn("__error__", r, str(r) + str([x["path"] for x in fake.seen]) + "\n" + out[-3000:])
+            seen = list(fake.seen)
+        self.assertEqual(r["projects"], ["p1", "p2"])
+        self.assertGreater(r["played"]["time"], 0.2)
+        self.assertTrue(r["played"]["pauseShown"])
+        self.assertEqual(r["handOff"], {"url": fake.url + "/media/song.wav", "name": "song.wav"})
+        self.assertEqual(r["boxes"]["alerts"], ["✅ Tải file lên thư viện thành công!"])
+        self.assertEqual(r["boxes"]["confirms"], ['Xóa file "voice.wav"?'])
+        uploads = [s for s in seen if s["path"] == "/api/library/upload"]
+        self.assertEqual([u["detail"] for u in uploads], [{"file": "voice.wav"}])
+        deletes = [s["path"] for s in seen if s["method"] == "DELETE"]
+        self.assertEqual(len(deletes), 1, deletes)
+        self.assertRegex(deletes[0], r"^/api/library/files/up-\d+$")
+        # every cloud request carried the account's token
+        self.assertTrue(all((s["auth"] or "").startswith("Bearer ") for s in seen if s["path"].startswith("/api/")), seen)
+
+
+if __name__ == "__main__":
+    unittest.main()

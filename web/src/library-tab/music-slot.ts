@@ -1,7 +1,6 @@
-// The music library browser the library tab opens. The music catalogue's
-// screen is not part of this page yet: until it is, the slot stays empty and
-// the card opens nothing. Fill it with the browser (loaded on demand).
-import type { ComponentType } from 'react';
+// The music library browser the library tab opens, loaded on demand the
+// first time the tab mounts it.
+import { createElement, lazy, Suspense, type ComponentType } from 'react';
 
 /** The music browser's contract. */
 export interface MusicBrowserProps {
@@ -10,4 +9,11 @@ export interface MusicBrowserProps {
   onSelectTrackForVideo?: (audioUrl: string, audioName: string) => void;
 }
 
-export const MusicLibraryBrowserSlot: ComponentType<MusicBrowserProps> | null = null;
+const LazyBrowser = lazy(() => import('@/music/MusicLibraryBrowser').then((m) => ({ default: m.MusicLibraryBrowser })));
+
+function MusicLibraryBrowserOnDemand({ isOpen, onClose, onSelectTrackForVideo }: MusicBrowserProps) {
+  if (!isOpen) return null;
+  return createElement(Suspense, { fallback: null }, createElement(LazyBrowser, { isOpen, onClose, onSelectTrackForVideo: onSelectTrackForVideo ?? (() => {}) }));
+}
+
+export const MusicLibraryBrowserSlot: ComponentType<MusicBrowserProps> | null = MusicLibraryBrowserOnDemand;

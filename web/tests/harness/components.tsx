@@ -15,7 +15,6 @@ import { ExportProgressModal } from '@/export/ExportProgressModal';
 import { KokoroDownloadModal } from '@/speech/KokoroDownloadModal';
 import { ClaudeMotionWizard } from '@/chat-scenes/ClaudeMotionWizard';
 import { AgentConnectModal } from '@/agent/AgentConnectModal';
-import { AuthProbe, AuthSignInModal } from './account-components';
 import { DeleteKeyProbe, PersistenceProbe, SubtitlesProbe, TimelineRenderProbe } from './studio-components';
 import { SubtitleTranslationModal } from '@/studio/subtitles/SubtitleTranslationModal';
 import { TimelineEditor } from '@/studio/timeline/TimelineEditor';

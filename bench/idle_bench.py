@@ -1,16 +1,18 @@
 #!/usr/bin/python3
 """Idle benchmark: CPU time and memory of the studio's untouched first screen
-against a minimal WebKitGTK window showing a static page, one after the other
-on the same display with the same software GL.
+beside a minimal WebKitGTK window showing a static page, both open at the
+same time on one display (side by side) with the same software GL, so both
+share the same minutes of a busy machine.
 
-    xvfb-run -a -s "-screen 0 1600x1000x24" /usr/bin/python3 bench/idle_bench.py [--seconds 120]
+    xvfb-run -a -s "-screen 0 3200x1000x24" /usr/bin/python3 bench/idle_bench.py [--seconds 120] [--stretch 10]
 
 (after `make build`). Each window gets fresh storage; the clock starts once
-its first screen is drawn (the studio: hydrated, fonts loaded). CPU is the
-user + system time of the window's whole process tree (the program, its web
-and network processes) over the period; memory is the web process's resident
-size at the start and at the end. Prints one line per window, the CPU of
-each 10-second stretch, and the studio / minimal ratio.
+both first screens are drawn (the studio: hydrated, fonts loaded). CPU is the
+user + system time of the web process and of the window's whole process tree
+(the program, its web and network processes) over the period; memory is the
+web process's resident size at the start and at the end. Prints one line per
+window, the web process's CPU of each stretch, and the studio / minimal
+ratios.
 """
 import argparse
 import json
@@ -64,66 +66,74 @@ def tree(root):
     return {pid: info[pid] for pid in keep if pid in info}
 
 
-def cpu(root):
-    return sum(v[1] for v in tree(root).values())
+def cpu(root, web_only=False):
+    return sum(v[1] for v in tree(root).values() if not web_only or v[0].startswith("WebKitWebProces"))
 
 
 def web_rss(root):
     return sum(v[2] for v in tree(root).values() if v[0].startswith("WebKitWebProces"))
 
 
-def measure(root, seconds):
-    start_cpu, start_rss = cpu(root), web_rss(root)
-    stretches, last = [], start_cpu
-    for _ in range(seconds // 10):
-        time.sleep(10)  # the benchmark's own clock, not a wait for the window
-        now = cpu(root)
-        stretches.append(now - last)
+def measure(roots, seconds, stretch):
+    """Samples every window's tree on the same clock."""
+    def sample():
+        return {name: (cpu(pid), cpu(pid, web_only=True)) for name, pid in roots.items()}
+    first = sample()
+    figures = {name: {"rss_start": web_rss(pid), "stretches": []} for name, pid in roots.items()}
+    last = first
+    for _ in range(max(1, seconds // stretch)):
+        time.sleep(stretch)  # the benchmark's own clock, not a wait for the window
+        now = sample()
+        for name in roots:
+            figures[name]["stretches"].append(now[name][1] - last[name][1])
         last = now
-    return {"cpu": last - start_cpu, "rss_start": start_rss, "rss_end": web_rss(root), "stretches": stretches}
+    for name, pid in roots.items():
+        figures[name].update({"cpu": last[name][0] - first[name][0], "web_cpu": last[name][1] - first[name][1],
+                              "rss_end": web_rss(pid)})
+    return figures
 
 
-def studio(seconds):
-    with TempHome() as home, StudioPage(STUDIO_READY) as page:
-        env = dict(home.env)
-        env.update({"LANG": "en_US.UTF-8", "LANGUAGE": "en"})
-        page.start(env)
-        try:
-            deadline = time.time() + 180
-            while time.time() < deadline and "ready" not in page.results and page.proc.poll() is None:
-                time.sleep(0.1)
-            if "ready" not in page.results:
-                raise SystemExit("the studio's first screen never came:\n" + page.stdout)
-            return measure(page.proc.pid, seconds)
-        finally:
-            page.stop()
-
-
-def minimal(seconds):
-    with TempHome() as home:
-        env = dict(os.environ)
-        env.update(XVFB_ENV)
-        env.update(home.env)
-        proc = subprocess.Popen([sys.executable, os.path.join(HERE, "minimal_webkit_window.py"), "1440", "920",
-                                 "--stay"], env=env, stdout=subprocess.PIPE)
-        try:
-            json.loads(proc.stdout.readline())  # its first paint
-            return measure(proc.pid, seconds)
-        finally:
-            proc.send_signal(signal.SIGTERM)
-            proc.wait(30)
+def wait_until(test, seconds, what):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if test():
+            return
+        time.sleep(0.1)
+    raise SystemExit(what)
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--seconds", type=int, default=120)
-    seconds = parser.parse_args().seconds
-    figures = {"minimal": minimal(seconds), "studio": studio(seconds)}
+    parser.add_argument("--stretch", type=int, default=10)
+    args = parser.parse_args()
+    with TempHome() as studio_home, TempHome() as minimal_home, StudioPage(STUDIO_READY) as page:
+        env = dict(studio_home.env)
+        env.update({"LANG": "en_US.UTF-8", "LANGUAGE": "en"})
+        page.start(env)
+        menv = dict(os.environ)
+        menv.update(XVFB_ENV)
+        menv.update(minimal_home.env)
+        # beside the studio's window (which opens at the left edge)
+        proc = subprocess.Popen([sys.executable, os.path.join(HERE, "minimal_webkit_window.py"), "1440", "920",
+                                 "--stay", "--at", "1600,0"], env=menv, stdout=subprocess.PIPE)
+        try:
+            json.loads(proc.stdout.readline())  # its first paint
+            wait_until(lambda: "ready" in page.results or page.proc.poll() is not None, 180, "")
+            if "ready" not in page.results:
+                raise SystemExit("the studio's first screen never came:\n" + page.stdout)
+            figures = measure({"minimal": proc.pid, "studio": page.proc.pid}, args.seconds, args.stretch)
+        finally:
+            proc.send_signal(signal.SIGTERM)
+            proc.wait(30)
+            page.stop()
     for name, f in figures.items():
-        print("%-8s CPU %6.1f s in %d s; web process %4.0f MB -> %4.0f MB; per 10 s: %s"
-              % (name, f["cpu"], seconds, f["rss_start"] / 2**20, f["rss_end"] / 2**20,
-                 " ".join("%.1f" % s for s in f["stretches"])))
-    print("studio / minimal CPU: %.2fx" % (figures["studio"]["cpu"] / max(figures["minimal"]["cpu"], 0.01)))
+        print("%-8s CPU %5.1f s in %d s (web process %5.1f s); web process %4.0f MB -> %4.0f MB; web CPU per %d s: %s"
+              % (name, f["cpu"], args.seconds, f["web_cpu"], f["rss_start"] / 2**20, f["rss_end"] / 2**20,
+                 args.stretch, " ".join("%.2f" % s for s in f["stretches"])))
+    print("studio / minimal CPU: %.2fx (web process %.2fx)"
+          % (figures["studio"]["cpu"] / max(figures["minimal"]["cpu"], 0.01),
+             figures["studio"]["web_cpu"] / max(figures["minimal"]["web_cpu"], 0.01)))
 
 
 if __name__ == "__main__":

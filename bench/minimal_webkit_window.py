@@ -2,7 +2,8 @@
 """A minimal WebKitGTK window showing a static page: the yardstick of the
 start-up and idle benchmarks. Prints the page's first contentful paint as JSON
 ({"fcp": ms after navigation start, "origin": epoch ms of navigation start})
-and exits, or with --stay keeps the window open until it is ended."""
+and exits, or with --stay keeps the window open until it is ended; --at X,Y
+places the window (for a run beside another window on one display)."""
 import json
 import sys
 
@@ -26,7 +27,14 @@ PROBE = """(function () {
 
 def main():
     stay = "--stay" in sys.argv
-    args = [a for a in sys.argv[1:] if a != "--stay"]
+    at = None
+    args = []
+    rest = iter(sys.argv[1:])
+    for a in rest:
+        if a == "--at":
+            at = tuple(int(v) for v in next(rest).split(","))
+        elif a != "--stay":
+            args.append(a)
     width, height = (int(v) for v in (args[0:2] if len(args) >= 2 else ("1280", "800")))
     window = Gtk.Window(title="minimal")
     window.set_default_size(width, height)
@@ -54,6 +62,8 @@ def main():
 
     view.connect("load-changed", changed)
     window.connect("destroy", Gtk.main_quit)
+    if at:
+        window.move(*at)
     window.show_all()
     view.load_html(PAGE, "http://localhost/")
     Gtk.main()

@@ -14,6 +14,9 @@ REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 WEB = os.path.join(REPO, "web")
 FPS = 30
 FRAMES = 120
+# the clock's rules (web/src/playback/clock.ts)
+DRIFT_JUMP_SEC = 2
+MAX_TICK_SEC = 0.08
 
 
 def bundle():
@@ -51,8 +54,14 @@ class PlaybackWindowTest(unittest.TestCase):
 
         samples = [s for s in r["samples"] if s["playing"]]
         self.assertGreater(len(samples), 3)
-        frames = [s["frame"] for s in samples]
-        self.assertEqual(frames, sorted(frames))
+        # The playhead only goes forward, except where the engine's rule makes it jump back to
+        # a video that fell the jump threshold behind (a decoder starved on a loaded machine):
+        # then it lands on the video's time plus at most one capped tick.
+        for a, b in zip(samples, samples[1:]):
+            if b["frame"] >= a["frame"]:
+                continue
+            self.assertGreaterEqual(a["sec"] - b["sec"], DRIFT_JUMP_SEC - MAX_TICK_SEC - 1e-6, (a, b))
+            self.assertLessEqual(b["sec"] - b["video"], MAX_TICK_SEC + 1e-6, (a, b))
         # While the video plays the clock follows it by the engine's rules (the window's
         # animation frames may be far slower than the video on a loaded machine): it never
         # lags or leads past the jump threshold plus one capped tick, and whenever the video
@@ -60,7 +69,7 @@ class PlaybackWindowTest(unittest.TestCase):
         playing = [s for s in samples if not s["videoPaused"] and 0 < s["sec"] < FRAMES / FPS]
         self.assertGreater(len(playing), 0)
         drifts = [s["video"] - s["sec"] for s in playing]
-        self.assertLess(max(abs(x) for x in drifts), 2.08, drifts)
+        self.assertLess(max(abs(x) for x in drifts), DRIFT_JUMP_SEC + MAX_TICK_SEC, drifts)
         pulls = 0
         for a, b in zip(samples, samples[1:]):
             ahead = a["video"] - a["sec"]

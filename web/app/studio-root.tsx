@@ -9,7 +9,8 @@ import { StudioPageRoot } from '@/app-frame/StudioPageRoot';
 import type { FrameHooks } from '@/app-frame/frame-hooks';
 import { getApiBaseUrl, currentIdToken } from '@/cloud/client';
 import { uploadTempMedia } from '@/cloud/uploads';
-import { postHandOff } from '@/events/hand-off';
+import { HAND_OFF_EVENT, exportHandOffWaiting, postHandOff } from '@/events/hand-off';
+import { onPageEvent } from '@/events/page-events';
 import { setCloudRenderClient } from '@/export/cloud';
 
 const SignInModal = dynamic(() => import('@/account/SignInModal').then((m) => m.SignInModal), { ssr: false });
@@ -38,6 +39,14 @@ export function StudioRoot() {
   useEffect(() => {
     if (user) setSignInOpen(false);
   }, [user]);
+  // The export pipeline loads with the first export an agent asks for (the
+  // request waits in the hand-off queue meanwhile), not with the first screen.
+  const [exportsWanted, setExportsWanted] = useState(false);
+  useEffect(() => {
+    if (exportsWanted) return;
+    if (exportHandOffWaiting()) return void setExportsWanted(true);
+    return onPageEvent(HAND_OFF_EVENT['export-project'], () => setExportsWanted(true));
+  }, [exportsWanted]);
 
   const hooks = useMemo<FrameHooks>(
     () => ({
@@ -56,7 +65,7 @@ export function StudioRoot() {
   return (
     <>
       <StudioPageRoot hooks={hooks} />
-      <BridgeExports />
+      {exportsWanted && <BridgeExports />}
       {signInOpen && <SignInModal isOpen onClose={() => setSignInOpen(false)} />}
       {profileOpen && <ProfileSidePanel isOpen onClose={() => setProfileOpen(false)} />}
     </>

@@ -1,6 +1,6 @@
 'use client';
 // The page's account: the signed-in user and every sign-in, sign-out and
-// account operation, for all screens. The SDK loads after the first paint.
+// account operation, for all screens. The SDK loads when an account is needed.
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState } from 'react';
 import type { ReactNode } from 'react';
 import type { User } from 'firebase/auth';
@@ -9,7 +9,8 @@ import { getApiBaseUrl } from '@/cloud/client';
 import { LibraryCache } from '@/cloud/library';
 import { authErrorText, errorCode, errorMessage } from './auth-errors';
 import { isDesktopShell, isNativeMobile } from './environment';
-import { loadAccountSdk } from './load-sdk';
+import { loadAccountSdk, whenAccountSdkLoads } from './load-sdk';
+import { mayHaveStoredSession } from './stored-session';
 
 export interface TessalyAuthValue {
   user: User | null;
@@ -48,6 +49,8 @@ interface ReadyDetail {
 // One credential sign-in from the hand-over event at a time; after one
 // succeeded, later events are ignored until the document reloads.
 let handOverTaken = false;
+
+type SdkApi = Awaited<ReturnType<typeof loadAccountSdk>>['sdk'];
 
 function wipeStorage(): void {
   for (const area of ['localStorage', 'sessionStorage'] as const) {
@@ -97,39 +100,49 @@ export function TessalyAuthProvider({ children }: { children: ReactNode }) {
       window.addEventListener('tessaly-auth-error', onError);
     }
 
-    void loadAccountSdk().then(
-      ({ sdk }) => {
-        if (!alive) return;
-        if (!isNativeMobile()) {
-          sdk.getRedirectResult().then(
-            (r) => {
-              if (r?.user && alive) {
-                console.log('[Fennick Auth] getRedirectResult user:', r.user.email);
-                setUser(r.user);
-              }
-            },
-            () => {},
-          );
-        }
-        unsubscribe = sdk.onAuthStateChanged((u) => {
-          console.log('[Fennick Auth] onAuthStateChanged:', u?.email ?? 'null');
-          setUser(u);
-          setIsInitialized(true);
-        });
-      },
-      (e) => console.error('[Fennick Auth] account layer failed to load:', accountErrorText(e)),
-    );
-
-    const refresh = setInterval(() => {
-      void loadAccountSdk().then(({ sdk }) => {
-        const u = sdk.currentUser();
-        if (!u) return;
-        u.getIdToken(true).catch((e) => console.warn('[Fennick Auth] Auto token refresh failed:', accountErrorText(e)));
+    // The SDK follows the account from whenever it loads: at once when a
+    // session is kept from an earlier start, else when an account is first
+    // needed (a sign-in, a token), so an untouched first screen never pays for it.
+    let loaded: SdkApi | null = null;
+    const forget = whenAccountSdkLoads(({ sdk }) => {
+      if (!alive) return;
+      loaded = sdk;
+      if (!isNativeMobile()) {
+        sdk.getRedirectResult().then(
+          (r) => {
+            if (r?.user && alive) {
+              console.log('[Fennick Auth] getRedirectResult user:', r.user.email);
+              setUser(r.user);
+            }
+          },
+          () => {},
+        );
+      }
+      unsubscribe = sdk.onAuthStateChanged((u) => {
+        console.log('[Fennick Auth] onAuthStateChanged:', u?.email ?? 'null');
+        setUser(u);
+        setIsInitialized(true);
       });
+    });
+    void mayHaveStoredSession().then((kept) => {
+      if (!alive) return;
+      if (!kept) {
+        setIsInitialized(true);
+        return;
+      }
+      loadAccountSdk().catch((e) => console.error('[Fennick Auth] account layer failed to load:', accountErrorText(e)));
+    });
+
+    // only a loaded SDK can hold a user whose token needs refreshing
+    const refresh = setInterval(() => {
+      const u = loaded?.currentUser();
+      if (!u) return;
+      u.getIdToken(true).catch((e) => console.warn('[Fennick Auth] Auto token refresh failed:', accountErrorText(e)));
     }, TOKEN_REFRESH_MS);
 
     return () => {
       alive = false;
+      forget();
       unsubscribe?.();
       clearInterval(refresh);
       if (desktopTimer.current) clearTimeout(desktopTimer.current);

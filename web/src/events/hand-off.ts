@@ -61,6 +61,11 @@ export function takeHandOff<K extends HandOffKind>(kind: K): HandOffMap[K][] {
   return exportQueue.splice(0, exportQueue.length) as HandOffMap[K][];
 }
 
+/** Whether an export request waits for its screen (it stays until taken). */
+export function exportHandOffWaiting(): boolean {
+  return exportQueue.length > 0;
+}
+
 export const HAND_OFF_EVENT = {
   'open-project': 'fennick:open-project',
   'use-audio': 'fennick:use-audio',

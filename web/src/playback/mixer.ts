@@ -44,6 +44,8 @@ export interface MixerTransport {
 /** Delay before buffer tracks start, so every track of one play shares one start time. */
 const START_LEAD_SEC = 0.02;
 const PLAY_SEEK_TOLERANCE_SEC = 0.25;
+/** `HTMLMediaElement.HAVE_FUTURE_DATA`: the element can advance. */
+const HAVE_FUTURE_DATA = 3;
 const SEEK_WHILE_PLAYING_TOLERANCE_SEC = 0.5;
 const PERIODIC_SYNC_TOLERANCE_SEC = 0.3;
 
@@ -427,11 +429,16 @@ export class AudioMixerEngine {
     }
   }
 
-  /** The first element track whose element is playing with a picture, within its window. */
+  /**
+   * The first element track whose element is playing, within its window. An
+   * element waiting for data (only its current frame at hand) is not: its
+   * time stands still, and following it would pull the playhead back to it
+   * every 2 s, so playback would never reach its end.
+   */
   getActivePlayingVideo(sec: number): ElementTrack | null {
     for (const track of this.elementTracks.values()) {
       const el = track.element;
-      if (el.paused || el.seeking || el.readyState < 2) continue;
+      if (el.paused || el.seeking || el.readyState < HAVE_FUTURE_DATA) continue;
       if (track.durationSec !== undefined && !(sec < track.startSec + track.durationSec)) continue;
       return track;
     }

@@ -1,9 +1,13 @@
 // Sign-in, the desktop hand-over route and the agent connection modal in
 // Chromium, against our fake account service and cloud on 127.0.0.1.
+import fs from 'node:fs';
 import http from 'node:http';
 import type { AddressInfo } from 'node:net';
+import path from 'node:path';
+import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { ensureExport, startHarness, type Harness } from '../harness/harness';
+import { EXPORT_DIR } from '../harness/paths';
 import { FakeShell } from '../harness/shell';
 import { googleIdToken, startFakeAccountService, type FakeAccountService } from '../harness/fake-account-service';
 
@@ -67,6 +71,43 @@ describe('the desktop hand-over route', () => {
     const idp = accounts.bodies.filter((b) => b.action === 'accounts:signInWithIdp').at(-1)!;
     const post = new URLSearchParams(String(idp.postBody));
     expect([post.get('id_token'), post.has('access_token')]).toEqual([googleIdToken('route@example.com'), false]);
+  });
+});
+
+describe('the account SDK', () => {
+  // the chunks that carry it (the only code naming the account service's REST host)
+  const sdkChunks = () => {
+    const dir = path.join(EXPORT_DIR, '_next', 'static', 'chunks');
+    return fs.readdirSync(dir).filter((f) => f.endsWith('.js') && fs.readFileSync(path.join(dir, f), 'utf8').includes('identitytoolkit'));
+  };
+  const loadsOf = (page: Page, chunks: string[]) => {
+    const seen: string[] = [];
+    page.on('request', (r) => {
+      if (chunks.some((c) => r.url().endsWith('/' + c))) seen.push(r.url());
+    });
+    return seen;
+  };
+
+  it('an untouched first screen never loads it; a session kept from an earlier start does, and shows its user', async () => {
+    const chunks = sdkChunks();
+    expect(chunks.length).toBeGreaterThan(0);
+    const fresh = await h.open({ path: '/logo.png', services: services() });
+    const freshLoads = loadsOf(fresh.page, chunks);
+    await fresh.page.goto(h.server.origin + '/');
+    await fresh.page.waitForSelector('html[data-hydrated] [data-testid=studio-top-nav]');
+    await fresh.page.waitForLoadState('networkidle');
+    expect(freshLoads).toEqual([]);
+    // the peek at the SDK's storage made nothing
+    expect(await fresh.page.evaluate(async () => (await indexedDB.databases()).map((d) => d.name))).not.toContain('firebaseLocalStorageDb');
+
+    const id = encodeURIComponent(googleIdToken('kept@example.com'));
+    const { page } = await h.open({ path: '/desktop-auth#id_token=' + id + '&access_token=at&email=kept%40example.com', services: services() });
+    await page.getByText('Đăng nhập thành công!').waitFor();
+    await page.waitForURL((u) => u.pathname === '/');
+    const keptLoads = loadsOf(page, chunks);
+    await page.reload();
+    await page.getByTestId('studio-top-nav').getByText('kept').waitFor();
+    expect(keptLoads.length).toBeGreaterThan(0);
   });
 });
 

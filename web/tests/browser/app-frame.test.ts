@@ -6,7 +6,7 @@ import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { ensureExport, startHarness, type Harness, type OpenedPage } from '../harness/harness';
 import type { PageWindow } from '../harness/page-types';
-import { BUILD_DIR } from '../harness/paths';
+import { BUILD_DIR, EXPORT_DIR } from '../harness/paths';
 import { FakeShell } from '../harness/shell';
 
 let h: Harness;
@@ -364,5 +364,38 @@ describe('before the page scripts run', () => {
     const { page } = await openStudio({ locale: 'en-US' });
     expect(await page.evaluate(() => document.documentElement.hasAttribute('data-lang-pending'))).toBe(false);
     expect(await tabLabel(page, 'library')).toBe('Library');
+  });
+});
+
+describe('the hero at rest', () => {
+  const running = (page: Page) => page.evaluate(() => document.getAnimations().filter((a) => a.playState === 'running').length);
+  const motion = (page: Page) => page.getByTestId('hero-orbs').getAttribute('data-motion');
+
+  it('opens at rest (pre-rendered so), moves on input, rests when the window loses the focus, never under reduced motion', async () => {
+    expect(fs.readFileSync(path.join(EXPORT_DIR, 'index.html'), 'utf8')).toContain('data-motion="paused"');
+    const { page } = await openStudio();
+    expect([await motion(page), await running(page)]).toEqual(['paused', 0]);
+    await page.mouse.move(200, 200);
+    await page.mouse.move(220, 240);
+    await expect.poll(() => motion(page)).toBe('on');
+    expect(await running(page)).toBeGreaterThan(0);
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    await expect.poll(() => motion(page)).toBe('paused');
+    expect(await running(page)).toBe(0);
+    await page.evaluate(() => window.dispatchEvent(new Event('focus')));
+
+    await page.emulateMedia({ reducedMotion: 'reduce' });
+    await page.mouse.move(300, 300);
+    await expect.poll(() => motion(page)).toBe('on');
+    expect(await running(page)).toBe(0);
+  });
+});
+
+describe('an agent’s export on a fresh page', () => {
+  it('loads the export pipeline when asked and hands it the waiting request', async () => {
+    const { shell, console: lines } = await openStudio();
+    await shell.emit('mcp://export-project', { project_id: 'agent-asked', output_path: null, quality: '720p' });
+    // the pipeline took it: the project is not on this machine
+    await expect.poll(() => lines.some((l) => l.includes('Không tìm thấy dự án: agent-asked')), { timeout: 60_000 }).toBe(true);
   });
 });

@@ -52,7 +52,9 @@ on_load(async () => {
       !!engine &&
       !!video() &&
       video().readyState >= 2 &&
-      !!e().audioMixerEngine.getBufferTrack('track_voice_main')?.isBufferReady(),
+      !!e().audioMixerEngine.getBufferTrack('track_voice_main')?.isBufferReady() &&
+      // the provider learns the voice's length on a later render than the mixer's buffer
+      e().voiceDurationSec !== null,
     // a loaded two-core machine starting several windows at once once took longer than 30 s
     60_000,
   );
@@ -65,10 +67,17 @@ on_load(async () => {
   });
   if (!ready) return void done();
 
-  const samples: { sec: number; frame: number; video: number; videoPaused: boolean; playing: boolean }[] = [];
+  const samples: { sec: number; frame: number; video: number; videoPaused: boolean; videoReady: number; playing: boolean }[] = [];
   const stop = playbackSnapshotStore.subscribe((s) => {
     const v = video();
-    samples.push({ sec: s.currentSec, frame: s.frame, video: v.currentTime, videoPaused: v.paused, playing: s.isPlaying });
+    samples.push({
+      sec: s.currentSec,
+      frame: s.frame,
+      video: v.currentTime,
+      videoPaused: v.paused,
+      videoReady: v.readyState,
+      playing: s.isPlaying,
+    });
   });
   const started = performance.now();
   e().play();

@@ -39,7 +39,7 @@ export const RATIOS: RatioInfo[] = [
 ];
 
 export function ratioInfo(id: RatioId): RatioInfo {
-  return RATIOS.find((r) => r.id === id) ?? RATIOS[0];
+  return RATIOS.find((r) => r.id === id) ?? RATIOS[0]!;
 }
 
 export const MIN_SIDE = 40;

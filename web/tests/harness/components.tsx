@@ -16,6 +16,7 @@ import { KokoroDownloadModal } from '@/speech/KokoroDownloadModal';
 import { ClaudeMotionWizard } from '@/chat-scenes/ClaudeMotionWizard';
 import { AgentConnectModal } from '@/agent/AgentConnectModal';
 import { AuthProbe, AuthSignInModal } from './account-components';
+import { VideoTools } from '@/video-tools/VideoTools';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
@@ -40,4 +41,5 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   AgentConnectModal,
   AuthSignInModal,
   AuthProbe,
+  VideoTools,
 };

@@ -10,9 +10,9 @@ import {
 } from '@/desktop';
 import { saveProjectLocal, type MotionProject } from '@/project';
 import {
-  RATIOS, centered, estimateSize, fittedBox, lastComponent, movedBox, outputName, projectAspect, ratioInfo, sourceCopyName,
+  RATIOS, centered, estimateSize, resizedFromCorner, fittedBox, lastComponent, movedBox, outputName, projectAspect, ratioInfo, sourceCopyName,
   toolCall, trimEnd as nextTrimEnd, trimStart as nextTrimStart, typedNumber, videoFrame, withHeight, withPosition, withWidth,
-  type AudioFormat, type Box, type CompressionId, type FitMode, type RatioId, type ResolutionId, type ToolId,
+  type AudioFormat, type Box, type Corner, type CompressionId, type FitMode, type RatioId, type ResolutionId, type ToolId,
 } from './rules';
 import { TOOLS, toolInfo } from './tools';
 
@@ -253,7 +253,7 @@ export function VideoTools({ isOpen, onClose, onOpenInStudio }: VideoToolsProps)
   };
 
   // Drag of the crop box (move) or one of its edges, in video pixels.
-  const drag = (e: ReactPointerEvent, kind: 'move' | 'left' | 'right' | 'top' | 'bottom') => {
+  const drag = (e: ReactPointerEvent, kind: 'move' | 'left' | 'right' | 'top' | 'bottom' | Corner) => {
     e.preventDefault();
     e.stopPropagation();
     const shown = pictureRef.current?.getBoundingClientRect();
@@ -261,7 +261,8 @@ export function VideoTools({ isOpen, onClose, onOpenInStudio }: VideoToolsProps)
     const sx = frame.width / shown.width;
     const sy = frame.height / shown.height;
     const from = { x: e.clientX, y: e.clientY, box };
-    if (kind !== 'move') {
+    const isEdge = kind === 'left' || kind === 'right' || kind === 'top' || kind === 'bottom';
+    if (isEdge) {
       setRatio('free');
       setLocked(false);
     }
@@ -270,6 +271,7 @@ export function VideoTools({ isOpen, onClose, onOpenInStudio }: VideoToolsProps)
       const dy = (ev.clientY - from.y) * sy;
       const b = from.box;
       if (kind === 'move') return setBox(movedBox(b, frame, dx, dy));
+      if (!isEdge) return setBox(resizedFromCorner(b, frame, kind, dx, dy, ratio, locked));
       const right = b.x + b.width;
       const bottom = b.y + b.height;
       if (kind === 'left') {
@@ -587,6 +589,16 @@ export function VideoTools({ isOpen, onClose, onOpenInStudio }: VideoToolsProps)
                                     : side === 'top' ? 'left-1/2 top-0 -translate-x-1/2 -translate-y-1/2 cursor-ns-resize'
                                       : 'bottom-0 left-1/2 -translate-x-1/2 translate-y-1/2 cursor-ns-resize'
                               }`}
+                            />
+                          ))}
+                          {(['top-left', 'top-right', 'bottom-left', 'bottom-right'] as const).map((corner) => (
+                            <span
+                              key={corner}
+                              data-testid={`crop-corner-${corner}`}
+                              onPointerDown={(e) => drag(e, corner)}
+                              className={`absolute h-3.5 w-3.5 rounded-full border-2 border-white bg-indigo-500 ${corner.startsWith('top') ? 'top-0 -translate-y-1/2' : 'bottom-0 translate-y-1/2'} ${
+                                corner.endsWith('left') ? 'left-0 -translate-x-1/2' : 'right-0 translate-x-1/2'
+                              } ${corner === 'top-left' || corner === 'bottom-right' ? 'cursor-nwse-resize' : 'cursor-nesw-resize'}`}
                             />
                           ))}
                           <span className="absolute left-1 top-1 rounded bg-black/70 px-1.5 py-0.5 text-[11px]">

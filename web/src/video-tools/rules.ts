@@ -292,3 +292,27 @@ export function lastComponent(path: string): string {
   const parts = path.split(/[/\\]/);
   return parts[parts.length - 1] ?? '';
 }
+
+export type Corner = 'top-left' | 'top-right' | 'bottom-left' | 'bottom-right';
+
+/** The box after dragging one corner by (dx, dy) video pixels; the opposite corner stays. */
+export function resizedFromCorner(b: Box, frame: Frame, corner: Corner, dx: number, dy: number, ratio: RatioId, locked: boolean): Box {
+  const left = corner.endsWith('left');
+  const top = corner.startsWith('top');
+  const right = b.x + b.width;
+  const bottom = b.y + b.height;
+  let width = left ? right - clamp(b.x + dx, 0, right - MIN_SIDE) : clamp(b.width + dx, MIN_SIDE, frame.width - b.x);
+  let height = top ? bottom - clamp(b.y + dy, 0, bottom - MIN_SIDE) : clamp(b.height + dy, MIN_SIDE, frame.height - b.y);
+  const r = ratioInfo(ratio).ratio;
+  if (locked && r !== null) {
+    const room = top ? bottom : frame.height - b.y;
+    height = Math.max(MIN_SIDE, Math.round(width / r));
+    if (height > room) {
+      height = room;
+      width = Math.round(height * r);
+    }
+  }
+  width = Math.round(width);
+  height = Math.round(height);
+  return { x: left ? right - width : b.x, y: top ? bottom - height : b.y, width, height };
+}

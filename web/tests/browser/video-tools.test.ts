@@ -106,11 +106,12 @@ describe('video tools', () => {
 
   it('copies input picks for a merge under distinct names, sends them in list order and empties them on close', async () => {
     const written = new Map<string, number>();
+    const ffmpeg = gate();
     const shell = new FakeShell({
       'plugin:dialog|open': null,
       get_default_video_dir: '/home/u/Movies/',
       save_video_file_bytes: (a: Record<string, unknown>) => void written.set(String(a.filePath), (a.data as number[]).length),
-      ffmpeg_merge_videos: (a: Record<string, unknown>) => a.outputPath,
+      ffmpeg_merge_videos: async (a: Record<string, unknown>) => (await ffmpeg.opened, a.outputPath),
     });
     const m = await h.mount('VideoTools', { isOpen: true }, { spies: ['onClose'], stored, shell });
     const { page } = m;
@@ -130,13 +131,17 @@ describe('video tools', () => {
     expect([...written.values()]).toEqual([size, size]);
 
     await byName(page, 'Export & Download').click();
-    await page.getByTestId('video-tools-result').waitFor();
+    await expect.poll(() => shell.names()).toContain('ffmpeg_merge_videos');
     const merge = shell.calls.find((c) => c.cmd === 'ffmpeg_merge_videos')!.args as Record<string, unknown>;
     expect(merge.inputPaths).toEqual(copies);
 
+    // closed while FFmpeg still reads the copies: they are emptied only once it is done
     await byName(page, 'Close').click();
+    await expect.poll(async () => (await m.calls()).map((c) => c.name)).toEqual(['onClose']);
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+    expect(copies.map((p) => written.get(p))).toEqual([size, size]);
+    ffmpeg.open();
     await expect.poll(() => copies.map((p) => written.get(p))).toEqual([0, 0]);
-    expect((await m.calls()).map((c) => c.name)).toEqual(['onClose']);
     await m.unmount();
   });
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
-  cropArguments, estimateSize, fittedBox, projectAspect, sourceCopyName, toolCall, trimEnd, trimStart, withHeight, withWidth,
+  cropArguments, estimateSize, resizedFromCorner, fittedBox, projectAspect, sourceCopyName, toolCall, trimEnd, trimStart, withHeight, withWidth,
   type EstimateInput, type RatioId, type ToolOptions,
 } from '@/video-tools/rules';
 
@@ -34,6 +34,19 @@ describe('crop box', () => {
     expect(withWidth(box, HD, 900, '16:9', true)).toEqual({ width: 900, height: 506, x: 1020, y: 574 });
     expect(withWidth(box, HD, 5000, 'free', false)).toEqual({ width: 1920, height: 100, x: 0, y: 900 });
     expect(withHeight(box, HD, 10, '1:1', true)).toMatchObject({ width: 40, height: 40 });
+  });
+});
+
+describe('corner drag', () => {
+  const box = { x: 400, y: 200, width: 800, height: 450 };
+  it.each<[string, Parameters<typeof resizedFromCorner>[2], number, number, RatioId, boolean, object]>([
+    ['free bottom-right grows into the frame', 'bottom-right', 5000, 5000, 'free', false, { x: 400, y: 200, width: 1520, height: 880 }],
+    ['free top-left keeps the opposite corner and 40 px sides', 'top-left', 5000, 5000, 'free', false, { x: 1160, y: 610, width: 40, height: 40 }],
+    ['locked 16:9 follows the width', 'bottom-right', 160, 0, '16:9', true, { x: 400, y: 200, width: 960, height: 540 }],
+    ['locked 9:16 past the bottom edge is cut there, width from the height', 'bottom-right', 0, 0, '9:16', true, { x: 400, y: 200, width: 495, height: 880 }],
+    ['locked 1:1 from the top-left is cut at the top edge', 'top-left', -400, 0, '1:1', true, { x: 550, y: 0, width: 650, height: 650 }],
+  ])('%s', (_, corner, dx, dy, ratio, locked, expected) => {
+    expect(resizedFromCorner(box, HD, corner, dx, dy, ratio, locked)).toEqual(expected);
   });
 });
 

@@ -246,6 +246,27 @@ export function VideoTools({ isOpen, onClose, onOpenInStudio }: VideoToolsProps)
     seek(e);
   };
 
+  const barTime = (bar: Element | null, clientX: number) => {
+    const r = bar?.getBoundingClientRect();
+    if (!r || r.width === 0) return 0;
+    return Math.max(0, Math.min(1, (clientX - r.left) / r.width)) * duration;
+  };
+
+  // The playhead and the trim handles follow the pointer along the bar.
+  const dragOnBar = (e: ReactPointerEvent, which: 'start' | 'end' | 'playhead') => {
+    e.preventDefault();
+    e.stopPropagation();
+    const set = which === 'start' ? setTrimStart : which === 'end' ? setTrimEnd : seek;
+    const bar = e.currentTarget.parentElement;
+    const moveTo = (ev: PointerEvent) => set(barTime(bar, ev.clientX));
+    const up = () => {
+      window.removeEventListener('pointermove', moveTo);
+      window.removeEventListener('pointerup', up);
+    };
+    window.addEventListener('pointermove', moveTo);
+    window.addEventListener('pointerup', up);
+  };
+
   const chooseRatio = (id: RatioId) => {
     setRatio(id);
     setLocked(id !== 'free');
@@ -640,15 +661,35 @@ export function VideoTools({ isOpen, onClose, onOpenInStudio }: VideoToolsProps)
                 </p>
                 <div
                   className="relative h-8 cursor-pointer rounded bg-white/10"
-                  onClick={(e) => {
-                    const r = e.currentTarget.getBoundingClientRect();
-                    seek(((e.clientX - r.left) / r.width) * duration);
-                  }}
+                  onClick={(e) => seek(barTime(e.currentTarget, e.clientX))}
                 >
                   {tool === 'trim' && duration > 0 && (
                     <div className="absolute inset-y-0 bg-indigo-500/30" style={{ left: `${(start / duration) * 100}%`, width: `${((end - start) / duration) * 100}%` }} />
                   )}
-                  <div className="absolute inset-y-0 w-0.5 bg-red-500" style={{ left: `${duration > 0 ? (position / duration) * 100 : 0}%` }} />
+                  {tool === 'trim' && duration > 0 && (
+                    <>
+                    <span
+                      title={`Start: ${fix2(start)}s`}
+                      onClick={(e) => e.stopPropagation()}
+                      onPointerDown={(e) => dragOnBar(e, 'start')}
+                      className="absolute inset-y-0 w-2 -translate-x-1/2 cursor-ew-resize rounded bg-indigo-400"
+                      style={{ left: `${(start / duration) * 100}%` }}
+                    />
+                    <span
+                      title={`End: ${fix2(end)}s`}
+                      onClick={(e) => e.stopPropagation()}
+                      onPointerDown={(e) => dragOnBar(e, 'end')}
+                      className="absolute inset-y-0 w-2 -translate-x-1/2 cursor-ew-resize rounded bg-indigo-400"
+                      style={{ left: `${(end / duration) * 100}%` }}
+                    />
+                    </>
+                  )}
+                  <div
+                    onClick={(e) => e.stopPropagation()}
+                    onPointerDown={(e) => dragOnBar(e, 'playhead')}
+                    className="absolute inset-y-0 w-1 -translate-x-1/2 cursor-grab bg-red-500"
+                    style={{ left: `${duration > 0 ? (position / duration) * 100 : 0}%` }}
+                  />
                 </div>
                 {tool === 'trim' && (
                   <div className="mt-2 flex flex-wrap gap-4">

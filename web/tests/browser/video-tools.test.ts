@@ -145,7 +145,7 @@ describe('video tools', () => {
     await m.unmount();
   });
 
-  it('ends every export with the source-path error outside the desktop', async () => {
+  it('keeps the trim start before the end and ends every export with the source-path error outside the desktop', async () => {
     const m = await h.mount('VideoTools', { isOpen: true }, { stored });
     const { page } = m;
     const chooser = page.waitForEvent('filechooser');
@@ -153,6 +153,19 @@ describe('video tools', () => {
     await (await chooser).setFiles(h.fixtures.path('pattern30.webm'));
     await page.getByTestId('video-tools-clock').getByText(/\/ 2\.0\ds$/).waitFor();
     expect(await page.getByText(/^Selected: 2\.0\ds$/).count()).toBe(1);
+
+    // the start handle dragged past the end stops 0.1 s before it; a typed start at the end changes nothing
+    const end = parseFloat((await page.locator('[title^="End: "]').getAttribute('title'))!.slice(5));
+    const handle = (await page.locator('[title^="Start: "]').boundingBox())!;
+    await page.mouse.move(handle.x + handle.width / 2, handle.y + handle.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(handle.x + 2000, handle.y + handle.height / 2, { steps: 4 });
+    await page.mouse.up();
+    const stopped = `Start: ${(end - 0.1).toFixed(2)}s`;
+    await page.locator(`[title="${stopped}"]`).waitFor();
+    await page.getByLabel('Start Time').fill(String(end));
+    await page.getByLabel('Start Time').fill(String(end + 1));
+    expect(await page.locator(`[title="${stopped}"]`).count()).toBe(1);
     await byName(page, 'Export & Download').click();
     await page.getByTestId('video-tools-error').getByText('Source video path not found.').waitFor();
     await m.unmount();

@@ -26,6 +26,8 @@ import { ColorField } from '@/studio/inspector/ColorField';
 import { ElementInspector } from '@/studio/inspector/ElementInspector';
 import { ImageProviderPicker } from '@/studio/drawer/ImageProviderPicker';
 import { AuthImageStudioTab, AuthLibraryTab, AuthProbe, AuthSignInModal } from './account-components';
+import { AuthProbe, AuthSignInModal } from './account-components';
+import { VideoTools } from '@/video-tools/VideoTools';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
@@ -65,4 +67,5 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   ImageProviderPicker,
   AuthImageStudioTab,
   AuthLibraryTab,
+  VideoTools,
 };

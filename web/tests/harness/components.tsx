@@ -26,7 +26,6 @@ import { ColorField } from '@/studio/inspector/ColorField';
 import { ElementInspector } from '@/studio/inspector/ElementInspector';
 import { ImageProviderPicker } from '@/studio/drawer/ImageProviderPicker';
 import { AuthImageStudioTab, AuthLibraryTab, AuthProbe, AuthSignInModal } from './account-components';
-import { AuthProbe, AuthSignInModal } from './account-components';
 import { VideoTools } from '@/video-tools/VideoTools';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any

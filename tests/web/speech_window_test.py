@@ -37,10 +37,20 @@ function load_bundle() {
 %(bundle)s
 }
 on_load(async function () {
-  load_bundle();
   // in the studio's output: where a test that never finishes stopped
   var step = function (name) { console.log('[page-test] step ' + name); };
+  // 'load' can come before the page has hydrated on a busy machine; a dialog mounted
+  // before then is overlaid by the page's own screen as it hydrates
+  step('hydration');
+  var sleep = function (ms) { return new Promise(function (r) { setTimeout(r, ms); }); };
+  for (var i = 0; i < 4800 && !document.querySelector('html[data-hydrated] [data-testid=studio-top-nav]'); i++) await sleep(50);
+  if (!document.querySelector('html[data-hydrated]')) throw new Error('the page did not hydrate');
+  load_bundle();
   var S = window.fennickSpeech, C = window.fennickSpeechChecks, M = window.fennickMount, G = window.fennickChatScenes;
+  // a wait that runs out stops the road there, naming what it waited for
+  var need = async function (what, test, ms) {
+    if (!(await C.until(test, ms))) throw new Error('gave up waiting for ' + what + ': ' + C.describeButtons());
+  };
   var names = C.recordCommands();
   // speech road: the download dialog
   var percents = [];
@@ -54,8 +64,8 @@ on_load(async function () {
   }).observe(document.body, { subtree: true, childList: true, characterData: true });
   step('download');
   M.mount('KokoroDownloadModal', { isOpen: true }, ['onClose', 'onDownloadComplete']);
-  await C.until(function () { return C.clickButton('Tải Model Ngay (~82MB)'); }, 30000);
-  var completed = await C.until(function () { return M.calls.some(function (c) { return c.name === 'onDownloadComplete'; }); }, 120000);
+  await need('the download button', function () { return C.clickButton('Tải Model Ngay (~82MB)'); }, 120000);
+  var completed = await C.until(function () { return M.calls.some(function (c) { return c.name === 'onDownloadComplete'; }); }, 240000);
   report('download', { completed: completed, percents: percents, status: await S.checkKokoroStatus() });
   M.unmount();
 
@@ -78,16 +88,16 @@ on_load(async function () {
   G.setChatModelApiBase(%(chat)s);
   M.mount('ClaudeMotionWizard', { isOpen: true }, ['onClose', 'onProjectCreated']);
   var keyInput = function () { return document.querySelector('input[aria-label="API Key"]'); };
-  await C.until(function () { return !!keyInput(); }, 20000);
+  await need('the key field', function () { return !!keyInput(); }, 120000);
   C.typeInto(keyInput(), %(key)s);
-  await C.until(function () { return C.clickButton('Test'); }, 20000);
-  await C.until(function () { return !!document.querySelector('[data-testid="key-test-result"]'); }, 60000);
+  await need('the Test button', function () { return C.clickButton('Test'); }, 120000);
+  await need('the key test result', function () { return !!document.querySelector('[data-testid="key-test-result"]'); }, 120000);
   var tested = document.querySelector('[data-testid="key-test-result"]').textContent;
   report('wizard', { tested: tested });
   M.unmount();
   step('reopen');
   M.mount('ClaudeMotionWizard', { isOpen: true }, ['onClose', 'onProjectCreated']);
-  var reread = await C.until(function () { return keyInput() && keyInput().value === %(key)s; }, 30000);
+  var reread = await C.until(function () { return keyInput() && keyInput().value === %(key)s; }, 120000);
   var stored = JSON.stringify(Object.keys(localStorage).map(function (k) { return [k, localStorage.getItem(k)]; }));
   report('reopen', { reread: reread, inLocalStorage: stored.indexOf(%(key)s) >= 0, config: localStorage.getItem('fennick_claude_byok_config') });
   done();
@@ -205,12 +215,16 @@ class SpeechWindowTest(unittest.TestCase):
                     r = page.run(env=env, timeout=480)
                     out = page.stdout
                 log_path = os.path.join(d, "fennick_debug.log")
-                debug_log = open(log_path, encoding="utf-8", errors="replace").read() if os.path.exists(log_path) else ""
+                debug_log = ""
+                if os.path.exists(log_path):
+                    with open(log_path, encoding="utf-8", errors="replace") as f:
+                        debug_log = f.read()
         finally:
             os.chdir(old_cwd)
             models.shutdown()
             chat.shutdown()
-        self.assertNotIn("__error__", r, r.get("__error__"))
+        steps = "\n".join(line for line in out.splitlines() if "[page-test]" in line)
+        self.assertNotIn("__error__", r, "%s\nsteps:\n%s" % (r.get("__error__"), steps))
 
         dl = r["download"]
         self.assertTrue(dl["completed"], dl)

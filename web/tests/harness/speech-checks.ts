@@ -89,3 +89,12 @@ export function typeInto(el: HTMLInputElement | HTMLTextAreaElement, value: stri
   Object.getOwnPropertyDescriptor(proto, 'value')!.set!.call(el, value);
   el.dispatchEvent(new Event('input', { bubbles: true }));
 }
+
+/** What a wait that ran out saw: the buttons on the page and whether the mounted screen is still there. */
+export function describeButtons(): string {
+  const buttons = Array.from(document.querySelectorAll('button')).map(
+    (b) => `${JSON.stringify(b.textContent?.trim() ?? '')}${b.disabled ? ' (disabled)' : ''}${b.closest('[inert]') ? ' (inert)' : ''}`,
+  );
+  const mount = document.getElementById('fennick-mount');
+  return `mount ${mount ? (mount.isConnected ? 'attached' : 'detached') : 'absent'}, ${document.querySelectorAll('[data-modal-layer]').length} dialog layers, buttons: ${buttons.join(', ')}`;
+}

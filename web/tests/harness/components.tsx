@@ -16,6 +16,8 @@ import { KokoroDownloadModal } from '@/speech/KokoroDownloadModal';
 import { ClaudeMotionWizard } from '@/chat-scenes/ClaudeMotionWizard';
 import { AgentConnectModal } from '@/agent/AgentConnectModal';
 import { AuthProbe, AuthSignInModal } from './account-components';
+import { RelocalizeDialog } from '@/relocalize/RelocalizeDialog';
+import { AudioStepControlsDemo } from './demo-components';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
@@ -40,4 +42,6 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   AgentConnectModal,
   AuthSignInModal,
   AuthProbe,
+  RelocalizeDialog,
+  AudioStepControlsDemo,
 };

@@ -221,8 +221,9 @@ class SpeechWindowTest(unittest.TestCase):
                         debug_log = f.read()
         finally:
             os.chdir(old_cwd)
-            models.shutdown()
-            chat.shutdown()
+            for server in (models, chat):
+                server.shutdown()
+                server.server_close()
         steps = "\n".join(line for line in out.splitlines() if "[page-test]" in line)
         self.assertNotIn("__error__", r, "%s\nsteps:\n%s" % (r.get("__error__"), steps))
 

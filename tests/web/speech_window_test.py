@@ -32,6 +32,10 @@ VIENEU = {"inputs": [{"name": "input_ids", "type": "int64", "shape": [1, "n"]},
           "output": {"kind": "echo", "prefix": [0.5], "tone": 4800, "scale": [0.0001, 0.01]}}
 
 BODY = r"""
+// The page opens its permissions notice once it has hydrated, over every dialog already
+// open: on a busy machine that came after this test's dialog and made it inert. Accepted
+// before the page starts, as a returning user's.
+try { localStorage.setItem('fennick_ai_permissions_accepted', 'true'); } catch (e) {}
 // the bundle runs once the page has loaded: a module it imports writes to document.head
 function load_bundle() {
 %(bundle)s
@@ -39,8 +43,7 @@ function load_bundle() {
 on_load(async function () {
   // in the studio's output: where a test that never finishes stopped
   var step = function (name) { console.log('[page-test] step ' + name); };
-  // 'load' can come before the page has hydrated on a busy machine; a dialog mounted
-  // before then is overlaid by the page's own screen as it hydrates
+  // 'load' can come before the page has hydrated on a busy machine
   step('hydration');
   var sleep = function (ms) { return new Promise(function (r) { setTimeout(r, ms); }); };
   for (var i = 0; i < 4800 && !document.querySelector('html[data-hydrated] [data-testid=studio-top-nav]'); i++) await sleep(50);

@@ -8,6 +8,7 @@ import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startHarness, type Harness } from '../harness/harness';
 import { voxProject } from '../fixtures/vox-project';
+import { DEFAULT_VOICES } from '@/i18n/language-voice-tables';
 
 interface Seen {
   path: string;
@@ -163,6 +164,50 @@ describe('RelocalizeDialog', () => {
     (source.scenes as Record<string, unknown>[])[1]!.voice_transcript = ' ';
     const m = await mount(source);
     await expect.poll(() => alertText(m.page), { timeout: 60_000 }).toBe('Scene 2 thiếu lời dẫn. Hãy bổ sung script trước.');
+    await m.unmount();
+  }, SLOW);
+});
+
+describe('AudioStepControls', () => {
+  const initial = { audioMode: 'agent', selectedLang: 'vi', voiceModel: 'orlune', selectedVoiceName: 'x', readingStyle: 'tu_nhien', speakingRate: 1 };
+  const last = async (m: Awaited<ReturnType<Harness['mount']>>) => (await m.calls()).filter((c) => c.name === 'onState').pop()?.args[0] as Record<string, unknown>;
+
+  it('follows the engine and language rules, and offers reading styles for Vietnamese only', async () => {
+    const m = await h.mount('AudioStepControlsDemo', { initial, savedVoices: [{ voice_id: 'clone-1', voice_name: 'Mine', duration_sec: 12 }] }, { spies: ['onState'], stored: { fennick_lang: 'vi' } });
+    const { page } = m;
+    await page.getByRole('button', { name: /^Gemini Audio/ }).click();
+    expect(await last(m)).toMatchObject({ voiceModel: 'gemini', selectedVoiceName: 'Puck' });
+    await page.getByRole('button', { name: /Edit AI Voice/ }).click();
+    expect(await last(m)).toMatchObject({ voiceModel: 'clone', selectedVoiceName: 'clone-1' });
+    expect(await page.getByRole('button', { name: /Mine/ }).textContent()).toContain('12s · Mẫu cá nhân');
+    await page.getByRole('button', { name: /^Orlune Ultra-HD/ }).click();
+    expect(await last(m)).toMatchObject({ voiceModel: 'orlune', selectedVoiceName: DEFAULT_VOICES.vi!.male });
+    expect(await page.getByText('Phong cách đọc (Orlune)').count()).toBe(1);
+    await page.getByLabel('1. Chọn Ngôn Ngữ Phát Âm').selectOption('ja');
+    expect(await last(m)).toMatchObject({ selectedLang: 'ja', selectedVoiceName: 'jf_alpha' });
+    expect(await page.getByText('Phong cách đọc (Orlune)').count()).toBe(0);
+    await page.getByRole('button', { name: '1x (Chuẩn)' }).click();
+    await page.getByRole('button', { name: '1.25x' }).click();
+    expect(await page.getByTestId('speaking-rate').textContent()).toBe('1.25x');
+    await m.unmount();
+  }, SLOW);
+
+  it('refuses an upload above 20 MB and names the file it takes', async () => {
+    const m = await h.mount('AudioStepControlsDemo', { initial: { ...initial, audioMode: 'upload' } }, { spies: ['onState'], stored: { fennick_lang: 'vi' } });
+    const { page } = m;
+    const dialogs: string[] = [];
+    page.on('dialog', (d) => void (dialogs.push(d.message()), d.dismiss()));
+    // made in the page: sending 20 MB through the driver is slow on a busy machine
+    await page.evaluate(() => {
+      const input = document.querySelector<HTMLInputElement>('input[type=file]')!;
+      const dt = new DataTransfer();
+      dt.items.add(new File([new Uint8Array(20_971_521)], 'big.wav', { type: 'audio/wav' }));
+      input.files = dt.files;
+      input.dispatchEvent(new Event('change', { bubbles: true }));
+    });
+    await expect.poll(() => dialogs).toEqual(['File quá lớn (tối đa 20MB)']);
+    await page.getByLabel('Tệp audio').setInputFiles(h.fixtures.path('tone-10s.wav'));
+    await expect.poll(() => page.getByRole('button', { name: /tone-10s\.wav/ }).count(), { timeout: 60_000 }).toBe(1);
     await m.unmount();
   }, SLOW);
 });

@@ -63,10 +63,10 @@ export async function until(test: () => boolean, ms: number): Promise<boolean> {
   return true;
 }
 
-/** The button whose text is `label`, clicked. */
+/** The button whose text is `label`, clicked; one under an inert layer (another dialog on top) is not. */
 export function clickButton(label: string): boolean {
   const b = Array.from(document.querySelectorAll('button')).find((x) => x.textContent?.trim() === label);
-  if (!b || b.disabled) return false;
+  if (!b || b.disabled || b.closest('[inert]')) return false;
   b.click();
   return true;
 }

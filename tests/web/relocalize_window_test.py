@@ -183,7 +183,9 @@ class RelocalizeWindowTest(unittest.TestCase):
                     out = page.stdout
                 projects = os.path.join(home, ".local", "share", "com.orlune.fennick", "projects")
                 folders = sorted(os.listdir(projects)) if os.path.isdir(projects) else []
-                listing = {f: sorted(os.listdir(os.path.join(projects, f))) for f in folders}
+                listing = {f: sorted(os.path.relpath(os.path.join(root, name), os.path.join(projects, f))
+                                     for root, _, names in os.walk(os.path.join(projects, f)) for name in names)
+                           for f in folders}
                 docs = {}
                 for f in folders:
                     p = os.path.join(projects, f, "project.json")
@@ -207,10 +209,10 @@ class RelocalizeWindowTest(unittest.TestCase):
 
         # the source and one new project: the failed run left nothing
         self.assertEqual(sorted(folders), sorted(["vox-window-source", new_id]), listing)
-        media = [f for f in listing[new_id] if f != "project.json"]
+        media = [f for f in listing[new_id] if f.startswith("media/")]
         self.assertTrue(media, listing)
         for f in media:
-            self.assertRegex(f, r"^language_version_\d+_localized_\d+\.(png|wav)$")
+            self.assertRegex(f, r"^media/language_version_\d+_localized_\d+\.(png|webp|jpg|jpeg|svg|mp3|wav|m4a|mp4)$")
         self.assertTrue(any(f.endswith(".wav") for f in media), media)
         doc = docs[new_id]
         self.assertEqual((doc["local_only"], doc["fps"], doc["language_code"], doc["title"]),

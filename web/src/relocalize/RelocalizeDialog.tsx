@@ -158,7 +158,7 @@ export function RelocalizeDialog({ source, onClose, onCreated }: RelocalizeDialo
 
   const narrations = useMemo(() => bundles.map((b) => map[b.narrationId] ?? ''), [bundles, map]);
 
-  const useAudio = async (next: NewAudio, stale: () => boolean) => {
+  const takeAudio = async (next: NewAudio, stale: () => boolean) => {
     const duration = await readAudioDuration(next.url);
     if (stale()) return;
     const aligned = await alignAudio(cloud, next.url, duration, narrations, language, setStatus);
@@ -185,7 +185,7 @@ export function RelocalizeDialog({ source, onClose, onCreated }: RelocalizeDialo
         setStatus,
       );
       if (stale()) return;
-      await useAudio({ url, duration: 0 }, stale);
+      await takeAudio({ url, duration: 0 }, stale);
     });
 
   const upload = (file: File, url: string) =>
@@ -193,7 +193,7 @@ export function RelocalizeDialog({ source, onClose, onCreated }: RelocalizeDialo
       clearAudio();
       objectUrls.current.push(url);
       const ext = /\.([a-z0-9]+)$/i.exec(file.name)?.[1]?.toLowerCase();
-      await useAudio({ url, duration: 0, extension: ext }, stale);
+      await takeAudio({ url, duration: 0, extension: ext }, stale);
     });
 
   const create = () =>

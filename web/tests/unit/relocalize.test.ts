@@ -11,6 +11,12 @@ import type { MotionProject, ProjectScene } from '@/project/types';
 import { CONFIG_CODE, voxProject } from '../fixtures/vox-project';
 
 const ts = await loadTypeScript();
+interface Spec {
+  clock: { timing_ratios: { context_enter_sec: number } } & Record<string, unknown>;
+  text: Record<string, unknown>;
+  exit: { travel_sec: number };
+  identity: Record<string, unknown>;
+}
 const scenes = () => voxProject().scenes as ProjectScene[];
 const texts = (b: SceneBundle) => Object.fromEntries(b.items.map((i) => [i.id.replace(/^scene_\d+\./, ''), i.text]));
 const jsxId = (code: string, text: string) => 'jsx_' + code.indexOf(text);
@@ -110,7 +116,7 @@ describe('localising a scene', () => {
     expect(data.exit.start_sec).toBeCloseTo(6 - 1.62, 6);
     expect(data.exit.travel_sec).toBeCloseTo(1.62 - 0.18, 6);
     expect(out.code).toContain('fontSize: (DATA.support_font_size || 31) * U');
-    const spec = out.render_spec as Record<string, any>;
+    const spec = out.render_spec as Spec;
     expect(spec.clock).toMatchObject({ fps: 30, duration_frames: 180, duration_sec: 6, timing_ratios: { short_factor: 1, delay_sec: 0.12 } });
     expect(spec.clock.timing_ratios.context_enter_sec).toBeCloseTo(1.8, 6);
     expect(spec.text.headline).toBe('«Clouds carry water»');
@@ -119,7 +125,7 @@ describe('localising a scene', () => {
 
   it('rewrites a specification scene', () => {
     const out = localizeScene(ts, bundles[2]!, translated(bundles), 'vi', 120);
-    const spec = out.render_spec as Record<string, any>;
+    const spec = out.render_spec as Spec;
     expect(spec.text).toMatchObject({ kicker: '«Finale»', headline: '«The cycle repeats»', support: '42' });
     expect(spec.clock).toMatchObject({ duration_frames: 120, duration_sec: 4, timing_ratios: { short_factor: 0.8, delay_sec: 0.12 * 0.8 } });
     expect(spec.clock.timing_ratios.context_enter_sec).toBeCloseTo(1.2, 6);

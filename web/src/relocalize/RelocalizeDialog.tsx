@@ -15,7 +15,7 @@ import type { MotionProject, ProjectScene } from '@/project/types';
 import { allTranslated, collectScene, initialTranslations, isPlainRecord, loadTypeScript, type SceneBundle, type Ts } from './collect';
 import { alignAudio, defaultVoice, generateNarrationAudio, hasVoiceTableEntry, readAudioDuration, translateBundles, type LocalizationCloud } from './flow';
 import { createLocalizedProject, type NewAudio } from './localize';
-import { defaultTargetLanguage, sceneBoundaries, type Alignment, type TimedSegment } from './timing';
+import { defaultTargetLanguage, georgiaMeasure, sceneBoundaries, type Alignment, type TimedSegment } from './timing';
 
 export interface RelocalizeDialogProps {
   /** The finished project to make a language version of; it is never changed. */
@@ -211,7 +211,7 @@ export function RelocalizeDialog({ source, onClose, onCreated }: RelocalizeDialo
         newId: () => crypto.randomUUID(),
         cancelled: stale,
         status: setStatus,
-      });
+      }, georgiaMeasure());
       if (stale()) return;
       onCreated(project);
     });

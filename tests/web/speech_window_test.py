@@ -2,9 +2,10 @@
 Xvfb, real core): the Kokoro download dialog fetching a stand-in model from a
 loopback model server with progress, a three-chunk English script spoken as
 one Kokoro batch, Vietnamese through the stand-in VieNeu model; then the
-chat-model wizard's key test against a fake chat model on 127.0.0.1 with its
-key in a private Secret Service, and the key read back from the store on
-reopening (never in web storage or the debug log)."""
+chat-model wizard against a fake chat model on 127.0.0.1 with its key in a
+private Secret Service, its four narrated scenes drawn in the isolated
+runtime, and the key read back from the store on reopening (never in web
+storage or the debug log)."""
 import http.server
 import json
 import os
@@ -262,7 +263,7 @@ class SpeechWindowTest(unittest.TestCase):
                                "models": json.dumps("http://127.0.0.1:%d/models" % models.server_address[1]),
                                "chat": json.dumps("http://127.0.0.1:%d" % chat.server_address[1])}
                 with StudioPage(body) as page:
-                    r = page.run(env=env, timeout=480)
+                    r = page.run(env=env, timeout=900)
                     out = page.stdout
                 log_path = os.path.join(d, "fennick_debug.log")
                 debug_log = ""

@@ -333,6 +333,7 @@ export function localizedDocument(
     created_at: now,
     updated_at: now,
     audio_tracks: [],
+    custom_audio_tracks: [],
     whisper_segments: captions,
     caption_segments: captions,
     whisper_original_segments: captions,

@@ -38,7 +38,12 @@ async function startChatModel() {
       release();
     },
     posts: () => posts,
-    close: () => new Promise<void>((r) => server.close(() => r())),
+    // the browser keeps idle connections open; they would hold close() back
+    close: () =>
+      new Promise<void>((r) => {
+        server.closeAllConnections();
+        server.close(() => r());
+      }),
   };
 }
 

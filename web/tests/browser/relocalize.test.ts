@@ -75,7 +75,12 @@ async function startCloud(audioUrl: () => string) {
       hold = null;
       release();
     },
-    close: () => new Promise<void>((r) => server.close(() => r())),
+    // the browser keeps idle connections open; they would hold close() back
+    close: () =>
+      new Promise<void>((r) => {
+        server.closeAllConnections();
+        server.close(() => r());
+      }),
   };
 }
 

@@ -6,7 +6,7 @@ import { defineConfig } from 'vitest/config';
 export default defineConfig({
   resolve: { alias: { '@': fileURLToPath(new URL('./src', import.meta.url)) } },
   test: {
-    include: ['tests/browser/**/*.test.ts', 'tests/real-core/**/*.test.ts'],
+    include: ['tests/browser/**/*.test.ts', 'tests/screens/**/*.test.ts', 'tests/real-core/**/*.test.ts'],
     environment: 'node',
     fileParallelism: false,
     testTimeout: 60_000,

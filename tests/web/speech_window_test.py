@@ -2,9 +2,10 @@
 Xvfb, real core): the Kokoro download dialog fetching a stand-in model from a
 loopback model server with progress, a three-chunk English script spoken as
 one Kokoro batch, Vietnamese through the stand-in VieNeu model; then the
-chat-model wizard's key test against a fake chat model on 127.0.0.1 with its
-key in a private Secret Service, and the key read back from the store on
-reopening (never in web storage or the debug log)."""
+chat-model wizard against a fake chat model on 127.0.0.1 with its key in a
+private Secret Service, its four narrated scenes drawn in the isolated
+runtime, and the key read back from the store on reopening (never in web
+storage or the debug log)."""
 import http.server
 import json
 import os
@@ -31,16 +32,38 @@ VIENEU = {"inputs": [{"name": "input_ids", "type": "int64", "shape": [1, "n"]},
                      {"name": "speaker", "type": "int64", "shape": [1]}],
           "output": {"kind": "echo", "prefix": [0.5], "tone": 4800, "scale": [0.0001, 0.01]}}
 
+SCENE = ("export const Scene_%d = () => { const frame = useCurrentFrame(); const { durationInFrames } = useVideoConfig();"
+         " const o = interpolate(frame, [0, 10, durationInFrames - 10, durationInFrames], [0, 1, 1, 0],"
+         " { extrapolateLeft: 'clamp', extrapolateRight: 'clamp' });"
+         " return <div style={{ position: 'absolute', inset: 0, background: '#060B18' }}>"
+         "<div style={{ position: 'absolute', left: '20%%', top: '30%%', width: '60%%', height: '40%%',"
+         " background: '%s', opacity: o }} /></div>; };")
+COLOURS = ["#ff3b30", "#34c759", "#0a84ff", "#ffd60a"]
+
 BODY = r"""
+// The page opens its permissions notice once it has hydrated, over every dialog already
+// open: on a busy machine that came after this test's dialog and made it inert. Accepted
+// before the page starts, as a returning user's.
+try { localStorage.setItem('fennick_ai_permissions_accepted', 'true'); } catch (e) {}
 // the bundle runs once the page has loaded: a module it imports writes to document.head
 function load_bundle() {
 %(bundle)s
 }
 on_load(async function () {
-  load_bundle();
   // in the studio's output: where a test that never finishes stopped
   var step = function (name) { console.log('[page-test] step ' + name); };
+  // 'load' can come before the page has hydrated on a busy machine
+  step('hydration');
+  var sleep = function (ms) { return new Promise(function (r) { setTimeout(r, ms); }); };
+  for (var i = 0; i < 4800 && !document.querySelector('html[data-hydrated] [data-testid=studio-top-nav]'); i++) await sleep(50);
+  if (!document.querySelector('html[data-hydrated]')) throw new Error('the page did not hydrate');
+  load_bundle();
   var S = window.fennickSpeech, C = window.fennickSpeechChecks, M = window.fennickMount, G = window.fennickChatScenes;
+  var R = window.fennickSceneRuntime;
+  // a wait that runs out stops the road there, naming what it waited for
+  var need = async function (what, test, ms) {
+    if (!(await C.until(test, ms))) throw new Error('gave up waiting for ' + what + ': ' + C.describeButtons());
+  };
   var names = C.recordCommands();
   // speech road: the download dialog
   var percents = [];
@@ -54,8 +77,8 @@ on_load(async function () {
   }).observe(document.body, { subtree: true, childList: true, characterData: true });
   step('download');
   M.mount('KokoroDownloadModal', { isOpen: true }, ['onClose', 'onDownloadComplete']);
-  await C.until(function () { return C.clickButton('Tải Model Ngay (~82MB)'); }, 30000);
-  var completed = await C.until(function () { return M.calls.some(function (c) { return c.name === 'onDownloadComplete'; }); }, 120000);
+  await need('the download button', function () { return C.clickButton('Tải Model Ngay (~82MB)'); }, 120000);
+  var completed = await C.until(function () { return M.calls.some(function (c) { return c.name === 'onDownloadComplete'; }); }, 240000);
   report('download', { completed: completed, percents: percents, status: await S.checkKokoroStatus() });
   M.unmount();
 
@@ -78,16 +101,48 @@ on_load(async function () {
   G.setChatModelApiBase(%(chat)s);
   M.mount('ClaudeMotionWizard', { isOpen: true }, ['onClose', 'onProjectCreated']);
   var keyInput = function () { return document.querySelector('input[aria-label="API Key"]'); };
-  await C.until(function () { return !!keyInput(); }, 20000);
+  await need('the key field', function () { return !!keyInput(); }, 120000);
   C.typeInto(keyInput(), %(key)s);
-  await C.until(function () { return C.clickButton('Test'); }, 20000);
-  await C.until(function () { return !!document.querySelector('[data-testid="key-test-result"]'); }, 60000);
+  await need('the Test button', function () { return C.clickButton('Test'); }, 120000);
+  await need('the key test result', function () { return !!document.querySelector('[data-testid="key-test-result"]'); }, 120000);
   var tested = document.querySelector('[data-testid="key-test-result"]').textContent;
-  report('wizard', { tested: tested });
+  step('generation');
+  C.typeInto(document.getElementById('claude-motion-idea'), 'Dashboard SaaS');
+  var select = document.querySelector('select');
+  select.value = 'af_bella';
+  select.dispatchEvent(new Event('change', { bubbles: true }));
+  await need('the generate button', function () { return C.clickButton('Tạo Video Motion 60FPS'); }, 120000);
+  var lastProgress = '';
+  var made = await C.until(function () {
+    var p = document.querySelector('[data-testid="claude-motion-progress"]');
+    if (p && p.textContent !== lastProgress) { lastProgress = p.textContent; step('progress ' + lastProgress); }
+    return M.calls.some(function (c) { return c.name === 'onProjectCreated'; }) || !!document.querySelector('[role="alert"]');
+  }, 400000);
+  var alert = document.querySelector('[role="alert"]');
+  var call = M.calls.find(function (c) { return c.name === 'onProjectCreated'; });
+  var project = call ? call.args[0] : null;
+  var drawn = [];
+  step('preview');
+  if (project) {
+    for (var i = 0; i < project.scenes.length; i++) {
+      var s = project.scenes[i];
+      var h = await R.openIsolatedScene(s.code, { width: 108, height: 192, fps: 60, durationInFrames: s.duration_frames });
+      if (!h) { drawn.push(null); continue; }
+      var bmp = await h.renderFrame({ frame: Math.round(s.duration_frames / 2) });
+      var cv = document.createElement('canvas'); cv.width = 108; cv.height = 192;
+      var ctx = cv.getContext('2d'); ctx.drawImage(bmp, 0, 0);
+      var px = ctx.getImageData(54, 96, 1, 1).data;
+      drawn.push([px[0], px[1], px[2]]);
+      h.dispose();
+    }
+  }
+  report('wizard', { tested: tested, made: made, lastProgress: lastProgress, error: alert && alert.textContent,
+                     scenes: project && project.scenes.map(function (s) { return [s.duration_sec, !!s.audio_url]; }),
+                     drawn: drawn });
   M.unmount();
   step('reopen');
   M.mount('ClaudeMotionWizard', { isOpen: true }, ['onClose', 'onProjectCreated']);
-  var reread = await C.until(function () { return keyInput() && keyInput().value === %(key)s; }, 30000);
+  var reread = await C.until(function () { return keyInput() && keyInput().value === %(key)s; }, 120000);
   var stored = JSON.stringify(Object.keys(localStorage).map(function (k) { return [k, localStorage.getItem(k)]; }));
   report('reopen', { reread: reread, inLocalStorage: stored.indexOf(%(key)s) >= 0, config: localStorage.getItem('fennick_claude_byok_config') });
   done();
@@ -151,7 +206,13 @@ class ChatModel(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         req = json.loads(self.rfile.read(int(self.headers.get("Content-Length") or 0)))
         self.server.seen.append({"key": self.headers.get("x-api-key"), "max_tokens": req.get("max_tokens")})
-        text = "READY"
+        if req.get("max_tokens") == 30:
+            text = "READY"
+        else:
+            text = "```json\n" + json.dumps({
+                "title": "SaaS", "director_script": "d", "visual_style": "universal_claude_motion",
+                "scenes": [{"scene_id": i + 1, "title": "S%d" % (i + 1), "voice_transcript": "Scene number %d." % (i + 1),
+                            "estimated_duration_sec": 7, "code": SCENE % (i + 1, c)} for i, c in enumerate(COLOURS)]}) + "\n```"
         body = json.dumps({"content": [{"type": "text", "text": text}]}).encode()
         self.send_response(200)
         self._cors()
@@ -202,15 +263,20 @@ class SpeechWindowTest(unittest.TestCase):
                                "models": json.dumps("http://127.0.0.1:%d/models" % models.server_address[1]),
                                "chat": json.dumps("http://127.0.0.1:%d" % chat.server_address[1])}
                 with StudioPage(body) as page:
-                    r = page.run(env=env, timeout=480)
+                    r = page.run(env=env, timeout=900)
                     out = page.stdout
                 log_path = os.path.join(d, "fennick_debug.log")
-                debug_log = open(log_path, encoding="utf-8", errors="replace").read() if os.path.exists(log_path) else ""
+                debug_log = ""
+                if os.path.exists(log_path):
+                    with open(log_path, encoding="utf-8", errors="replace") as f:
+                        debug_log = f.read()
         finally:
             os.chdir(old_cwd)
-            models.shutdown()
-            chat.shutdown()
-        self.assertNotIn("__error__", r, r.get("__error__"))
+            for server in (models, chat):
+                server.shutdown()
+                server.server_close()
+        steps = "\n".join(line for line in out.splitlines() if "[page-test]" in line)
+        self.assertNotIn("__error__", r, "%s\nsteps:\n%s" % (r.get("__error__"), steps))
 
         dl = r["download"]
         self.assertTrue(dl["completed"], dl)
@@ -236,6 +302,14 @@ class SpeechWindowTest(unittest.TestCase):
 
         wiz = r["wizard"]
         self.assertEqual(wiz["tested"], "Kết nối thành công với claude-sonnet-5.5!")
+        self.assertTrue(wiz["made"], wiz)
+        self.assertIsNone(wiz["error"], wiz)
+        self.assertEqual(len(wiz["scenes"]), 4)
+        self.assertTrue(all(audio for _, audio in wiz["scenes"]), wiz)
+        expected = [[int(c[1:3], 16), int(c[3:5], 16), int(c[5:7], 16)] for c in COLOURS]
+        for got, want in zip(wiz["drawn"], expected):
+            self.assertIsNotNone(got)
+            self.assertLessEqual(max(abs(a - b) for a, b in zip(got, want)), 24, (got, want))
         self.assertTrue(all(s["key"] == KEY for s in chat.seen))
         self.assertTrue(any("x-api-key" in p.lower() for p in chat.preflights), chat.preflights)
 

@@ -237,7 +237,7 @@ export function ClaudeMotionWizard({ isOpen, onClose, onProjectCreated, isVietna
           <div className="h-2 overflow-hidden rounded-full bg-white/10" role="progressbar" aria-valuenow={progress} aria-valuemin={0} aria-valuemax={100}>
             <div className="h-full bg-gradient-to-r from-cyan-400 to-fuchsia-500" style={{ width: progress + '%' }} />
           </div>
-          <p className="mt-1 text-xs text-slate-300" aria-live="polite">
+          <p className="mt-1 text-xs text-slate-300" aria-live="polite" data-testid="claude-motion-progress">
             {progressText || 'Đang tạo video...'}
           </p>
         </div>

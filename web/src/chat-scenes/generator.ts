@@ -17,6 +17,8 @@ export interface GenerationRequest {
   languageCode?: string;
   musicUrl?: string;
   onProgress?: (percent: number, text: string) => void;
+  /** How long the chat model may take to answer (default GENERATION_LIMIT_MS). */
+  chatModelLimitMs?: number;
 }
 
 export interface MotionScene {
@@ -87,26 +89,46 @@ export function chatModelId(setting: string): string {
   return MODEL_IDS[setting] ?? 'claude-3-7-sonnet-20250219';
 }
 
-function post(key: string, body: Record<string, unknown>): Promise<Response> {
-  return fetch(chatModelApiBase() + '/v1/messages', {
-    method: 'POST',
-    headers: {
-      'Content-Type': 'application/json',
-      'x-api-key': key,
-      'anthropic-version': '2023-06-01',
-      'anthropic-dangerous-direct-browser-access': 'true',
-    },
-    body: JSON.stringify(body),
-  });
-}
-
 type Answer = { content?: { text?: unknown }[]; error?: { message?: unknown } } | null;
 
-async function readAnswer(res: Response): Promise<Answer> {
+/** Time limits of one call: the key test answers in seconds, a whole project may take minutes. */
+export const KEY_TEST_LIMIT_MS = 60_000;
+export const GENERATION_LIMIT_MS = 600_000;
+
+export function noAnswerMessage(limitMs: number): string {
+  return limitMs >= 60_000
+    ? `Claude không phản hồi sau ${Math.round(limitMs / 60_000)} phút. Vui lòng thử lại.`
+    : `Claude không phản hồi sau ${Math.round(limitMs / 1000)} giây. Vui lòng thử lại.`;
+}
+
+/** One call with its answer read; a peer that never answers ends in an error, not a wait without end. */
+async function post(key: string, body: Record<string, unknown>, limitMs: number): Promise<{ res: Response; answer: Answer }> {
+  const abort = new AbortController();
+  const timer = setTimeout(() => abort.abort(), limitMs);
   try {
-    return (await res.json()) as Answer;
-  } catch {
-    return null;
+    const res = await fetch(chatModelApiBase() + '/v1/messages', {
+      method: 'POST',
+      headers: {
+        'Content-Type': 'application/json',
+        'x-api-key': key,
+        'anthropic-version': '2023-06-01',
+        'anthropic-dangerous-direct-browser-access': 'true',
+      },
+      body: JSON.stringify(body),
+      signal: abort.signal,
+    });
+    let answer: Answer = null;
+    try {
+      answer = (await res.json()) as Answer;
+    } catch {
+      if (abort.signal.aborted) throw new Error(noAnswerMessage(limitMs));
+    }
+    return { res, answer };
+  } catch (e) {
+    if (abort.signal.aborted) throw new Error(noAnswerMessage(limitMs));
+    throw e;
+  } finally {
+    clearTimeout(timer);
   }
 }
 
@@ -124,12 +146,15 @@ export async function testChatModelKey(settings: ChatModelSettings): Promise<{ s
   const key = (settings.apiKey ?? '').trim();
   if (!key) return { success: false, message: 'Vui lòng nhập API Key của bạn' };
   try {
-    const res = await post(key, {
-      model: chatModelId(settings.model),
-      max_tokens: 30,
-      messages: [{ role: 'user', content: 'Reply with ONLY the word "READY".' }],
-    });
-    const answer = await readAnswer(res);
+    const { res, answer } = await post(
+      key,
+      {
+        model: chatModelId(settings.model),
+        max_tokens: 30,
+        messages: [{ role: 'user', content: 'Reply with ONLY the word "READY".' }],
+      },
+      KEY_TEST_LIMIT_MS,
+    );
     if (!res.ok) return { success: false, message: errorMessage(answer) ?? `HTTP ${res.status}: Không thể xác thực API Key` };
     await saveChatModelSettings(settings);
     if (firstText(answer).trim().includes('READY')) return { success: true, message: `Kết nối thành công với ${settings.model}!` };
@@ -256,13 +281,16 @@ export async function generateClaudeMotionProject(req: GenerationRequest): Promi
   const { count, perScene } = sceneLayout(target);
 
   progress(25, `Đang sinh kịch bản đồ họa & mã TSX 60fps từ ${settings.model}...`);
-  const res = await post(key, {
-    model: chatModelId(settings.model),
-    max_tokens: 12000,
-    system: buildSystemPrompt(aspectRatio, languageCode, withNarration),
-    messages: [{ role: 'user', content: buildUserMessage(idea, count, target, perScene, aspectRatio, withNarration) }],
-  });
-  const answer = await readAnswer(res);
+  const { res, answer } = await post(
+    key,
+    {
+      model: chatModelId(settings.model),
+      max_tokens: 12000,
+      system: buildSystemPrompt(aspectRatio, languageCode, withNarration),
+      messages: [{ role: 'user', content: buildUserMessage(idea, count, target, perScene, aspectRatio, withNarration) }],
+    },
+    req.chatModelLimitMs ?? GENERATION_LIMIT_MS,
+  );
   if (!res.ok) {
     if (res.status === 429)
       throw new Error(

@@ -212,6 +212,22 @@ export const REFIT_MESSAGE = 'Chữ dịch quá dài cho bố cục scene. Hãy 
 export type Measure = (text: string, size: number) => number;
 export const charWidthMeasure: Measure = (text, size) => 0.6 * size * [...text].length;
 
+/** Bold Georgia widths from a canvas when the font is installed, else the character rule. */
+export function georgiaMeasure(): Measure {
+  if (typeof document === 'undefined') return charWidthMeasure;
+  const ctx = document.createElement('canvas').getContext('2d');
+  if (!ctx) return charWidthMeasure;
+  const probe = 'mmmmmmmmmmlli';
+  ctx.font = '700 40px monospace';
+  const fallback = ctx.measureText(probe).width;
+  ctx.font = '700 40px Georgia, monospace';
+  if (ctx.measureText(probe).width === fallback) return charWidthMeasure;
+  return (text, size) => {
+    ctx.font = `700 ${size}px Georgia`;
+    return ctx.measureText(text).width;
+  };
+}
+
 /** Lines of greedy word wrapping at `width`; a word wider than the box breaks between characters. */
 export function wrappedLines(text: string, size: number, width: number, measure: Measure = charWidthMeasure): number {
   const words = text.split(/\s+/u).filter(Boolean);

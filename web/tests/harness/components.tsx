@@ -27,6 +27,8 @@ import { ElementInspector } from '@/studio/inspector/ElementInspector';
 import { ImageProviderPicker } from '@/studio/drawer/ImageProviderPicker';
 import { AuthImageStudioTab, AuthLibraryTab, AuthProbe, AuthSignInModal } from './account-components';
 import { VideoTools } from '@/video-tools/VideoTools';
+import { RelocalizeDialog } from '@/relocalize/RelocalizeDialog';
+import { AudioStepControlsDemo } from './demo-components';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
@@ -67,4 +69,6 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   AuthImageStudioTab,
   AuthLibraryTab,
   VideoTools,
+  RelocalizeDialog,
+  AudioStepControlsDemo,
 };

@@ -3,6 +3,7 @@
 import { useState } from 'react';
 import { useShellEvent } from '@/events';
 import { Modal } from '@/ui/Modal';
+import { AudioStepControls, type AudioStepValue, type SavedVoice } from '@/audio-step/AudioStepControls';
 
 /** A page button and two stacked dialogs, each with two buttons. */
 export function ModalStackDemo({ onCloseOuter, onCloseInner }: { onCloseOuter?: () => void; onCloseInner?: () => void }) {
@@ -29,4 +30,20 @@ export function ModalStackDemo({ onCloseOuter, onCloseInner }: { onCloseOuter?: 
 export function ShellEventProbe({ onPayload }: { onPayload?: (payload: unknown) => void }) {
   useShellEvent('whisper-download-progress', (payload) => onPayload?.(payload));
   return <p data-testid="shell-event-probe">listening</p>;
+}
+
+/** The wizard's audio controls over their own state, reporting each change. */
+export function AudioStepControlsDemo({ initial, savedVoices, onState }: { initial: AudioStepValue; savedVoices?: SavedVoice[]; onState?: (v: AudioStepValue) => void }) {
+  const [value, setValue] = useState(initial);
+  return (
+    <AudioStepControls
+      value={value}
+      savedVoices={savedVoices}
+      onChange={(patch) => {
+        const next = { ...value, ...patch };
+        setValue(next);
+        onState?.(next);
+      }}
+    />
+  );
 }

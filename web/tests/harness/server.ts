@@ -58,9 +58,28 @@ export function harnessBundle(): Promise<string> {
     tsconfig: path.join(WEB_DIR, 'tsconfig.json'),
     // the page's build settings, as `next build` would inline them
     define: { 'process.env': JSON.stringify({ NODE_ENV: 'development', ...publicBuildSettings() }) },
+    // the TypeScript compiler stays a module of its own, fetched on first use as in the page
+    plugins: [{ name: 'compiler-on-demand', setup: (b) => void b.onResolve({ filter: /^typescript$/ }, () => ({ path: COMPILER_PATH, external: true })) }],
     logLevel: 'silent',
   }).then((r) => r.outputFiles[0]!.text);
   return bundle;
+}
+
+const COMPILER_PATH = '/__harness/typescript.mjs';
+let compilerModule: Promise<string> | null = null;
+
+/** The TypeScript compiler as one browser module. */
+export function compilerBundle(): Promise<string> {
+  compilerModule ??= build({
+    entryPoints: [path.join(WEB_DIR, 'node_modules/typescript/lib/typescript.js')],
+    bundle: true,
+    write: false,
+    format: 'esm',
+    platform: 'browser',
+    target: 'es2022',
+    logLevel: 'silent',
+  }).then((r) => r.outputFiles[0]!.text);
+  return compilerModule;
 }
 
 let sceneFrame: Promise<string> | null = null;
@@ -131,6 +150,10 @@ export async function startStaticServer(fixturesDir: string): Promise<StaticServ
       }
       if (urlPath === '/__harness/bundle.js') {
         res.writeHead(200, { 'Content-Type': TYPES['.js']! }).end(await harnessBundle());
+        return;
+      }
+      if (urlPath === COMPILER_PATH) {
+        res.writeHead(200, { 'Content-Type': TYPES['.js']! }).end(await compilerBundle());
         return;
       }
       if (urlPath === '/scene-frame.html') {

@@ -63,10 +63,10 @@ export async function until(test: () => boolean, ms: number): Promise<boolean> {
   return true;
 }
 
-/** The button whose text is `label`, clicked. */
+/** The button whose text is `label`, clicked; one under an inert layer (another dialog on top) is not. */
 export function clickButton(label: string): boolean {
   const b = Array.from(document.querySelectorAll('button')).find((x) => x.textContent?.trim() === label);
-  if (!b || b.disabled) return false;
+  if (!b || b.disabled || b.closest('[inert]')) return false;
   b.click();
   return true;
 }
@@ -88,4 +88,13 @@ export function typeInto(el: HTMLInputElement | HTMLTextAreaElement, value: stri
   const proto = el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
   Object.getOwnPropertyDescriptor(proto, 'value')!.set!.call(el, value);
   el.dispatchEvent(new Event('input', { bubbles: true }));
+}
+
+/** What a wait that ran out saw: the buttons on the page and whether the mounted screen is still there. */
+export function describeButtons(): string {
+  const buttons = Array.from(document.querySelectorAll('button')).map(
+    (b) => `${JSON.stringify(b.textContent?.trim() ?? '')}${b.disabled ? ' (disabled)' : ''}${b.closest('[inert]') ? ' (inert)' : ''}`,
+  );
+  const mount = document.getElementById('fennick-mount');
+  return `mount ${mount ? (mount.isConnected ? 'attached' : 'detached') : 'absent'}, ${document.querySelectorAll('[data-modal-layer]').length} dialog layers, buttons: ${buttons.join(', ')}`;
 }

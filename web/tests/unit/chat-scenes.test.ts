@@ -7,6 +7,7 @@ import ts from 'typescript';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import {
   generateClaudeMotionProject,
+  noAnswerMessage,
   parseModelAnswer,
   sceneLayout,
   setChatModelApiBase,
@@ -215,5 +216,22 @@ describe('generateClaudeMotionProject', () => {
   it('refuses to start without a key', async () => {
     await expect(generateClaudeMotionProject({ idea: 'i', settings: { ...settings, apiKey: '' } })).rejects.toThrow('Chưa cung cấp Claude API Key. Vui lòng nhập Key của bạn.');
     expect(seen).toHaveLength(0);
+  });
+});
+
+describe('a chat model that never answers', () => {
+  it('ends the generation with an error instead of waiting without end', async () => {
+    const silent = http.createServer(() => {});
+    await new Promise<void>((r) => silent.listen(0, '127.0.0.1', r));
+    setChatModelApiBase(`http://127.0.0.1:${(silent.address() as AddressInfo).port}`);
+    try {
+      await expect(generateClaudeMotionProject({ idea: 'x', settings, chatModelLimitMs: 1000 })).rejects.toThrow(noAnswerMessage(1000));
+      expect(noAnswerMessage(1000)).toBe('Claude không phản hồi sau 1 giây. Vui lòng thử lại.');
+      expect(noAnswerMessage(600_000)).toBe('Claude không phản hồi sau 10 phút. Vui lòng thử lại.');
+    } finally {
+      setChatModelApiBase(origin);
+      silent.closeAllConnections();
+      await new Promise<void>((r) => silent.close(() => r()));
+    }
   });
 });

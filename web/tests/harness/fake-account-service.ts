@@ -42,6 +42,7 @@ export async function startFakeAccountService(): Promise<FakeAccountService> {
   };
   svc.addAccount = addAccount;
 
+  let issued = 0;
   const idToken = (a: Account) => {
     const now = Math.floor(Date.now() / 1000);
     return [
@@ -56,6 +57,8 @@ export async function startFakeAccountService(): Promise<FakeAccountService> {
         exp: now + svc.tokenLife,
         email: a.email,
         email_verified: a.emailVerified,
+        // every token is a new one, as the real service's are, even within one second
+        jti: String(++issued),
         firebase: { identities: { email: [a.email] }, sign_in_provider: a.provider },
       }),
       'fake',

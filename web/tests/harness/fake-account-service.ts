@@ -116,7 +116,9 @@ export async function startFakeAccountService(): Promise<FakeAccountService> {
         const a = fromToken(body.idToken);
         if (!a) return fail('INVALID_ID_TOKEN');
         if (typeof body.displayName === 'string') a.displayName = body.displayName;
-        return { status: 200, body: { ...userRecord(a), idToken: idToken(a) } };
+        // a new ID token comes with its refresh token and life, as from the real service
+        const { idToken: token, refreshToken, expiresIn } = session(a);
+        return { status: 200, body: { ...userRecord(a), idToken: token, refreshToken, expiresIn } };
       }
       case 'accounts:sendOobCode':
         return { status: 200, body: { email: body.email ?? fromToken(body.idToken)?.email } };

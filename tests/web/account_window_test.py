@@ -343,9 +343,6 @@ on_load(async function () {
 
 
 class SignInRoad(Road):
-    @unittest.skip("in this window the provider's own credential sign-in, started by \"tessaly-auth-ready\" and cut "
-                   "short by the hand-over's navigation, can leave \"/desktop-auth\" failing with "
-                   "auth/network-request-failed; the road stays out of the suite until that is mended")
     def test_google_sign_in_through_the_system_browser(self):
         mail = "road.user@example.com"
         id_token = google_id_token(mail)

@@ -83,6 +83,28 @@ const roomy = <T extends { page: Page }>(m: T): T => {
 const signInButton = (page: Page) => page.locator('form').getByRole('button', { name: 'Đăng Nhập' });
 
 describe('the account provider', () => {
+  it('a cancelable hand-over event: the page signs in first, then goes to "/desktop-auth" with the tokens', async () => {
+    const { page } = roomy(await h.mount('AuthProbe', {}, { shell: new FakeShell({}), services: services() }));
+    await page.locator('[data-initialized="true"]').waitFor();
+    const idp = () => accounts.requests.filter((r) => r.endsWith('signInWithIdp')).length;
+    const before = idp();
+    let atNavigation = -1;
+    page.on('framenavigated', (f) => {
+      if (f === page.mainFrame() && new URL(f.url()).pathname === '/desktop-auth' && atNavigation < 0) atNavigation = idp();
+    });
+    const token = googleIdToken('lead+on@example.com');
+    const taken = await page.evaluate(
+      (t) => !window.dispatchEvent(new CustomEvent('tessaly-auth-ready', { cancelable: true, detail: { id_token: t, access_token: 'a+b/c', email: 'lead+on@example.com' } })),
+      token,
+    );
+    expect(taken).toBe(true);
+    await page.getByText('Đăng nhập thành công!').waitFor();
+    // the page's own request was done before it left; the route signed in with the same tokens
+    expect(atNavigation).toBe(before + 1);
+    const post = new URLSearchParams(String(accounts.bodies.filter((b) => b.action === 'accounts:signInWithIdp').at(-1)!.postBody));
+    expect([post.get('id_token'), post.get('access_token')]).toEqual([token, 'a+b/c']);
+  }, LONG_TEST);
+
   it('two hand-over events sign in once; deletion clears storage even when both deletions fail', async () => {
     const { page } = roomy(await h.mount('AuthProbe', {}, { shell: new FakeShell({}), services: services() }));
     await page.locator('[data-initialized="true"]').waitFor();

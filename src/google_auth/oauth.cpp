@@ -192,9 +192,12 @@ std::string fragment(const AuthResult& r) {
 std::string success_script(const AuthResult& r) {
     std::string detail = to_script_literal(to_json(r));
     std::string href = to_script_literal(Json("/desktop-auth#" + fragment(r)));
-    return "try { window.dispatchEvent(new CustomEvent(\"tessaly-auth-ready\", { detail: " + detail +
-           " })); } catch (e) { console.error(\"Event dispatch error:\", e); }\n"
-           "try { window.location.href = " + href +
+    // A page that cancels the event signs in first and then goes to the route
+    // itself: a navigation at once would cut its sign-in request short.
+    return "var __fennickHandOverTaken = false;\n"
+           "try { __fennickHandOverTaken = !window.dispatchEvent(new CustomEvent(\"tessaly-auth-ready\", { detail: " +
+           detail + ", cancelable: true })); } catch (e) { console.error(\"Event dispatch error:\", e); }\n"
+           "try { if (!__fennickHandOverTaken) window.location.href = " + href +
            "; } catch (e) { console.error(\"Location navigation error:\", e); }";
 }
 

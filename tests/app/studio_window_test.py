@@ -231,6 +231,31 @@ on_load(async function () {
             r = page.run(home.env)
             self.assertEqual(r["foreign"], {"internals": "undefined", "api": "undefined", "boot": "undefined"})
 
+    def test_route_changes_stay_in_the_document(self):
+        # "/desktop-auth" without a fragment goes back to "/" through the page's
+        # router: that needs the content types of the page's own answers, else
+        # the router loads a page the shell's scripts do not reach.
+        body = r"""
+on_load(async function () {
+  if (location.pathname !== '/desktop-auth') { location.href = '/desktop-auth'; return; }
+  window.__sameDocument = true;
+  var end = Date.now() + 120000;
+  while (location.pathname !== '/' && Date.now() < end) await new Promise(function (r) { setTimeout(r, 100); });
+  var types = {};
+  for (var path of ['/index.txt', '/index.html']) types[path] = (await fetch(path)).headers.get('content-type');
+  report('route', { href: location.href, same: window.__sameDocument === true,
+                    bridge: typeof window.__VANTREL_INTERNALS__, types: types });
+  done();
+});
+"""
+        with TempHome() as home, StudioPage(body) as page:
+            r = page.run(home.env, timeout=300)["route"]
+        self.assertEqual(r["href"], "vantrel://localhost/")
+        self.assertTrue(r["same"], r)
+        self.assertEqual(r["bridge"], "object")
+        self.assertTrue(r["types"]["/index.txt"].startswith("text/plain"), r)
+        self.assertTrue(r["types"]["/index.html"].startswith("text/html"), r)
+
     def test_page_language_follows_the_user_locale(self):
         for locale, expected in (("vi_VN.UTF-8", "vi-VN"), ("en_GB.UTF-8", "en-GB")):
             with self.subTest(locale=locale), TempHome() as home, \

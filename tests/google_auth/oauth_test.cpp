@@ -88,6 +88,9 @@ TEST(HandOver, ScriptsAndFragment) {
     EXPECT_NE(s.find("\"tessaly-auth-ready\""), std::string::npos);
     EXPECT_NE(s.find("{\"id_token\":\"id.tok\",\"access_token\":\"ac+c/ss\",\"email\":\"a b@x.y\"}"), std::string::npos);
     EXPECT_NE(s.find("window.location.href = \"/desktop-auth#id_token=id.tok&"), std::string::npos);
+    // the page may take the navigation over (it cancels the event)
+    EXPECT_NE(s.find("cancelable: true"), std::string::npos);
+    EXPECT_NE(s.find("if (!__fennickHandOverTaken) window.location.href"), std::string::npos);
     EXPECT_NE(s.find("Event dispatch error:"), std::string::npos);
     EXPECT_NE(s.find("Location navigation error:"), std::string::npos);
     // Hostile text stays inside its literal: quotes escaped, line separators escaped.

@@ -27,8 +27,10 @@ TOKEN_ORDER = ["code", "client_id", "client_secret", "redirect_uri", "grant_type
 class FakeGoogle:
     """mode: ok | deny | invalid_grant | not_json | no_email | no_redirect"""
 
-    def __init__(self, mode="ok"):
+    def __init__(self, mode="ok", id_token="ID.TOKEN", email="an@example.com"):
         self.mode = mode
+        self.id_token = id_token
+        self.email = email
         self.seen = {}
         self.problems = []
         fake = self
@@ -67,7 +69,7 @@ class FakeGoogle:
                     fake.seen["userinfo_auth"] = self.headers.get("Authorization")
                     if fake.mode == "no_email":
                         return self.send(200, json.dumps({"id": "1"}))
-                    return self.send(200, json.dumps({"email": "an@example.com", "name": "An"}))
+                    return self.send(200, json.dumps({"email": fake.email, "name": "An"}))
                 self.send(404, "{}")
 
             def do_POST(self):
@@ -91,7 +93,7 @@ class FakeGoogle:
                     return self.send(400, json.dumps({"error": "invalid_grant"}))
                 if fake.mode == "not_json":
                     return self.send(200, "<html>oops</html>", "text/html")
-                self.send(200, json.dumps({"id_token": "ID.TOKEN", "access_token": "ya29.A+B/C",
+                self.send(200, json.dumps({"id_token": fake.id_token, "access_token": "ya29.A+B/C",
                                            "expires_in": 3599}))
 
         self.server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)

@@ -27,6 +27,7 @@ import time
 from fennick_test import BUILD_DIR
 
 STUDIO = os.path.join(BUILD_DIR, "fennick")
+WEB = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "web")
 
 # Settings that make WebKitGTK behave under Xvfb as root.
 XVFB_ENV = {"WEBKIT_DISABLE_DMABUF_RENDERER": "1", "LIBGL_ALWAYS_SOFTWARE": "1", "NO_AT_BRIDGE": "1"}
@@ -50,12 +51,26 @@ PRELUDE = r"""
     window.addEventListener('load', function () {
       // in the studio's output: a test that never finishes shows whether its script started
       console.log('[page-test] load; the test script starts');
-      Promise.resolve().then(fn).catch(function (e) { report('__error__', String(e && e.stack || e)); done(); });
+      Promise.resolve().then(fn).catch(function (e) {
+        // WebKit's stack leaves the message out
+        report('__error__', String(e) + '\n' + String(e && e.stack || '')); done(); });
     });
   }
   %(body)s
 })();
 """
+
+
+def web_bundle(entry, platform="browser"):
+    """A file of web/ bundled by esbuild: an IIFE for the page (the page's
+    production build settings), or an ES module for node."""
+    args = ["npx", "--no-install", "esbuild", entry, "--bundle", "--target=es2022", "--jsx=automatic",
+            "--tsconfig=tsconfig.json", "--log-level=error"]
+    if platform == "node":
+        args += ["--platform=node", "--format=esm"]
+    else:
+        args += ["--platform=browser", "--format=iife", "--define:process.env=" + json.dumps({"NODE_ENV": "production"})]
+    return subprocess.run(args, cwd=WEB, check=True, capture_output=True).stdout.decode()
 
 
 class _Collector(http.server.BaseHTTPRequestHandler):

@@ -84,6 +84,10 @@ void respond(WebKitURISchemeRequest* req, GInputStream* stream, gint64 length, i
     webkit_uri_scheme_response_set_status(resp, status, reason);
     webkit_uri_scheme_response_set_content_type(resp, mime);
     SoupMessageHeaders* h = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    // Setting the headers hides the content type from the page's fetch unless
+    // it is among them; the page's router takes an answer without one for a
+    // foreign page and loads it in full.
+    if (mime && *mime) soup_message_headers_append(h, "Content-Type", mime);
     for (auto& [k, v] : headers) soup_message_headers_append(h, k.c_str(), v.c_str());
     webkit_uri_scheme_response_set_http_headers(resp, h);
     webkit_uri_scheme_request_finish_with_response(req, resp);

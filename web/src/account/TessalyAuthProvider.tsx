@@ -49,6 +49,7 @@ interface ReadyDetail {
 // One credential sign-in from the hand-over event at a time; after one
 // succeeded, later events are ignored until the document reloads.
 let handOverTaken = false;
+let handOverRunning = false;
 
 type SdkApi = Awaited<ReturnType<typeof loadAccountSdk>>['sdk'];
 
@@ -77,8 +78,17 @@ export function TessalyAuthProvider({ children }: { children: ReactNode }) {
     const onReady = async (event: Event) => {
       const detail = ((event as CustomEvent<ReadyDetail>).detail ?? {}) as ReadyDetail;
       console.log('🖥️ [Fennick Desktop] window tessaly-auth-ready received:', detail.email);
-      if (handOverTaken) return;
+      // The hand-over goes on to "/desktop-auth" unless the event is cancelled:
+      // a navigation while the sign-in request is in flight breaks both the
+      // request and the route's own sign-in, so the route waits for ours.
+      if (handOverTaken) {
+        if (handOverRunning && event.cancelable) event.preventDefault();
+        return;
+      }
       handOverTaken = true;
+      handOverRunning = true;
+      const leadsOn = event.cancelable;
+      if (leadsOn) event.preventDefault();
       try {
         const { sdk, persistenceReady } = await loadAccountSdk();
         await persistenceReady;
@@ -89,7 +99,16 @@ export function TessalyAuthProvider({ children }: { children: ReactNode }) {
         handOverTaken = false;
         console.error('❌ [Fennick Desktop] signInWithCredential failed:', accountErrorText(e));
       }
+      handOverRunning = false;
       if (alive) setIsLoading(false);
+      if (leadsOn) {
+        const fragment = new URLSearchParams({
+          id_token: detail.id_token ?? '',
+          access_token: detail.access_token ?? '',
+          email: detail.email ?? '',
+        });
+        window.location.href = '/desktop-auth#' + fragment.toString();
+      }
     };
     const onError = (event: Event) => {
       console.error('❌ [Fennick Desktop] window tessaly-auth-error received:', (event as CustomEvent).detail);

@@ -16,7 +16,7 @@ let accounts: FakeAccountService;
 let cloud: http.Server;
 let cloudUrl = '';
 const cloudSeen: { method: string; path: string; auth?: string }[] = [];
-const cloudStatus = 200;
+let cloudStatus = 200;
 
 beforeAll(async () => {
   await ensureExport();
@@ -109,6 +109,172 @@ describe('the account SDK', () => {
     await page.getByTestId('studio-top-nav').getByText('kept').waitFor();
     expect(keptLoads.length).toBeGreaterThan(0);
   });
+});
+
+// A loaded machine (CI: 2 cores, 4 suites at once) can take long over the
+// account SDK's chunk and its first requests: every wait here is on a
+// condition, with room to spare.
+const ROOM = { timeout: 120_000 };
+const LONG_TEST = 300_000;
+const roomy = <T extends { page: Page }>(m: T): T => {
+  m.page.setDefaultTimeout(ROOM.timeout);
+  return m;
+};
+const signInButton = (page: Page) => page.locator('form').getByRole('button', { name: 'Đăng Nhập' });
+
+describe('the account provider', () => {
+  it('a cancelable hand-over event: the page signs in first, then goes to "/desktop-auth" with the tokens', async () => {
+    const { page } = roomy(await h.mount('AuthProbe', {}, { shell: new FakeShell({}), services: services() }));
+    await page.locator('[data-initialized="true"]').waitFor();
+    const idp = () => accounts.requests.filter((r) => r.endsWith('signInWithIdp')).length;
+    const before = idp();
+    let atNavigation = -1;
+    page.on('framenavigated', (f) => {
+      if (f === page.mainFrame() && new URL(f.url()).pathname === '/desktop-auth' && atNavigation < 0) atNavigation = idp();
+    });
+    const token = googleIdToken('lead+on@example.com');
+    const taken = await page.evaluate(
+      (t) => !window.dispatchEvent(new CustomEvent('tessaly-auth-ready', { cancelable: true, detail: { id_token: t, access_token: 'a+b/c', email: 'lead+on@example.com' } })),
+      token,
+    );
+    expect(taken).toBe(true);
+    await page.getByText('Đăng nhập thành công!').waitFor();
+    // the page's own request was done before it left; the route signed in with the same tokens
+    expect(atNavigation).toBe(before + 1);
+    const post = new URLSearchParams(String(accounts.bodies.filter((b) => b.action === 'accounts:signInWithIdp').at(-1)!.postBody));
+    expect([post.get('id_token'), post.get('access_token')]).toEqual([token, 'a+b/c']);
+  }, LONG_TEST);
+
+  it('two hand-over events sign in once; deletion clears storage even when both deletions fail', async () => {
+    const { page } = roomy(await h.mount('AuthProbe', {}, { shell: new FakeShell({}), services: services() }));
+    await page.locator('[data-initialized="true"]').waitFor();
+    const before = accounts.requests.filter((r) => r.endsWith('signInWithIdp')).length;
+    await page.evaluate((token) => {
+      for (let i = 0; i < 2; i++)
+        window.dispatchEvent(new CustomEvent('tessaly-auth-ready', { detail: { id_token: token, access_token: 'at', email: 'twice@example.com' } }));
+    }, googleIdToken('twice@example.com'));
+    await page.getByText('user:twice@example.com').waitFor();
+    expect(accounts.requests.filter((r) => r.endsWith('signInWithIdp')).length - before).toBe(1);
+
+    cloudSeen.length = 0;
+    cloudStatus = 500;
+    try {
+      await page.evaluate(() => {
+        localStorage.setItem('keep_me', '1');
+        sessionStorage.setItem('keep_me', '1');
+      });
+      // the account vanished on the service side: its deletion fails too
+      for (const [id, a] of accounts.accounts) if (a.email === 'twice@example.com') accounts.accounts.delete(id);
+      await page.getByTestId('delete-account').click();
+      await page.getByText('nobody').waitFor();
+      expect(cloudSeen.map((s) => [s.method, s.path, s.auth?.startsWith('Bearer ')])).toEqual([['DELETE', '/api/user/account', true]]);
+      expect(await page.evaluate(() => [localStorage.getItem('keep_me'), sessionStorage.getItem('keep_me')])).toEqual([null, null]);
+    } finally {
+      cloudStatus = 200;
+    }
+  }, LONG_TEST);
+
+  it('e-mail login, register and verification against the service', async () => {
+    accounts.addAccount({ email: 'mail@example.com', password: 'secret1' });
+    const m = roomy(await h.mount('AuthSignInModal', { isOpen: true }, { spies: ['onClose'], services: services(), stored: { fennick_lang: 'vi' } }));
+    const { page } = m;
+    await page.getByLabel('Email').fill('mail@example.com');
+    await page.getByLabel('Mật khẩu').fill('wrong1');
+    await signInButton(page).click();
+    await page.getByText('Mật khẩu không đúng.').waitFor();
+    await page.getByLabel('Mật khẩu').fill('secret1');
+    await signInButton(page).click();
+    await page.getByText('user:mail@example.com').waitFor();
+    await expect.poll(async () => (await m.calls()).map((c) => c.name), ROOM).toEqual(['onClose']);
+
+    const { page: r } = roomy(await h.mount('AuthSignInModal', { isOpen: true }, { services: services(), stored: { fennick_lang: 'vi' } }));
+    await registered(r, 'new@example.com');
+    expect(accounts.requests).toEqual(expect.arrayContaining(['POST accounts:signUp', 'POST accounts:update', 'POST accounts:sendOobCode']));
+    await r.getByText('Tôi đã xác nhận email').click();
+    await r.getByText('Email chưa được xác nhận. Kiểm tra hộp thư và bấm link trong email.').waitFor();
+    for (const a of accounts.accounts.values()) if (a.email === 'new@example.com') a.emailVerified = true;
+    await r.getByText('Tôi đã xác nhận email').click();
+    await r.getByText('Xác nhận thành công!').waitFor();
+    await r.getByText('user:new@example.com').waitFor();
+  }, LONG_TEST);
+});
+
+/** Registers through the form; answers once the verification screen is up. */
+async function registered(page: Page, email: string) {
+  await page.getByRole('tab', { name: 'Đăng Ký' }).click();
+  await page.getByLabel('Tên hiển thị').fill('New One');
+  await page.getByLabel('Email').fill(email);
+  await page.getByLabel('Mật khẩu').fill('abcdef');
+  await page.locator('form').getByRole('button', { name: 'Đăng Ký' }).click();
+  await page.getByText('Tôi đã xác nhận email').waitFor();
+}
+
+describe('the sign-in modal', () => {
+  it('sends the password-reset mail for the typed address, and asks for one first', async () => {
+    const { page } = roomy(await h.mount('AuthSignInModal', { isOpen: true }, { services: services(), stored: { fennick_lang: 'vi' } }));
+    await page.getByRole('button', { name: 'Quên mật khẩu?' }).click();
+    const send = page.getByRole('button', { name: 'Gửi email đặt lại mật khẩu' });
+    await send.click();
+    await page.getByText('Vui lòng nhập email.').waitFor();
+    await page.getByLabel('Email').fill('  reset@example.com ');
+    await send.click();
+    await page.getByText('Đã gửi email!').waitFor();
+    // the form gives way to the notice: one mail per visit
+    expect(await send.count()).toBe(0);
+    const mails = accounts.bodies.filter((b) => b.action === 'accounts:sendOobCode' && b.requestType === 'PASSWORD_RESET');
+    expect(mails.map((b) => b.email)).toEqual(['reset@example.com']);
+  }, LONG_TEST);
+
+  it('blocks the verification mail 60 s after each resend, on the browser clock', async () => {
+    const { page } = roomy(await h.mount('AuthSignInModal', { isOpen: true }, { services: services(), stored: { fennick_lang: 'vi' } }));
+    await registered(page, 'resend@example.com');
+    await page.clock.install();
+    await page.clock.pauseAt(Date.now() + 1_000);
+    const mails = () => accounts.bodies.filter((b) => b.action === 'accounts:sendOobCode' && b.requestType === 'VERIFY_EMAIL').length;
+    const sent = mails();
+    await page.getByRole('button', { name: 'Gửi lại email xác nhận' }).click();
+    const blocked = page.getByRole('button', { name: /^Gửi lại sau \d+s$/ });
+    // the countdown steps once a second: each step waits for the screen to show it
+    for (let left = 60; left >= 1; left--) {
+      await page.getByRole('button', { name: 'Gửi lại sau ' + left + 's' }).waitFor();
+      expect(await blocked.isDisabled()).toBe(true);
+      await page.clock.runFor(1_000);
+    }
+    expect(mails() - sent).toBe(1);
+    const again = page.getByRole('button', { name: 'Gửi lại email xác nhận' });
+    await again.waitFor();
+    expect(await again.isEnabled()).toBe(true);
+  }, LONG_TEST);
+
+  it('shows the Google waiting lines at 5, 30 and 60 s and allows a retry only then', async () => {
+    const shell = new FakeShell({ open_google_auth: 'Browser opened, listening on port 1' });
+    const { page } = roomy(await h.mount('AuthSignInModal', { isOpen: true }, { shell, services: services(), stored: { fennick_lang: 'vi' } }));
+    await page.clock.install();
+    await page.clock.pauseAt(Date.now() + 1_000);
+    const google = page.getByRole('button', { name: 'Đăng nhập với Google' });
+    await google.click();
+    await expect.poll(() => shell.names(), ROOM).toContain('open_google_auth');
+    const line = page.getByTestId('google-waiting');
+    const steps: [number, string, boolean][] = [
+      [0, 'Đang mở đăng nhập Google...', true],
+      [4_000, 'Đang mở đăng nhập Google...', true],
+      [1_000, 'Đang chờ xác thực Google...', true],
+      [24_000, 'Đang chờ xác thực Google...', true],
+      [1_000, 'Vui lòng hoàn tất đăng nhập rồi quay lại', true],
+      [29_000, 'Vui lòng hoàn tất đăng nhập rồi quay lại', true],
+      [1_000, 'Không nhận được phản hồi. Nhấn thử lại.', false],
+    ];
+    let at = 0;
+    for (const [step, text, disabled] of steps) {
+      await page.clock.runFor(step);
+      at += step;
+      await expect.poll(() => line.innerText(), ROOM).toBe(text);
+      expect([at, await google.isDisabled()]).toEqual([at, disabled]);
+    }
+    await google.click();
+    await expect.poll(() => line.innerText(), ROOM).toBe('Đang mở đăng nhập Google...');
+    expect(shell.names().filter((n) => n === 'open_google_auth').length).toBe(2);
+  }, LONG_TEST);
 });
 
 describe('the agent connection modal', () => {

@@ -42,6 +42,7 @@ export async function startFakeAccountService(): Promise<FakeAccountService> {
   };
   svc.addAccount = addAccount;
 
+  let issued = 0;
   const idToken = (a: Account) => {
     const now = Math.floor(Date.now() / 1000);
     return [
@@ -56,6 +57,8 @@ export async function startFakeAccountService(): Promise<FakeAccountService> {
         exp: now + svc.tokenLife,
         email: a.email,
         email_verified: a.emailVerified,
+        // every token is a new one, as the real service's are, even within one second
+        jti: String(++issued),
         firebase: { identities: { email: [a.email] }, sign_in_provider: a.provider },
       }),
       'fake',
@@ -113,7 +116,9 @@ export async function startFakeAccountService(): Promise<FakeAccountService> {
         const a = fromToken(body.idToken);
         if (!a) return fail('INVALID_ID_TOKEN');
         if (typeof body.displayName === 'string') a.displayName = body.displayName;
-        return { status: 200, body: { ...userRecord(a), idToken: idToken(a) } };
+        // a new ID token comes with its refresh token and life, as from the real service
+        const { idToken: token, refreshToken, expiresIn } = session(a);
+        return { status: 200, body: { ...userRecord(a), idToken: token, refreshToken, expiresIn } };
       }
       case 'accounts:sendOobCode':
         return { status: 200, body: { email: body.email ?? fromToken(body.idToken)?.email } };

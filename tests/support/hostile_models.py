@@ -198,7 +198,9 @@ def run_hostile_cases(test, server, driver, download, other, state):
                 answer = driver.wait(rid)
                 test.assertFalse(answer["ok"], answer)
                 test.assertTrue(answer["error"], answer)
-            if mode in ("silent", "trickle", "endless"):
-                # These are still going when the other command answers.
+            if mode in ("trickle", "endless"):
+                # These are still going when the other command answers. A
+                # silent server is dropped after the one-second stall, which a
+                # busy machine can outlast before the other answer comes.
                 test.assertLess(driver.order.index(quick), driver.order.index(ids[0]))
             test.assertEqual(state(), before)

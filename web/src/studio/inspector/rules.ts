@@ -5,6 +5,7 @@ import type { CurvePoint } from '@/looks/color-adjust';
 import { walkTalkChunks, keyWordIndex } from '@/captions/walk-talk';
 import type { TimedWord } from '@/captions/segments';
 import type { ElementAnimation, ElementPatch, ElementStyle, ScenePatch, StudioElement, StudioScene } from './types';
+import { languageFlag, languageLabel } from '@/studio/timeline/languageFlag';
 
 export const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
 const num = (v: unknown): number | undefined => (typeof v === 'number' && Number.isFinite(v) ? v : undefined);
@@ -136,22 +137,9 @@ export function subtitleVertical(value: unknown, translated: boolean): number {
   return clamp(v, 5, 95);
 }
 
-const LANGUAGES: ReadonlyArray<readonly [string[], string, string]> = [
-  [['vi'], '🇻🇳', 'Tiếng Việt'],
-  [['en'], '🇺🇸', 'English'],
-  [['zh', 'cn'], '🇨🇳', 'Tiếng Trung'],
-  [['ja', 'jp'], '🇯🇵', 'Tiếng Nhật'],
-  [['ko', 'kr'], '🇰🇷', 'Tiếng Hàn'],
-  [['fr'], '🇫🇷', 'Tiếng Pháp'],
-  [['de'], '🇩🇪', 'Tiếng Đức'],
-  [['es'], '🇪🇸', 'Tây Ban Nha'],
-];
-
 export function languageBadge(code: string | undefined, translated: boolean): { flag: string; name: string } {
-  const c = (code ?? '').toLowerCase();
-  if (!c) return { flag: '🌐', name: translated ? 'Dịch' : 'Gốc' };
-  const row = LANGUAGES.find(([keys]) => keys.some((k) => c.includes(k)));
-  return row ? { flag: row[1], name: row[2] } : { flag: '🌐', name: c.toUpperCase() };
+  if (!code) return { flag: '🌐', name: translated ? 'Dịch' : 'Gốc' };
+  return { flag: languageFlag(code), name: languageLabel(code.toLowerCase()) };
 }
 
 export type SubtitleColourMode = 'mirror-glass' | 'dynamic' | 'see-through' | 'gradient' | 'solid' | 'glass';

@@ -668,18 +668,19 @@ export function VideoTools({ isOpen, onClose, onOpenInStudio }: VideoToolsProps)
                   )}
                   {tool === 'trim' && duration > 0 && (
                     <>
+                    {/* above the playhead, which sits on the start handle at 0 */}
                     <span
                       title={`Start: ${fix2(start)}s`}
                       onClick={(e) => e.stopPropagation()}
                       onPointerDown={(e) => dragOnBar(e, 'start')}
-                      className="absolute inset-y-0 w-2 -translate-x-1/2 cursor-ew-resize rounded bg-indigo-400"
+                      className="absolute inset-y-0 z-10 w-2 -translate-x-1/2 cursor-ew-resize rounded bg-indigo-400"
                       style={{ left: `${(start / duration) * 100}%` }}
                     />
                     <span
                       title={`End: ${fix2(end)}s`}
                       onClick={(e) => e.stopPropagation()}
                       onPointerDown={(e) => dragOnBar(e, 'end')}
-                      className="absolute inset-y-0 w-2 -translate-x-1/2 cursor-ew-resize rounded bg-indigo-400"
+                      className="absolute inset-y-0 z-10 w-2 -translate-x-1/2 cursor-ew-resize rounded bg-indigo-400"
                       style={{ left: `${(end / duration) * 100}%` }}
                     />
                     </>

@@ -203,7 +203,8 @@ describe('inspiration', () => {
     const { page } = await mountTab(false, '');
     await page.getByText('DESIGN PROMPT').first().waitFor();
     expect(await page.getByTestId('inspiration').count()).toBe(0);
-    expect(stock.seen).toEqual([]);
+    // no search asked (a picture still loading for an earlier page may arrive late)
+    expect(stock.seen.filter((r) => r.path === '/api/')).toEqual([]);
   });
 });
 

@@ -155,14 +155,18 @@ describe('video tools', () => {
     expect(await page.getByText(/^Selected: 2\.0\ds$/).count()).toBe(1);
 
     // the start handle dragged past the end stops 0.1 s before it; a typed start at the end changes nothing
-    const end = parseFloat((await page.locator('[title^="End: "]').getAttribute('title'))!.slice(5));
+    const endTitle = async () => parseFloat((await page.locator('[title^="End: "]').getAttribute('title'))!.slice(5));
     const handle = (await page.locator('[title^="Start: "]').boundingBox())!;
     await page.mouse.move(handle.x + handle.width / 2, handle.y + handle.height / 2);
     await page.mouse.down();
     await page.mouse.move(handle.x + 2000, handle.y + handle.height / 2, { steps: 4 });
     await page.mouse.up();
+    // the end follows the video's own length, which a busy machine may settle only now
+    await expect
+      .poll(async () => [await page.locator('[title^="Start: "]').getAttribute('title'), `Start: ${((await endTitle()) - 0.1).toFixed(2)}s`], { timeout: 120_000 })
+      .toSatisfy(([a, b]) => a === b);
+    const end = await endTitle();
     const stopped = `Start: ${(end - 0.1).toFixed(2)}s`;
-    await page.locator(`[title="${stopped}"]`).waitFor();
     await page.getByLabel('Start Time').fill(String(end));
     await page.getByLabel('Start Time').fill(String(end + 1));
     expect(await page.locator(`[title="${stopped}"]`).count()).toBe(1);

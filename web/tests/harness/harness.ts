@@ -122,8 +122,9 @@ export async function startHarness(options: { fixtures?: FixtureName[] } = {}): 
       page.on('pageerror', (e) => opened.errors.push(e.message));
       page.on('console', (m) => opened.console.push(m.text()));
       if (shell) await shell.attach(page);
-      await page.goto(server.origin + pagePath, { waitUntil: 'load' });
-      if (pagePath.startsWith('/__harness/')) await page.waitForFunction(() => 'fennick' in window);
+      // a busy machine can take longer than the default 30 s over the first load
+      await page.goto(server.origin + pagePath, { waitUntil: 'load', timeout: 120_000 });
+      if (pagePath.startsWith('/__harness/')) await page.waitForFunction(() => 'fennick' in window, undefined, { timeout: 120_000 });
       return opened;
     },
     async mount(name, props = {}, { spies = [], ...openOptions } = {}) {

@@ -1,6 +1,6 @@
 // Collecting the translatable texts of a paper-cutout scene: narration, meta
 // fields, text overlays, and the texts inside its code (CONFIG scenes), its
-// DATA object or its scene specification. Scene code is parsed with the
+// DATA object or its scene spec. Scene code is parsed with the
 // TypeScript compiler, loaded on demand with this module.
 import type * as TS from 'typescript';
 import type { ProjectScene } from '@/project/types';
@@ -52,7 +52,7 @@ export function sceneLabel(scene: ProjectScene): string {
   return String(scene.scene_id ?? '');
 }
 
-/** The texts of a DATA object or scene specification, by dotted key chain. */
+/** The texts of a DATA object or scene spec, by dotted key chain. */
 export function objectTexts(root: unknown): { path: (string | number)[]; text: string }[] {
   const out: { path: (string | number)[]; text: string }[] = [];
   const walk = (value: unknown, path: (string | number)[], key: string | number | null) => {

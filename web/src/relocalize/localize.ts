@@ -1,5 +1,5 @@
 // Writing a reviewed translation into a copy of each scene (code edits by
-// syntax tree, DATA and specification texts, timings rescaled to the new
+// syntax tree, DATA and scene-spec texts, timings rescaled to the new
 // scene lengths, texts refitted) and building the new, independent project
 // with its own copies of the media.
 import type * as TS from 'typescript';

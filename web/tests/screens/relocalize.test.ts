@@ -1,5 +1,5 @@
 // The "Change language" dialog in Chromium over a paper-cutout fixture with a
-// CONFIG, a DATA and a specification scene, against a fake cloud on
+// CONFIG, a DATA and a scene-spec scene, against a fake cloud on
 // 127.0.0.1: translation, the narration audio, alignment from the heard
 // words, the scene-end checks and the busy/close rules.
 import http from 'node:http';

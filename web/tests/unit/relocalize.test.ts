@@ -49,7 +49,7 @@ describe('collecting a scene', () => {
     expect(Object.values(texts(config!))).not.toContain('Skipped case');
   });
 
-  it('walks DATA and the specification by key, skipping layout, colours and assets', () => {
+  it('walks DATA and the scene spec by key, skipping layout, colours and assets', () => {
     expect(data!.kind).toBe('data');
     expect(texts(data!)).toEqual({
       narration: 'Narration of scene 2.',
@@ -102,7 +102,7 @@ describe('localising a scene', () => {
     expect(out.render_spec).toBeUndefined();
   });
 
-  it('rewrites DATA and its specification at the new length', () => {
+  it('rewrites DATA and its scene spec at the new length', () => {
     const out = localizeScene(ts, bundles[1]!, translated(bundles), 'vi', 180);
     const data = JSON.parse(/const DATA = (\{.*\});/.exec(out.code!)![1]!);
     expect(data).toMatchObject({
@@ -123,7 +123,7 @@ describe('localising a scene', () => {
     expect(spec.identity).toMatchObject({ spec_revision: 2, content_hash: 'localized_vi_180' });
   });
 
-  it('rewrites a specification scene', () => {
+  it('rewrites a scene-spec scene', () => {
     const out = localizeScene(ts, bundles[2]!, translated(bundles), 'vi', 120);
     const spec = out.render_spec as Spec;
     expect(spec.text).toMatchObject({ kicker: '«Finale»', headline: '«The cycle repeats»', support: '42' });

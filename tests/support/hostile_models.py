@@ -11,6 +11,8 @@ download addresses once, so the address stays and the behaviour changes):
   trickle    200 without a length, one byte every half second
   endless    200 without a length, bytes until the client goes
   ftp        302 to an ftp:// address of this host
+  held       200 without a length, a steady 8 KB/s (above the stall rule,
+             below any cap) until `release` is set, then closed early
 A test sets FENNICK_MODEL_STALL_SECONDS=1 and a small
 FENNICK_MODEL_SIZE_CAP_BYTES so that the stalling and endless cases end soon.
 """
@@ -35,6 +37,7 @@ class HostileServer:
         self.good = good_body
         self.mode = "good"
         self.stop = threading.Event()
+        self.release = threading.Event()
         self.hits = []
         owner = self
 
@@ -92,6 +95,11 @@ class HostileServer:
             chunk = b"\0" * 65536
             while not self.stop.is_set():
                 h.wfile.write(chunk)
+        elif mode == "held":
+            self.head(h, 200, None)
+            while not self.release.wait(0.25) and not self.stop.is_set():
+                h.wfile.write(b"\0" * 2048)
+                h.wfile.flush()
         elif mode == "ftp":
             h.send_response(302)
             h.send_header("Location", "ftp://127.0.0.1:%d/model.bin" % self.port)
@@ -124,7 +132,6 @@ class LiveDriver:
                                      stderr=subprocess.DEVNULL, env=full, cwd=cwd)
         self.lines = queue.Queue()
         self.answers = {}
-        self.order = []  # ids in the order their answers came
         self.events = []
         self.next_id = 1
         self.reader = threading.Thread(target=self._read, daemon=True)
@@ -158,7 +165,6 @@ class LiveDriver:
                 self.events.append(obj)
             elif "id" in obj:
                 self.answers[obj["id"]] = obj
-                self.order.append(obj["id"])
         return self.answers[rid]
 
     def call(self, cmd, args=None, bound=CASE_BOUND):
@@ -184,8 +190,8 @@ def run_hostile_cases(test, server, driver, download, other, state):
     `download()` sends the download and answers its request id; `other()`
     sends a quick command that needs a worker of the core's pool and answers
     its id; `state()` answers what the status and the models folder show,
-    which no hostile case may change. While a case's downloads wait on the
-    server, the other command is answered."""
+    which no hostile case may change. While more downloads than the pool
+    has workers are held open by the server, the other command is answered."""
     before = state()
     for mode in HOSTILE:
         server.mode = mode
@@ -198,9 +204,18 @@ def run_hostile_cases(test, server, driver, download, other, state):
                 answer = driver.wait(rid)
                 test.assertFalse(answer["ok"], answer)
                 test.assertTrue(answer["error"], answer)
-            if mode in ("trickle", "endless"):
-                # These are still going when the other command answers. A
-                # silent server is dropped after the one-second stall, which a
-                # busy machine can outlast before the other answer comes.
-                test.assertLess(driver.order.index(quick), driver.order.index(ids[0]))
             test.assertEqual(state(), before)
+    # The server keeps these going until the other command has answered, so
+    # the answer cannot come from a worker freed by a failed download.
+    server.mode = "held"
+    server.release.clear()
+    with test.subTest(mode="held"):
+        ids = [download() for _ in range(os.cpu_count() + 2)]
+        quick = other()
+        try:
+            test.assertTrue(driver.wait(quick)["ok"], driver.answers[quick])
+        finally:
+            server.release.set()
+        for rid in ids:
+            test.assertFalse(driver.wait(rid)["ok"], driver.answers[rid])
+        test.assertEqual(state(), before)

@@ -3,6 +3,7 @@ import { useEffect, useRef, type ReactNode } from 'react';
 import { TessalyAuthProvider, useTessalyAuth } from '@/account/TessalyAuthProvider';
 import { SignInModal } from '@/account/SignInModal';
 import { ImageStudioTab } from '@/image-tab/ImageStudioTab';
+import { AiAudioTab } from '@/audio-tab/AiAudioTab';
 import { LibraryTab } from '@/library-tab/LibraryTab';
 
 type SignInProps = { isOpen: boolean; onClose: () => void; forceLogin?: boolean };
@@ -60,6 +61,14 @@ function SignInOnce({ email, password }: { email: string; password: string }) {
     signInWithEmail(email, password).catch((e) => console.error('test sign-in failed:', e));
   }, [email, password, signInWithEmail]);
   return null;
+}
+
+export function AuthAiAudioTab({ signInAs }: { signInAs?: { email: string; password: string } }) {
+  return (
+    <SignedIn signInAs={signInAs}>
+      <AiAudioTab />
+    </SignedIn>
+  );
 }
 
 export function AuthImageStudioTab({ signInAs }: { signInAs?: { email: string; password: string } }) {

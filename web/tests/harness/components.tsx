@@ -25,7 +25,7 @@ import { StudioPanelsHost } from './studio-panels-components';
 import { ColorField } from '@/studio/inspector/ColorField';
 import { ElementInspector } from '@/studio/inspector/ElementInspector';
 import { ImageProviderPicker } from '@/studio/drawer/ImageProviderPicker';
-import { AuthImageStudioTab, AuthLibraryTab, AuthProbe, AuthSignInModal } from './account-components';
+import { AuthAiAudioTab, AuthImageStudioTab, AuthLibraryTab, AuthProbe, AuthSignInModal } from './account-components';
 import { VideoTools } from '@/video-tools/VideoTools';
 import { RelocalizeDialog } from '@/relocalize/RelocalizeDialog';
 import { AudioStepControlsDemo } from './demo-components';
@@ -66,6 +66,7 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   ColorField,
   ElementInspector,
   ImageProviderPicker,
+  AuthAiAudioTab,
   AuthImageStudioTab,
   AuthLibraryTab,
   VideoTools,

@@ -13,6 +13,8 @@ export interface SeenRequest {
   /** Multipart fields: texts as they are, files as "file:<name>:<type>:<size>". */
   fields: [string, string][];
   json?: unknown;
+  /** The body's bytes as they came (a file's own bytes inside a form). */
+  raw: Buffer;
 }
 
 export interface Answer {
@@ -65,7 +67,7 @@ export async function startFakeCloud(): Promise<FakeCloud> {
     const body = Buffer.concat(chunks);
     const url = new URL(req.url ?? '/', 'http://x');
     const type = String(req.headers['content-type'] ?? '');
-    const one: SeenRequest = { method: req.method!, path: url.pathname, query: url.searchParams, auth: req.headers.authorization, fields: await readFields(body, type) };
+    const one: SeenRequest = { method: req.method!, path: url.pathname, query: url.searchParams, auth: req.headers.authorization, fields: await readFields(body, type), raw: body };
     if (type.includes('json') && body.length) {
       try {
         one.json = JSON.parse(body.toString());

@@ -1,7 +1,7 @@
 'use client';
-// The audio tab's page, loaded on demand; its own screens replace the frame here.
-import { TabFramePage } from './TabFramePage';
+// The audio tab's page, loaded on demand.
+import { AiAudioTab } from '@/audio-tab/AiAudioTab';
 
 export default function AudioTabPage() {
-  return <TabFramePage tab="audio" />;
+  return <AiAudioTab />;
 }

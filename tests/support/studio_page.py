@@ -47,6 +47,21 @@ PRELUDE = r"""
     return p;
   }
   function done() { return Promise.all(pending).then(function () { return send('/done', '{}'); }); }
+  // polls fn every 100 ms until it answers something truthy, within ms
+  function until(fn, ms) {
+    return new Promise(function (resolve, reject) {
+      var end = Date.now() + ms;
+      (function poll() {
+        var v; try { v = fn(); } catch (e) { v = null; }
+        if (v) return resolve(v);
+        if (Date.now() > end) return reject('timed out waiting for ' + fn);
+        setTimeout(poll, 100);
+      })();
+    });
+  }
+  function button(text) {
+    return Array.prototype.find.call(document.querySelectorAll('button'), function (b) { return b.textContent.trim() === text; });
+  }
   function on_load(fn) {
     window.addEventListener('load', function () {
       // in the studio's output: a test that never finishes shows whether its script started

@@ -3,17 +3,16 @@ core), reached from the top bar: signed in through the sign-in form against a
 fake account service, it lists a fake cloud's projects and files, uploads
 through the picker, plays an audio file (its time advances), hands a sound to
 the video tab with "Dùng", and deletes a file."""
-import ctypes
 import json
 import math
 import os
 import struct
 import tempfile
-import time
 import unittest
 
 from fake_services import FakeServices
 from studio_page import StudioPage
+from window_input import wait_for_report, x_click
 
 BODY = r"""
 // before the page's own scripts: the Vietnamese interface, the fake services, native boxes stubbed
@@ -103,38 +102,6 @@ def wav(seconds=3, rate=16000):
     samples = b"".join(struct.pack("<h", int(8000 * math.sin(2 * math.pi * 440 * i / rate))) for i in range(n))
     return (b"RIFF" + struct.pack("<I", 36 + len(samples)) + b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, 1, rate, rate * 2, 2, 16)
             + b"data" + struct.pack("<I", len(samples)) + samples)
-
-
-def wait_for_report(page, name, timeout):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        with page.lock:
-            if name in page.results or "__error__" in page.results:
-                return page.results.get(name) or {}
-        if page.proc.poll() is not None or page.finished.is_set():
-            break
-        time.sleep(0.1)
-    raise AssertionError("no %s report; studio output:\n%s" % (name, page.stdout[-3000:]))
-
-
-def x_click(x, y):
-    """A real pointer click at screen (x, y) through the XTest extension."""
-    x11 = ctypes.CDLL("libX11.so.6")
-    xtst = ctypes.CDLL("libXtst.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    display = x11.XOpenDisplay(None)
-    if not display:
-        raise AssertionError("no X display")
-    d = ctypes.c_void_p(display)
-    try:
-        xtst.XTestFakeMotionEvent(d, -1, x, y, 0)
-        x11.XFlush(d)
-        # the last argument delays the event (ms): a press and release as a hand makes them
-        xtst.XTestFakeButtonEvent(d, 1, 1, 30)
-        xtst.XTestFakeButtonEvent(d, 1, 0, 80)
-        x11.XSync(d, 0)
-    finally:
-        x11.XCloseDisplay(d)
 
 
 class LibraryTabWindowTest(unittest.TestCase):

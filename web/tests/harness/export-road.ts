@@ -36,6 +36,8 @@ export interface RoadInput {
   outputPath?: string;
   /** Seconds of each scene. */
   sceneSec?: number;
+  /** The video scene's in-point in its clip. */
+  clipStartSec?: number;
   fps?: number;
   aspectRatio?: string;
   resolution?: string;
@@ -151,7 +153,7 @@ export function roadOptions(i: RoadInput): ExportOptions {
   const scenes = [
     { scene_id: 'spec', duration_sec: sec, render_spec: sceneSpecSample() },
     { scene_id: 'code', duration_sec: sec, code: CODE_SCENE },
-    { scene_id: 'clip', duration_sec: sec, visual_style: 'clean', video_url: internals().convertFileSrc(i.clip), video_fit_mode: 'fill', lut_custom_data: swapLook(), lut_intensity: 1 },
+    { scene_id: 'clip', duration_sec: sec, visual_style: 'clean', video_url: internals().convertFileSrc(i.clip), video_fit_mode: 'fill', lut_custom_data: swapLook(), lut_intensity: 1, ...(i.clipStartSec ? { video_start_sec: i.clipStartSec } : {}) },
   ];
   return {
     scenes,

@@ -24,6 +24,7 @@ on_load(async function () {
     report('native', await road.runExportRoad(Object.assign({ outputPath: %(target)s, compare: [5, 14, 24] }, %(media)s)));
     report('remux', await road.runExportRoad(Object.assign({ inPage: 'remux', outputPath: %(in_page_target)s }, %(media)s)));
     report('raw', await road.runExportRoad(Object.assign({ inPage: 'raw' }, %(media)s)));
+    report('parts', await road.framesInParts(%(parts_target)s, PARTS_SIZE[0], PARTS_SIZE[1], PARTS_LEVELS));
   } catch (e) {
     report('__error__', String(e && e.stack || e));
   }
@@ -37,6 +38,9 @@ CLIP_START = 2
 CLIP_TONES = [1000, 1300, 1600, 1900]
 FPS = 10
 FRAMES = math.ceil(3 * SCENE_SEC * FPS)
+# frames of more than two request parts each, posted from the page in parts
+PARTS_SIZE = (1080, 1280)
+PARTS_LEVELS = [40, 120, 200]
 # frames of the video scene (the third), which the sequential decoder draws
 VIDEO_FRAMES = sum(1 for i in range(FRAMES) if 2 * SCENE_SEC <= i / FPS < 3 * SCENE_SEC)
 
@@ -103,8 +107,10 @@ class ExportRoadWindowTest(unittest.TestCase):
             media = {"clip": clip, "voice": voice, "music": music, "sceneSec": SCENE_SEC, "fps": FPS, "clipStartSec": CLIP_START}
             # the studio names the file it saves: the remuxed file goes there and never back through the page
             in_page_target = os.path.join(movies, "InPage-remux.mp4")
-            body = BODY % {"bundle": bundle(), "target": json.dumps(target), "media": json.dumps(media),
-                           "in_page_target": json.dumps(in_page_target)}
+            parts_target = os.path.join(movies, ".fen_temp_stream_parts.mp4")
+            body = "var PARTS_SIZE = %s, PARTS_LEVELS = %s;\n" % (json.dumps(PARTS_SIZE), json.dumps(PARTS_LEVELS)) + BODY % {
+                "bundle": bundle(), "target": json.dumps(target), "media": json.dumps(media),
+                "in_page_target": json.dumps(in_page_target), "parts_target": json.dumps(parts_target)}
             with StudioPage(body) as page:
                 r = page.run(env={"HOME": home, "PATH": bins + os.pathsep + os.environ["PATH"]}, timeout=int(os.environ.get("ROAD_TIMEOUT", "800")))
                 # the page's warnings about its media, to tell why a road went without them
@@ -157,6 +163,17 @@ class ExportRoadWindowTest(unittest.TestCase):
                 self.assert_clip_sound(files[-1], road)
             # both files revealed with the macOS command line
             self.assertEqual(revealed[:6], ["-R", target, "-R", files[0], "-R", files[1]])
+
+            # Frames sent in parts arrive whole and in order: each frame's grey, its last rows the inverse.
+            self.assertEqual(r["parts"], parts_target)
+            w, h = PARTS_SIZE
+            self.assertEqual(int(streams(parts_target)["video"]["nb_read_frames"]), len(PARTS_LEVELS))
+            for n, level in enumerate(PARTS_LEVELS):
+                got = frame_of(parts_target, n, w, h)
+                top, bottom = mean_colour(got[:w * 4 * 100]), mean_colour(got[-w * 4 * 4:])
+                self.assertTrue(all(abs(c - level) < 6 for c in top[:3]) and all(abs(c - 255 + level) < 6 for c in bottom[:3]),
+                                "frame %d: %s above, %s at the foot" % (n, top, bottom))
+            os.remove(parts_target)
 
             left = [f for f in os.listdir(movies) if f.startswith(".fen_temp_") and os.path.getsize(os.path.join(movies, f))]
             self.assertEqual(left, [], os.listdir(movies))

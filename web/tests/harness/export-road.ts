@@ -325,3 +325,22 @@ export async function runMediaExport(i: MediaExportInput) {
   const saved = await SaveDisk(blob, 'Media.mp4');
   return { native: blob instanceof NativeVideoFile, saved, statuses, omissions: exportOmissions(blob), reader: source.readerStats(), seconds: (performance.now() - started) / 1000 };
 }
+
+/**
+ * Frames larger than one request part, streamed as the native road sends them
+ * (in parts) into a real session writing `outputFile`; each frame one grey level.
+ */
+export async function framesInParts(outputFile: string, width: number, height: number, levels: number[]): Promise<string> {
+  const { startStreamSession, finishStreamSession, postStreamFrameInParts, STREAM_TOKEN_HEADER } = await import('@/desktop');
+  const sessionId = 'fen_stream_parts_' + Date.now();
+  const started = await startStreamSession({ sessionId, outputFile, width, height, fps: 10, crf: 14 });
+  const headers: Record<string, string> = started.token ? { [STREAM_TOKEN_HEADER]: started.token } : {};
+  const frame = new Uint8ClampedArray(width * height * 4);
+  for (const level of levels) {
+    frame.fill(level);
+    // the frame's last rows differ, so a part out of place shows
+    frame.fill(255 - level, frame.length - width * 4 * 8);
+    await postStreamFrameInParts('http://127.0.0.1:' + started.port + '/frame', frame, headers);
+  }
+  return finishStreamSession(sessionId);
+}

@@ -39,6 +39,7 @@ on_load(async function () {
   var road = window.fennickExportRoad;
   report('ingest2', await road.ingestTimes(20, 720, 720));
   report('ingest8', await road.ingestTimes(20, 1080, 1920));
+  report('ingest8parts', await road.ingestTimes(20, 1080, 1920, true));
   var runs = %(runs)s;
   for (var i = 0; i < runs.length; i++) {
     var r = await road.runExportRoad(Object.assign({ split: true }, %(media)s, runs[i]));
@@ -206,7 +207,7 @@ def main():
     if "__error__" in r:
         raise SystemExit(r["__error__"])
     print("load average (1 min) before and after the run: %.1f, %.1f" % (load_before[0], os.getloadavg()[0]))
-    for key, label in (("ingest2", "720x720 (2 MB)"), ("ingest8", "1080x1920 (8 MB)")):
+    for key, label in (("ingest2", "720x720 (2 MB)"), ("ingest8", "1080x1920 (8 MB)"), ("ingest8parts", "1080x1920 in 2 MiB parts")):
         t = r[key]
         print("frame POST %s: median %.0f ms, min %.0f ms, max %.0f ms" % (label, median(t), min(t), max(t)))
     print("| road | scene length (s) | frames | video frames decoded | seeks | seconds | export fps | peak core RSS (MB) | peak page RSS (MB) |")

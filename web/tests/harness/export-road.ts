@@ -184,9 +184,9 @@ function hideFfmpeg(times: number): void {
   };
 }
 
-/** Frame POST times to the real ingest, each `bytes` long (the page's own fetch, as the export sends them). */
-export async function ingestTimes(count: number, width: number, height: number): Promise<number[]> {
-  const { startStreamSession, abortStreamSession, STREAM_TOKEN_HEADER } = await import('@/desktop');
+/** Frame POST times to the real ingest (the page's own fetch): whole frames, or in parts as the export sends them. */
+export async function ingestTimes(count: number, width: number, height: number, inParts = false): Promise<number[]> {
+  const { startStreamSession, abortStreamSession, postStreamFrameInParts, STREAM_TOKEN_HEADER } = await import('@/desktop');
   const folder = String(await internals().invoke('get_default_video_dir'));
   const sessionId = 'fen_stream_probe_' + Date.now();
   const started = await startStreamSession({ sessionId, outputFile: folder + '/.fen_temp_stream_opt_probe.mp4', width, height, fps: 30, crf: 14 });
@@ -196,8 +196,13 @@ export async function ingestTimes(count: number, width: number, height: number):
   try {
     for (let i = 0; i < count; i++) {
       const at = performance.now();
-      const r = await fetch('http://127.0.0.1:' + started.port + '/frame', { method: 'POST', body, headers });
-      if (!r.ok) throw new Error('HTTP ' + r.status);
+      const url = 'http://127.0.0.1:' + started.port + '/frame';
+      if (inParts) {
+        await postStreamFrameInParts(url, body, headers);
+      } else {
+        const r = await fetch(url, { method: 'POST', body, headers });
+        if (!r.ok) throw new Error('HTTP ' + r.status);
+      }
       times.push(performance.now() - at);
     }
   } finally {

@@ -39,6 +39,7 @@ on_load(async function () {
   var road = window.fennickExportRoad;
   report('ingest2', await road.ingestTimes(20, 720, 720));
   report('ingest8', await road.ingestTimes(20, 1080, 1920));
+  report('ingest8parts', await road.ingestTimes(20, 1080, 1920, true));
   var runs = %(runs)s;
   for (var i = 0; i < runs.length; i++) {
     var r = await road.runExportRoad(Object.assign({ split: true }, %(media)s, runs[i]));
@@ -82,6 +83,28 @@ def web_process(pid):
         except OSError:
             pass
     return None
+
+
+def descendants(pid):
+    out, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        for c in children(p):
+            out.append(c)
+            todo.append(c)
+    return out
+
+
+def cpu_ms(pid):
+    """Name and CPU time (user + system, ms) of a process, or None once it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            s = f.read()
+    except OSError:
+        return None
+    name = s[s.index("(") + 1:s.rindex(")")]
+    fields = s[s.rindex(")") + 2:].split()
+    return name, (int(fields[11]) + int(fields[12])) * 1000 / os.sysconf("SC_CLK_TCK")
 
 
 def median(v):
@@ -140,6 +163,9 @@ def main():
                 f.write(PRELUDE % {"base": json.dumps(mark.rsplit("/", 1)[0]), "body": page.body})
             proc = page.start(env={"HOME": home})
             peaks = []
+            cpu_runs = []
+            seen = {}  # pid -> (name, CPU ms), the last sample of each process the studio started
+            cpu_mark = {}
             current = {"core": 0, "page": 0}
             stop = threading.Event()
 
@@ -151,9 +177,18 @@ def main():
                         current["page"] = max(current["page"], rss_kb(web))
                     with page.lock:
                         done_runs = sum(1 for s in page.stray if s == "POST /mark")
+                    for pid in [proc.pid] + descendants(proc.pid):
+                        got = cpu_ms(pid)
+                        if got:
+                            seen[pid] = got
                     while len(peaks) < done_runs:
                         peaks.append(dict(current))
                         current.update(core=0, page=0)
+                        by_name = {}
+                        for pid, (name, ms) in seen.items():
+                            by_name[name] = by_name.get(name, 0) + ms - cpu_mark.get(pid, 0)
+                        cpu_mark.update({pid: ms for pid, (name, ms) in seen.items()})
+                        cpu_runs.append(by_name)
                     time.sleep(0.2)
 
             sampler = threading.Thread(target=sample, daemon=True)
@@ -172,7 +207,7 @@ def main():
     if "__error__" in r:
         raise SystemExit(r["__error__"])
     print("load average (1 min) before and after the run: %.1f, %.1f" % (load_before[0], os.getloadavg()[0]))
-    for key, label in (("ingest2", "720x720 (2 MB)"), ("ingest8", "1080x1920 (8 MB)")):
+    for key, label in (("ingest2", "720x720 (2 MB)"), ("ingest8", "1080x1920 (8 MB)"), ("ingest8parts", "1080x1920 in 2 MiB parts")):
         t = r[key]
         print("frame POST %s: median %.0f ms, min %.0f ms, max %.0f ms" % (label, median(t), min(t), max(t)))
     print("| road | scene length (s) | frames | video frames decoded | seeks | seconds | export fps | peak core RSS (MB) | peak page RSS (MB) |")
@@ -188,6 +223,12 @@ def main():
     for i, run in enumerate(runs):
         for line in r["run%d" % i].get("omitted", []):
             print("run %d: %s" % (i, line))
+    print()
+    print("CPU seconds per process during each export (the web view's, the studio's and FFmpeg's):")
+    for i, run in enumerate(runs):
+        c = cpu_runs[i] if i < len(cpu_runs) else {}
+        road = "WebCodecs + remux" if run.get("inPage") else "native session"
+        print("%s %gs: %s" % (road, run["sceneSec"], ", ".join("%s %.1f" % (k, v / 1000) for k, v in sorted(c.items(), key=lambda kv: -kv[1]) if v > 100)))
     print()
     print("FFmpeg ceiling (the session's encoder from a raw file): %.1f fps" % ceiling)
     print()

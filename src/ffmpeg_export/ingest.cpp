@@ -113,6 +113,8 @@ struct Connection {
     bool preflight = false;
     std::uint64_t length = 0;
     std::optional<std::string> token;
+    std::optional<std::uint64_t> part_at;  // a frame part's offset in its frame
+    bool part_bad = false;                 // a part header that is not a number
 
     // Body streaming.
     std::uint64_t body_left = 0;
@@ -127,6 +129,8 @@ struct Connection {
         preflight = false;
         length = 0;
         token.reset();
+        part_at.reset();
+        part_bad = false;
     }
     bool idle() const { return state == State::Headers && in.empty() && out.empty() && lines == 0; }
 };
@@ -348,6 +352,12 @@ private:
                 c.length = (r.ec == std::errc() && r.ptr == v.data() + v.size() && !v.empty()) ? n : 0;
             } else if (lower.starts_with(std::string(kTokenHeader) + ":")) {
                 c.token = std::string(header_value(line));
+            } else if (lower.starts_with(std::string(kFramePartHeader) + ":")) {
+                std::string_view v = header_value(line);
+                std::uint64_t n = 0;
+                auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+                c.part_bad = r.ec != std::errc() || r.ptr != v.data() + v.size() || v.empty();
+                c.part_at = n;
             }
         }
         return true;
@@ -365,11 +375,20 @@ private:
             c.reset_request();
             return reply(c, kFrameReply);
         }
-        if (c.length != shared_->frame_bytes) {
+        // Parts follow each other within a frame; a whole frame only between frames.
+        if (c.part_at) {
+            if (c.part_bad || *c.part_at != taken_ || c.length > shared_->frame_bytes - *c.part_at) {
+                shared_->fail("phần khung hình sai vị trí (" + std::to_string(c.length) + " byte từ byte " +
+                              std::to_string(*c.part_at) + ", cần từ byte " + std::to_string(taken_) + " trong " +
+                              std::to_string(shared_->frame_bytes) + " byte)");
+                return refuse(c, kBadFrameReply);
+            }
+        } else if (c.length != shared_->frame_bytes || taken_ != 0) {
             shared_->fail("khung hình sai kích thước (" + std::to_string(c.length) + " byte, cần " +
-                          std::to_string(shared_->frame_bytes) + " byte)");
+                          std::to_string(shared_->frame_bytes - taken_) + " byte)");
             return refuse(c, kBadFrameReply);
         }
+        taken_ = (taken_ + c.length) % shared_->frame_bytes;
         c.body_left = c.length;
         c.body_got = 0;
         c.reset_request();
@@ -455,8 +474,11 @@ private:
         c.body_got += n;
         c.active = Clock::now();
         if (c.body_left > 0) return;
-        // The whole frame is in FFmpeg's pipe: answer, and let the next one in.
-        shared_->frames_delivered.fetch_add(1);
+        // The whole body is in FFmpeg's pipe: answer, and let the next one in.
+        delivered_ += c.body_got;
+        c.body_got = 0;
+        shared_->frames_delivered.store(delivered_ / shared_->frame_bytes);
+        shared_->partial_bytes.store(delivered_ % shared_->frame_bytes);
         body_.reset();
         pipe_blocked_ = false;
         c.state = State::Headers;
@@ -529,6 +551,9 @@ private:
     std::optional<Iter> body_;
     bool pipe_blocked_ = false;
     bool splice_ok_ = true;
+    // Bytes of the current frame in the requests taken so far, and all bytes handed to FFmpeg.
+    std::uint64_t taken_ = 0;
+    std::uint64_t delivered_ = 0;
     std::optional<Clock::time_point> stopped_at_;
 };
 

@@ -16,6 +16,7 @@ struct IngestShared {
     std::string token;             // every frame request carries it
     std::uint64_t frame_bytes = 0;  // width × height × 4
     std::atomic<std::uint64_t> frames_delivered{0};  // whole frames handed to FFmpeg
+    std::atomic<std::uint64_t> partial_bytes{0};     // of the frame whose parts are still coming
 
     // The first reason the output can no longer be trusted, if any.
     void fail(std::string reason);
@@ -28,6 +29,11 @@ private:
 
 // Header name of the session token (lower-case).
 inline constexpr const char* kTokenHeader = "x-fennick-token";
+// A request carrying this header (lower-case) holds part of a frame: its value
+// is the part's byte offset in the frame, and the parts come in order. The web
+// view copies a request body over and over while it sends it, so a few smaller
+// bodies cost it far less than one whole frame.
+inline constexpr const char* kFramePartHeader = "x-fennick-frame-part";
 
 // Serves every connection side by side on one thread (an idle keep-alive
 // connection, or one that has not shown its token yet, never holds up one that

@@ -227,6 +227,10 @@ void finish_stream_session(command::CommandRequest& req) {
         return req.answer.fail("FFmpeg stream render thất bại (exit " + st->rendered() + "): " + read_text(log_file));
     // A refused or cut frame would have shifted every later one.
     if (auto why = s->shared->failure()) return req.answer.fail("FFmpeg stream render thất bại: " + *why);
+    // A frame whose last parts never came would end the file on a torn picture.
+    if (auto part = s->shared->partial_bytes.load(); part > 0)
+        return req.answer.fail("FFmpeg stream render thất bại: khung hình cuối chưa đủ (nhận " + std::to_string(part) +
+                               "/" + std::to_string(s->shared->frame_bytes) + " byte)");
     // A file without a single frame is no video, whatever FFmpeg's status.
     if (s->shared->frames_delivered.load() == 0)
         return req.answer.fail("FFmpeg stream render thất bại: không nhận được khung hình nào");

@@ -247,6 +247,50 @@ class StreamTest(unittest.TestCase):
         self.assertEqual(a["error"], f"FFmpeg stream render thất bại: khung hình bị cắt ngắn "
                                      f"(nhận {len(FRAME) - 100}/{len(FRAME)} byte)")
 
+    def test_frames_in_parts(self):
+        def part(token, at, body):
+            return request(token, body=body, extra=b"x-fennick-frame-part: %d\r\n" % at)
+
+        # Parts in order, on two connections, between whole frames: frames exactly as sent.
+        frame2 = bytes([200, 30, 60, 255]) * (W * H)
+        out, port, token = self.start()
+        a, b = connect(port), connect(port)
+        self.send_frames(port, token, 1, sock=a)
+        cut = [0, 1000, 5000, len(frame2)]
+        for i in range(3):
+            (a if i % 2 else b).sendall(part(token, cut[i], frame2[cut[i]:cut[i + 1]]))
+            self.assertEqual(reply(a if i % 2 else b), FRAME_OK)
+        self.send_frames(port, token, 1, sock=a)
+        self.assertEqual(self.studio.call("ffmpeg_finish_stream_session", {"sessionId": "fen_stream_1"})["value"], out)
+        self.assertEqual(count_frames(out), 3)
+        raw = subprocess.run(["ffmpeg", "-v", "error", "-i", out, "-f", "rawvideo", "-pix_fmt", "rgba", "-"],
+                             check=True, capture_output=True).stdout
+        middle = raw[W * H * 4:2 * W * H * 4]
+        self.assertLess(max(abs(middle[i] - frame2[i]) for i in range(0, len(middle), 97) if i % 4 != 3), 12)
+
+        # A part out of place, one past the frame's end, a whole frame inside a frame's parts: refused, and the session fails.
+        for sid, bad, why in (
+                ("gap", lambda t: part(t, 10, FRAME[10:20]), "phần khung hình sai vị trí (10 byte từ byte 10, cần từ byte 0"),
+                ("over", lambda t: part(t, 0, FRAME + b"1234"), f"phần khung hình sai vị trí ({len(FRAME) + 4} byte từ byte 0"),
+                ("whole", request, f"khung hình sai kích thước ({len(FRAME)} byte, cần {len(FRAME) - 100} byte)")):
+            out, port, token = self.start(sid)
+            s = self.send_frames(port, token, 1)
+            if sid == "whole":
+                s.sendall(part(token, 0, FRAME[:100]))
+                self.assertEqual(reply(s), FRAME_OK)
+            s.sendall(bad(token))
+            self.assertEqual(reply(s), BAD_FRAME, sid)
+            a = self.studio.call("ffmpeg_finish_stream_session", {"sessionId": sid})
+            self.assertTrue(a["error"].startswith("FFmpeg stream render thất bại: " + why), a)
+
+        # A finish before a frame's last part: the file would end on a torn picture.
+        out, port, token = self.start("torn")
+        s = self.send_frames(port, token, 1)
+        s.sendall(part(token, 0, FRAME[:100]))
+        self.assertEqual(reply(s), FRAME_OK)
+        a = self.studio.call("ffmpeg_finish_stream_session", {"sessionId": "torn"})
+        self.assertEqual(a["error"], f"FFmpeg stream render thất bại: khung hình cuối chưa đủ (nhận 100/{len(FRAME)} byte)")
+
     def test_token_header_bounds_and_idle_strangers(self):
         out, port, token = self.start()
         for bad in (request(None), request("0" * len(token)), request(token[:-1])):

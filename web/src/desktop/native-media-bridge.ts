@@ -48,6 +48,11 @@ export const DESKTOP_ONLY_TEXT = 'Chỉ hỗ trợ trên Fennick Desktop.';
 
 /** The frame header that proves a POST comes from the page that started the session. */
 export const STREAM_TOKEN_HEADER = 'x-fennick-token';
+/** Marks a request holding part of a frame; its value is the part's byte offset in the frame. */
+export const STREAM_FRAME_PART_HEADER = 'x-fennick-frame-part';
+// The web view copies a request body over and over while it sends it: four
+// 2 MiB bodies cost it about a third of the time of one 8 MB frame.
+const STREAM_FRAME_PART_BYTES = 2 * 1024 * 1024;
 
 function outsideStatus(): FFmpegStatus {
   return {
@@ -130,6 +135,18 @@ export async function pushStreamFrame(port: number, body: BodyInit, token?: stri
   if (frameToken) headers[STREAM_TOKEN_HEADER] = frameToken;
   await fetch('http://127.0.0.1:' + port + '/frame', { method: 'POST', body, headers });
   return Math.round(performance.now() - started);
+}
+
+/**
+ * POSTs one frame's bytes to the ingest at `url` in parts, one after the
+ * other; fails on the first part the ingest refuses.
+ */
+export async function postStreamFrameInParts(url: string, bytes: Uint8Array<ArrayBuffer> | Uint8ClampedArray<ArrayBuffer>, headers: Record<string, string>): Promise<void> {
+  for (let at = 0; at < bytes.length; at += STREAM_FRAME_PART_BYTES) {
+    const body = bytes.subarray(at, Math.min(bytes.length, at + STREAM_FRAME_PART_BYTES));
+    const r = await fetch(url, { method: 'POST', body, headers: { ...headers, [STREAM_FRAME_PART_HEADER]: String(at) } });
+    if (!r.ok) throw new Error('Khung hình bị từ chối (HTTP ' + r.status + ')');
+  }
 }
 
 export async function finishStreamSession(sessionId: string): Promise<string> {
@@ -223,6 +240,7 @@ export const NativeMediaBridge = {
   runFfmpegCommand,
   startStreamSession,
   pushStreamFrame,
+  postStreamFrameInParts,
   finishStreamSession,
   abortStreamSession,
   cropVideo,

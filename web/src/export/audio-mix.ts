@@ -1,7 +1,7 @@
 // The export's one audio track: voice, music, scene sound, dialogue turns and
 // custom tracks rendered together in an offline context at 48 kHz.
 import { invokeCommand, isDesktopApp, toAssetUrl, toBytes } from '@/desktop';
-import { sceneVideoSpeed } from './frames/media-draw';
+import { sceneVideoInPoint, sceneVideoSpeed } from './frames/media-draw';
 import { placeScenes } from './timing';
 import { num, rec, str, type CustomAudioTrack, type ExportAudioOptions, type ExportScene } from './types';
 
@@ -125,7 +125,7 @@ export function collectMixSources(o: ExportAudioOptions): MixSource[] {
       const src = str(scene.local_audio_path) || (audio && isVideoAudioUrl(audio, known) ? audio : '') || videoSourceOf(scene);
       const rate = sceneVideoSpeed(scene);
       // a clip cut out of a longer video plays its sound from the clip's in-point, as its picture does
-      const inPoint = Math.max(0, num(scene.video_start_sec) ?? num(scene.start_trim_sec) ?? 0);
+      const inPoint = sceneVideoInPoint(scene);
       if (src) out.push({ url: src, start: span.start, offset: inPoint, duration: span.duration, volume: num(scene.video_audio_volume) ?? o.videoAudioVolume ?? 1, loop: false, ...(rate !== 1 ? { rate, keepPitch: scene.maintain_pitch !== false } : {}) });
     }
     const turns = Array.isArray(scene.dialogue) ? scene.dialogue : Array.isArray(scene.dialogue_turns) ? scene.dialogue_turns : [];

@@ -7,6 +7,7 @@ import {
   invokeCommand,
   runFfmpegCommand,
   startStreamSession,
+  postStreamFrameInParts,
   STREAM_TOKEN_HEADER,
   toBytes,
   type StreamSessionOptions,
@@ -87,9 +88,7 @@ export async function startNativeEngine(setup: NativeSetup): Promise<ExportEngin
     async output({ ctx, canvas }) {
       const pixels = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
       await taken();
-      const p = fetch(url, { method: 'POST', body: pixels, headers }).then((r) => {
-        if (!r.ok) throw new Error('Khung hình bị từ chối (HTTP ' + r.status + ')');
-      });
+      const p = postStreamFrameInParts(url, pixels, headers);
       p.catch(() => {});
       inflight = p;
     },

@@ -1,6 +1,6 @@
 // Whether FFmpeg can lay the source video under the page's overlays itself.
 import { assetUrlToPath } from '@/desktop';
-import { sceneVideoSpeed } from './frames/media-draw';
+import { sceneVideoInPoint, sceneVideoSpeed } from './frames/media-draw';
 import type { PlacedScene } from './timing';
 import { num, rec, str, type ExportOptions, type ExportScene } from './types';
 
@@ -74,7 +74,7 @@ export interface SourceTrim {
 
 export function sourceTrim(scene: ExportScene | undefined): SourceTrim {
   if (!scene) return {};
-  const start = num(scene.video_start_sec) ?? num(scene.start_trim_sec) ?? 0;
+  const start = sceneVideoInPoint(scene);
   const duration = num(scene.duration_sec) || (num(scene.duration_frames) ?? 0) / (num(scene.fps) || 30);
   return { ...(start > 0 ? { videoTrimStart: start } : {}), ...(duration ? { videoTrimDuration: duration } : {}) };
 }

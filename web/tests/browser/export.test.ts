@@ -16,7 +16,7 @@ let h: Harness;
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'fennick-export-'));
 
 beforeAll(async () => {
-  h = await startHarness({ fixtures: ['tone-10s.wav', 'beep-2s.wav', 'pattern30-bt709.mp4', 'pattern30.webm', 'colours-4s.mp4'] });
+  h = await startHarness({ fixtures: ['tone-10s.wav', 'beep-2s.wav', 'pattern30-bt709.mp4', 'pattern30.webm', 'colours-4s.mp4', 'steps-4s.mp4'] });
 });
 afterAll(async () => {
   await h?.close();
@@ -278,6 +278,57 @@ describe('scene video speed', () => {
       expect(sound.levels[2]).toBe(0);
       expect(Math.abs(sound.hz - hz)).toBeLessThan(hz * 0.05);
     }
+  });
+});
+
+// A clip cut out of a longer one: its sound starts where its picture does.
+describe('trimmed scene video', () => {
+  // in-point field, in-point, speed, pitch kept: the clip's colours and tones (300 + 200 Hz a second) expected at 0.25, 0.75 and 1.25 s of the scene
+  const CASES = [
+    ['video_start_sec', 2, 1, true, ['blue', 'blue', 'yellow'], [700, 700, 900]],
+    ['start_trim_sec', 1, 1, true, ['green', 'green', 'blue'], [500, 500, 700]],
+    // the in-point the preview plays from
+    ['video_start_offset_sec', 2, 1, true, ['blue', 'blue', 'yellow'], [700, 700, 900]],
+    ['video_start_sec', 1, 2, true, ['green', 'blue', 'yellow'], [500, 700, 900]],
+    ['video_start_sec', 1, 2, false, ['green', 'blue', 'yellow'], [1000, 1400, 1800]],
+  ] as const;
+
+  it('mixes the sound from the in-point at the scene speed, as the picture is drawn', async () => {
+    const clip = h.fixtureUrl('steps-4s.mp4');
+    const { page, errors } = await h.open();
+    const got = await page.evaluate(async ([cases, url, base]) => {
+      const { fennickExportVideo: v, fennickExport: ex } = window as unknown as VideoWindow;
+      const centre = (b64: string) => {
+        const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+        const i = (32 * 64 + 32) * 4;
+        return [bytes[i]!, bytes[i + 1]!, bytes[i + 2]!];
+      };
+      const out = [];
+      for (const [field, inPoint, speed, keep] of cases) {
+        const scene = { scene_id: 'cut', visual_style: 'clean', video_fit_mode: 'fill', duration_sec: 1.5, video_url: url, [field]: inPoint, video_speed: speed, maintain_pitch: keep };
+        // 0.25, 0.75 and 1.25 s into the scene
+        const picture = (await v.drawFrames({ ...base, scenes: [scene] }, 64, 64, [1, 3, 5], true)).frames.map(centre);
+        const mix = (await ex.mixExportAudio({ scenes: [scene] }, 2))!;
+        const hz = (at: number) => {
+          // 0.16 s around the time: inside one second of the clip even at 2x
+          const d = mix.getChannelData(0).subarray(Math.round((at - 0.08) * mix.sampleRate), Math.round((at + 0.08) * mix.sampleRate));
+          let crossings = 0;
+          for (let i = 1; i < d.length; i++) if (d[i - 1]! < 0 !== d[i]! < 0) crossings++;
+          return crossings / 2 / 0.16;
+        };
+        out.push({ picture, tones: [0.25, 0.75, 1.25].map(hz) });
+      }
+      return out;
+    }, [CASES, clip, { ...videoProject(clip, []), fps: 4 }] as const);
+    expect(errors).toEqual([]);
+    const COLOURS = [['red', [1, 0, 0]], ['green', [0, 1, 0]], ['blue', [0, 0, 1]], ['yellow', [1, 1, 0]]] as const;
+    const named = (rgb: number[]) => COLOURS.find(([, mask]) => rgb.every((c, i) => (mask[i] ? c > 180 : c < 80)))?.[0] ?? rgb.join(',');
+    CASES.forEach(([field, inPoint, speed, keep, colours, tones], k) => {
+      const label = `${field} ${inPoint} s at ${speed}x${keep ? '' : ', pitch raised'}`;
+      expect(got[k]!.picture.map(named), label).toEqual(colours);
+      // a tone a second off is 200 Hz (at 2x with the pitch raised, 400 Hz) away
+      got[k]!.tones.forEach((hz, i) => expect(Math.abs(hz - tones[i]!), `${label}: ${hz.toFixed(0)} Hz at ${0.25 + 0.5 * i} s`).toBeLessThan(tones[i]! * 0.06));
+    });
   });
 });
 

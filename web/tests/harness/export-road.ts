@@ -36,6 +36,8 @@ export interface RoadInput {
   outputPath?: string;
   /** Seconds of each scene. */
   sceneSec?: number;
+  /** The video scene's in-point in its clip. */
+  clipStartSec?: number;
   fps?: number;
   aspectRatio?: string;
   resolution?: string;
@@ -151,7 +153,7 @@ export function roadOptions(i: RoadInput): ExportOptions {
   const scenes = [
     { scene_id: 'spec', duration_sec: sec, render_spec: sceneSpecSample() },
     { scene_id: 'code', duration_sec: sec, code: CODE_SCENE },
-    { scene_id: 'clip', duration_sec: sec, visual_style: 'clean', video_url: internals().convertFileSrc(i.clip), video_fit_mode: 'fill', lut_custom_data: swapLook(), lut_intensity: 1 },
+    { scene_id: 'clip', duration_sec: sec, visual_style: 'clean', video_url: internals().convertFileSrc(i.clip), video_fit_mode: 'fill', lut_custom_data: swapLook(), lut_intensity: 1, ...(i.clipStartSec ? { video_start_sec: i.clipStartSec } : {}) },
   ];
   return {
     scenes,
@@ -182,9 +184,9 @@ function hideFfmpeg(times: number): void {
   };
 }
 
-/** Frame POST times to the real ingest, each `bytes` long (the page's own fetch, as the export sends them). */
-export async function ingestTimes(count: number, width: number, height: number): Promise<number[]> {
-  const { startStreamSession, abortStreamSession, STREAM_TOKEN_HEADER } = await import('@/desktop');
+/** Frame POST times to the real ingest (the page's own fetch): whole frames, or in parts as the export sends them. */
+export async function ingestTimes(count: number, width: number, height: number, inParts = false): Promise<number[]> {
+  const { startStreamSession, abortStreamSession, postStreamFrameInParts, STREAM_TOKEN_HEADER } = await import('@/desktop');
   const folder = String(await internals().invoke('get_default_video_dir'));
   const sessionId = 'fen_stream_probe_' + Date.now();
   const started = await startStreamSession({ sessionId, outputFile: folder + '/.fen_temp_stream_opt_probe.mp4', width, height, fps: 30, crf: 14 });
@@ -194,8 +196,13 @@ export async function ingestTimes(count: number, width: number, height: number):
   try {
     for (let i = 0; i < count; i++) {
       const at = performance.now();
-      const r = await fetch('http://127.0.0.1:' + started.port + '/frame', { method: 'POST', body, headers });
-      if (!r.ok) throw new Error('HTTP ' + r.status);
+      const url = 'http://127.0.0.1:' + started.port + '/frame';
+      if (inParts) {
+        await postStreamFrameInParts(url, body, headers);
+      } else {
+        const r = await fetch(url, { method: 'POST', body, headers });
+        if (!r.ok) throw new Error('HTTP ' + r.status);
+      }
       times.push(performance.now() - at);
     }
   } finally {
@@ -322,4 +329,23 @@ export async function runMediaExport(i: MediaExportInput) {
   );
   const saved = await SaveDisk(blob, 'Media.mp4');
   return { native: blob instanceof NativeVideoFile, saved, statuses, omissions: exportOmissions(blob), reader: source.readerStats(), seconds: (performance.now() - started) / 1000 };
+}
+
+/**
+ * Frames larger than one request part, streamed as the native road sends them
+ * (in parts) into a real session writing `outputFile`; each frame one grey level.
+ */
+export async function framesInParts(outputFile: string, width: number, height: number, levels: number[]): Promise<string> {
+  const { startStreamSession, finishStreamSession, postStreamFrameInParts, STREAM_TOKEN_HEADER } = await import('@/desktop');
+  const sessionId = 'fen_stream_parts_' + Date.now();
+  const started = await startStreamSession({ sessionId, outputFile, width, height, fps: 10, crf: 14 });
+  const headers: Record<string, string> = started.token ? { [STREAM_TOKEN_HEADER]: started.token } : {};
+  const frame = new Uint8ClampedArray(width * height * 4);
+  for (const level of levels) {
+    frame.fill(level);
+    // the frame's last rows differ, so a part out of place shows
+    frame.fill(255 - level, frame.length - width * 4 * 8);
+    await postStreamFrameInParts('http://127.0.0.1:' + started.port + '/frame', frame, headers);
+  }
+  return finishStreamSession(sessionId);
 }

@@ -47,6 +47,13 @@ const RECIPES: Record<string, string[]> = {
     '-f', 'lavfi', '-i', 'aevalsrc=exprs=if(gte(t\\,3)\\,0.5*sin(2*PI*440*t)\\,0):s=48000:d=4',
     '-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest',
   ],
+  // the same four colours, each second with its own tone: 300, 500, 700 and 900 Hz
+  'steps-4s.mp4': [
+    '-f', 'lavfi', '-i',
+    'color=c=red:s=64x64:r=30:d=1[a];color=c=lime:s=64x64:r=30:d=1[b];color=c=blue:s=64x64:r=30:d=1[c];color=c=yellow:s=64x64:r=30:d=1[d];[a][b][c][d]concat=n=4:v=1:a=0',
+    '-f', 'lavfi', '-i', 'aevalsrc=exprs=0.5*sin(2*PI*(300+200*floor(t))*t):s=48000:d=4',
+    '-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest',
+  ],
   // small clips of 6 s and 10 s, for the brand-intro wizard's length checks
   'clip-6s.mp4': ['-f', 'lavfi', '-i', 'testsrc=size=64x64:rate=5:duration=6', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'],
   'clip-10s.mp4': ['-f', 'lavfi', '-i', 'testsrc=size=64x64:rate=5:duration=10', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'],

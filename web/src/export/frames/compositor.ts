@@ -11,7 +11,7 @@ import { STYLE_FRAME_RENDERERS, pickStyleFrameRenderer, type CaptionSegment, typ
 import { drawTrackTimeline, type TimelineTrack } from './track-timeline';
 import { ExportVideoPool, seekVideo, VIDEO_FRAME_FAILED } from './video-pool';
 import { codeSceneMediaProvider, type VideoFrameAt } from './code-scene-media';
-import { sceneVideoSpeed } from './media-draw';
+import { sceneVideoInPoint, sceneVideoSpeed } from './media-draw';
 
 export interface ExportFrameProject extends ExportAssetInput {
   brandName?: string;
@@ -191,7 +191,7 @@ export class ExportFrameCompositor {
     // the project's own video runs with the timeline; a scene's video from its trim start, at its speed
     const { source, inherited } = resolveSceneVideoSource(item.sc as SourceScene, fallback);
     const d = v.duration;
-    let sec = inherited ? item.start + localSec : num(item.sc.video_start_sec, num(item.sc.start_trim_sec, 0)) + localSec * sceneVideoSpeed(item.sc);
+    let sec = inherited ? item.start + localSec : sceneVideoInPoint(item.sc) + localSec * sceneVideoSpeed(item.sc);
     if (Number.isFinite(d) && d > 0) sec = Math.min(Math.max(0, sec), Math.max(0, d - 0.001));
     // a raw file plays from the object URL made for it
     const own = v.currentSrc || v.src;

@@ -200,6 +200,17 @@ export function drawMediaFitOrCover(
 }
 
 /** The rate a scene's own video plays at (as the preview's player takes it), clamped to 0.1..100. */
+/**
+ * Where a scene's own video starts in its source (seconds): `video_start_sec`,
+ * else `start_trim_sec`, else the in-point the preview plays from.
+ */
+export function sceneVideoInPoint(scene: { video_start_sec?: unknown; start_trim_sec?: unknown; video_start_offset_sec?: unknown }): number {
+  for (const v of [scene.video_start_sec, scene.start_trim_sec, scene.video_start_offset_sec]) {
+    if (typeof v === 'number' && Number.isFinite(v)) return Math.max(0, v);
+  }
+  return 0;
+}
+
 export function sceneVideoSpeed(scene: { video_speed?: unknown; playbackRate?: unknown }): number {
   const r = Number(scene.video_speed ?? scene.playbackRate);
   return Number.isFinite(r) && r > 0 ? Math.min(100, Math.max(0.1, r)) : 1;

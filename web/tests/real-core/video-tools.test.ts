@@ -46,10 +46,13 @@ function probe(file: string) {
 /** The RGB of one pixel of the frame at `atSec`. */
 function pixel(file: string, atSec: number, x: number, y: number): number[] {
   const out = execFileSync('ffmpeg', [
-    '-v', 'error', '-ss', String(atSec), '-i', file, '-frames:v', '1', '-vf', `crop=1:1:${x}:${y}`, '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-',
+    '-v', 'error', '-ss', String(atSec), '-i', file, '-frames:v', '1', '-vf', `format=rgb24,crop=1:1:${x}:${y}`, '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-',
   ]);
   return [...out.subarray(0, 3)];
 }
+
+// 64 MiB through the test shell's own relay (page, Node, driver) on a shared machine
+const SLOW = 600_000;
 
 const near = (rgb: number[], want: number[]) => rgb.every((v, i) => Math.abs(v - want[i]!) <= 40);
 const RED = [255, 0, 0];
@@ -146,5 +149,5 @@ describe('video tools on the real core', () => {
 
     await page.evaluate((target) => (window as unknown as PageWindow).fennick.invokeCommand('save_video_file_bytes', { filePath: target, data: [] }), target);
     expect(fs.statSync(target).size).toBe(0);
-  });
+  }, SLOW);
 });

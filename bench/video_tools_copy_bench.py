@@ -90,7 +90,7 @@ def one(mode, mib, bundle):
                 s.join()
                 page.stop()
         copy = r["copy"]
-        if mode != "none" and "error" not in copy:
+        if mode in ("slices", "array") and "error" not in copy:
             copy["on_disk"] = os.path.getsize(path)
         copy.update(web_peak_mb=s.web / 1024, studio_peak_mb=s.studio / 1024)
         return copy
@@ -99,20 +99,23 @@ def one(mode, mib, bundle):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--mib", type=int, default=64)
+    ap.add_argument("--modes", default="none,read,slices,array")
     args = ap.parse_args()
     bundle = web_bundle("tests/harness/copy-bench-entry.ts")
-    rows = {mode: one(mode, args.mib, bundle) for mode in ("none", "slices", "array")}
+    rows = {mode: one(mode, args.mib, bundle) for mode in args.modes.split(",")}
     base = rows["none"]
     print("copy of a %d MiB picked file in the real window" % args.mib)
+    if "read" in rows:
+        print("reading the File's slices alone: %.0f ms" % rows["read"]["ms"])
     for mode in ("slices", "array"):
-        r = rows[mode]
-        if "error" in r:
-            print("%-7s failed: %s" % (mode, r["error"]))
+        r = rows.get(mode)
+        if not r or "error" in r:
+            print("%-7s %s" % (mode, "failed: " + r["error"] if r else "not run"))
             continue
         print("%-7s %8.0f ms   page peak %6.0f MB (+%5.0f)   core peak %6.0f MB (+%5.0f)   %d bytes on disk" % (
             mode, r["ms"], r["web_peak_mb"], r["web_peak_mb"] - base["web_peak_mb"], r["studio_peak_mb"],
             r["studio_peak_mb"] - base["studio_peak_mb"], r["on_disk"]))
-    s, a = rows["slices"], rows["array"]
+    s, a = rows.get("slices", {"error": 1}), rows.get("array", {"error": 1})
     if "error" not in s and "error" not in a:
         print("array / slices: time %.1fx, page peak above the no-copy run %.1fx, core peak above it %.1fx" % (
             a["ms"] / s["ms"], (a["web_peak_mb"] - base["web_peak_mb"]) / max(1, s["web_peak_mb"] - base["web_peak_mb"]),

@@ -117,9 +117,8 @@ def main():
             r["studio_peak_mb"] - base["studio_peak_mb"], r["on_disk"]))
     s, a = rows.get("slices", {"error": 1}), rows.get("array", {"error": 1})
     if "error" not in s and "error" not in a:
-        print("array / slices: time %.1fx, page peak above the no-copy run %.1fx, core peak above it %.1fx" % (
-            a["ms"] / s["ms"], (a["web_peak_mb"] - base["web_peak_mb"]) / max(1, s["web_peak_mb"] - base["web_peak_mb"]),
-            (a["studio_peak_mb"] - base["studio_peak_mb"]) / max(1, s["studio_peak_mb"] - base["studio_peak_mb"])))
+        print("array / slices: time %.1fx, page peak %.1fx, core peak %.1fx" % (
+            a["ms"] / s["ms"], a["web_peak_mb"] / s["web_peak_mb"], a["studio_peak_mb"] / s["studio_peak_mb"]))
 
 
 if __name__ == "__main__":

@@ -43,12 +43,12 @@ function probe(file: string) {
   return JSON.parse(out.toString()) as { streams: Record<string, string | number>[]; format: { duration: string } };
 }
 
-/** The RGB of one pixel of the frame at `atSec`. */
-function pixel(file: string, atSec: number, x: number, y: number): number[] {
-  const out = execFileSync('ffmpeg', [
-    '-v', 'error', '-ss', String(atSec), '-i', file, '-frames:v', '1', '-vf', `format=rgb24,crop=1:1:${x}:${y}`, '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-',
-  ]);
-  return [...out.subarray(0, 3)];
+/** The RGB pixels of the frame at `atSec` (width from the probe), read with one FFmpeg run. */
+function frameAt(file: string, atSec: number, width: number): (x: number, y: number) => number[] {
+  const out = execFileSync('ffmpeg', ['-v', 'error', '-ss', String(atSec), '-i', file, '-frames:v', '1', '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-'], {
+    maxBuffer: 64 * 1024 * 1024,
+  });
+  return (x, y) => [...out.subarray((y * width + x) * 3, (y * width + x) * 3 + 3)];
 }
 
 // 64 MiB through the test shell's own relay (page, Node, driver) on a shared machine
@@ -90,7 +90,8 @@ describe('video tools on the real core', () => {
     expect(await run(call, h.fixtures.path('quads.mp4'), out)).toBe(out);
     const video = probe(out).streams.find((s) => s.codec_type === 'video')!;
     expect([video.width, video.height]).toEqual([158, 118]);
-    for (const [x, y] of [[0, 0], [157, 0], [0, 117], [157, 117], [79, 59]]) expect(pixel(out, 1, x!, y!), `${x},${y}`).toSatisfy((p: number[]) => near(p, YELLOW));
+    const pixel = frameAt(out, 1, 158);
+    for (const [x, y] of [[0, 0], [157, 0], [0, 117], [157, 117], [79, 59]]) expect(pixel(x!, y!), `${x},${y}`).toSatisfy((p: number[]) => near(p, YELLOW));
   });
 
   it('letterboxes "1:1" into 1080 x 1080 with black bars and the whole picture', async (ctx) => {
@@ -102,8 +103,9 @@ describe('video tools on the real core', () => {
     const video = probe(out).streams.find((s) => s.codec_type === 'video')!;
     expect([video.width, video.height]).toEqual([1080, 1080]);
     // 320 x 240 scaled to 1080 x 810, 135 rows of black above and below
+    const pixel = frameAt(out, 1, 1080);
     for (const [x, y, want] of [[540, 60, BLACK], [540, 1020, BLACK], [200, 250, RED], [880, 840, YELLOW]] as const)
-      expect(pixel(out, 1, x, y), `${x},${y}`).toSatisfy((p: number[]) => near(p, [...want]));
+      expect(pixel(x, y), `${x},${y}`).toSatisfy((p: number[]) => near(p, [...want]));
   });
 
   it('trims to the range the tools send', async (ctx) => {
@@ -111,7 +113,6 @@ describe('video tools on the real core', () => {
     const call = toolCall({ ...DEFAULTS, tool: 'trim', trimStart: 2.5, trimEnd: 7.5 });
     const out = path.join(core.home, 'Movies', 'Fennick_Trimmed_3.mp4');
     await run(call, h.fixtures.path('long.mp4'), out);
-    expect(Number(probe(out).format.duration)).toBeCloseTo(5, 0);
     expect(Math.abs(Number(probe(out).format.duration) - 5)).toBeLessThanOrEqual(0.3);
   });
 

@@ -1,5 +1,7 @@
 #pragma once
 // Text helpers shared by every module.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +21,8 @@ std::string last_os_error();
 
 bool starts_with_ci(std::string_view s, std::string_view prefix);
 std::string to_lower_ascii(std::string_view s);
+
+// Optional "+", then decimal digits only, at most 2^64 - 1 (header values).
+std::optional<std::uint64_t> parse_unsigned_decimal(std::string_view text);
 
 }  // namespace fennick::text

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <optional>
 #include <cerrno>
 #include <filesystem>
 #include <string_view>
 #include <vector>
 
 #include "core/base64.hpp"
+#include "core/percent.hpp"
 #include "core/text.hpp"
 
 namespace fennick::lib {
@@ -54,7 +56,39 @@ void save_video_file_base64(CommandRequest& req) {
     req.answer.ok(Json(path));
 }
 
+// A header value that must be there: visible ASCII (tab allowed).
+std::optional<std::string> header_text(const command::RawBody& raw, const char* name) {
+    auto v = raw.header(name);
+    if (!v) return std::nullopt;
+    for (unsigned char c : *v)
+        if (!(c == '\t' || (c >= 0x20 && c <= 0x7E))) return std::nullopt;
+    return v;
+}
+
+// The raw form: one slice of the file as the body, the percent-encoded path in
+// "x-file-path", where the slice starts in "x-offset" and the whole file's
+// length in "x-total-size". A large file never travels as one text.
+void save_video_file_slice(CommandRequest& req) {
+    const auto& raw = req.raw();
+    std::array<std::string, 3> values;
+    const std::array<const char*, 3> names = {"x-file-path", "x-offset", "x-total-size"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        auto v = header_text(raw, names[i]);
+        if (!v) return req.answer.fail(std::string("Missing header: ") + names[i]);
+        values[i] = std::move(*v);
+    }
+    std::string path = percent::decode(values[0]);
+    if (!text::is_valid_utf8(path)) return req.answer.fail("Invalid x-file-path: not UTF-8 text");
+    auto offset = text::parse_unsigned_decimal(values[1]);
+    if (!offset) return req.answer.fail("Invalid x-offset: " + values[1]);
+    auto total = text::parse_unsigned_decimal(values[2]);
+    if (!total) return req.answer.fail("Invalid x-total-size: " + values[2]);
+    if (auto s = write_file_slice(path, *offset, *total, raw.bytes); !s) return req.answer.fail(s.error());
+    req.answer.ok(Json(path));
+}
+
 void save_video_file_bytes(CommandRequest& req) {
+    if (req.is_raw()) return save_video_file_slice(req);
     Args args(req);
     FENNICK_ARG(path, std::string, args, req, "filePath");
     FENNICK_BYTES_ARG(bytes, req, "data");
@@ -100,6 +134,72 @@ Status write_whole_file(const std::string& path, std::span<const std::uint8_t> b
     }
     // Some file systems report a failed write-back only here.
     if (::close(fd) != 0 && errno != EINTR) return Err("File write error: " + text::last_os_error());
+    return {};
+}
+
+namespace {
+
+int write_all_at(int fd, const std::uint8_t* data, std::size_t size, std::uint64_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+}  // namespace
+
+fs::path partial_copy_path(const std::string& path) {
+    fs::path p(path);
+    return p.parent_path() / ("." + p.filename().string() + ".partial");
+}
+
+Status write_file_slice(const std::string& path, std::uint64_t offset, std::uint64_t total,
+                        std::span<const std::uint8_t> bytes) {
+    if (path.find('\0') != std::string::npos) return Err("File create error: " + text::os_error(EINVAL));
+    if (path.empty()) return Err("File create error: " + text::os_error(ENOENT));
+    if (fs::path(path).filename().empty()) return Err("File create error: " + text::os_error(EISDIR));
+    const fs::path partial = partial_copy_path(path);
+    // Any failure abandons the copy: the partial file goes, the final file is untouched.
+    auto fail = [&](std::string text) -> Status {
+        std::error_code ec;
+        fs::remove(partial, ec);
+        return Err(std::move(text));
+    };
+    if (offset > total || bytes.size() > total - offset)
+        return fail("File write error: the slice of " + std::to_string(bytes.size()) + " bytes at offset " +
+                    std::to_string(offset) + " ends past the file's " + std::to_string(total) + " bytes");
+    fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty()) {
+        std::error_code ec;
+        fs::create_directories(parent, ec);
+        if (ec) return fail("Create dir error: " + text::os_error(ec.value()));
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail("File create error: " + text::os_error(EISDIR));
+    int fd = offset == 0 ? ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)
+                         : ::open(partial.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (offset != 0 && errno == ENOENT)
+            return fail("File write error: no copy of this file is in progress (a slice at offset " +
+                        std::to_string(offset) + " needs the slices before it)");
+        return fail("File create error: " + text::last_os_error());
+    }
+    // Slices come in order: each starts where the bytes written so far end.
+    if (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) != offset) {
+        auto written = std::to_string(st.st_size);
+        ::close(fd);
+        return fail("File write error: the slice at offset " + std::to_string(offset) + " does not follow the " +
+                    written + " bytes written");
+    }
+    int e = write_all_at(fd, bytes.data(), bytes.size(), offset);
+    if (::close(fd) != 0 && !e && errno != EINTR) e = errno;
+    if (e) return fail("File write error: " + text::os_error(e));
+    if (offset + bytes.size() == total && ::rename(partial.c_str(), path.c_str()) != 0)
+        return fail("File create error: " + text::last_os_error());
     return {};
 }
 

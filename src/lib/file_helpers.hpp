@@ -2,6 +2,7 @@
 // Whole-file writes and reads at paths of the page's choosing (the export
 // video, its temporary audio, media saved through a save dialog).
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 
@@ -20,6 +21,16 @@ inline constexpr std::uint64_t kMaxReadFileBytes = 256ull << 20;
 // byte and closes it; failures carry the step's text ("Create dir error: ",
 // "File create error: ", "File write error: ").
 Status write_whole_file(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// One slice of a file copied in order: the bytes go to a hidden partial file
+// beside `path` (offset 0 starts it anew, any other offset must equal the bytes
+// written so far), which becomes `path` when the slice ends at `total`. Any
+// failure removes the partial file and leaves `path` as it was. Texts as
+// `write_whole_file`'s.
+Status write_file_slice(const std::string& path, std::uint64_t offset, std::uint64_t total,
+                        std::span<const std::uint8_t> bytes);
+// ".<name>.partial" in the folder of `path`.
+std::filesystem::path partial_copy_path(const std::string& path);
 
 // The file's bytes as a JSON array text ("[0,255,...]"), or
 // "File read error: ..." (also for files above `max_bytes`).

@@ -120,18 +120,7 @@ Result<std::string> download_remote_media(std::string_view project_id, std::stri
     return text;
 }
 
-std::optional<std::uint64_t> parse_chunk_offset(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    std::uint64_t v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        std::uint64_t d = static_cast<std::uint64_t>(c - '0');
-        if (v > (UINT64_MAX - d) / 10) return std::nullopt;
-        v = v * 10 + d;
-    }
-    return v;
-}
+std::optional<std::uint64_t> parse_chunk_offset(std::string_view text) { return text::parse_unsigned_decimal(text); }
 
 std::string chunk_file_name(std::string_view header_value) {
     std::string decoded = percent::decode(header_value);

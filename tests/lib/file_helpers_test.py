@@ -6,6 +6,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import urllib.parse
 
 from fennick_test import INVOKE, invoke, invoke_lines, request
 
@@ -162,6 +163,102 @@ class FileHelpersTest(unittest.TestCase):
                 self.assertLess(peak, 12 * n, "peak %.0f MB" % (peak / 1e6))
                 print("%s: peak %.0f MB for a %d-element array (%.0f MB of text)" % (
                     cmd, peak / 1e6, n, len(line) / 1e6), file=sys.stderr)
+
+
+def slice_headers(path, offset, total):
+    return {"x-file-path": urllib.parse.quote(path, safe=""), "x-offset": str(offset), "x-total-size": str(total)}
+
+
+class RawSliceTest(unittest.TestCase):
+    """The raw form of save_video_file_bytes: a large file copied slice by slice."""
+
+    def setUp(self):
+        self._tmp = tempfile.TemporaryDirectory(prefix="fennick-slices-")
+        self.tmp = self._tmp.name
+
+    def tearDown(self):
+        self._tmp.cleanup()
+
+    def send(self, path, offset, total, body):
+        return invoke("save_video_file_bytes", raw=body, headers=slice_headers(path, offset, total))
+
+    def leftovers(self, folder):
+        return sorted(f for f in os.listdir(folder) if f.endswith(".partial"))
+
+    def test_64_mib_copied_exactly_and_only_complete_files_appear(self):
+        data = os.urandom(64 * 1024 * 1024)
+        folder = os.path.join(self.tmp, "Phim của tôi")
+        path = os.path.join(folder, "fennick_tools_src_1_clip.mp4")
+        os.mkdir(folder)
+        with open(path, "wb") as f:
+            f.write(b"older copy")
+        step = 5 * 1024 * 1024  # the last slice is a short one
+        for offset in range(0, len(data), step):
+            a = self.send(path, offset, len(data), data[offset:offset + step])
+            self.assertEqual(a, {"id": 1, "ok": True, "value": path})
+            if offset + step < len(data):
+                # Until the last slice the older file stands as it was.
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(), b"older copy")
+        with open(path, "rb") as f:
+            self.assertTrue(f.read() == data, "the copy differs from the source")
+        self.assertEqual(self.leftovers(folder), [])
+
+        # An empty file in one empty slice: how the page empties its copies.
+        self.assertEqual(self.send(path, 0, 0, b"")["value"], path)
+        self.assertEqual(os.path.getsize(path), 0)
+
+    def test_refused_slices_leave_nothing_half_written(self):
+        a_file = os.path.join(self.tmp, "plain")
+        open(a_file, "wb").close()
+        os.mkdir(os.path.join(self.tmp, "folder"))
+        target = os.path.join(self.tmp, "out.mp4")
+        with open(target, "wb") as f:
+            f.write(b"keep me")
+        head = b"0123456789"
+        # (name, headers of the bad slice, body, error, a good first slice before it)
+        cases = [
+            ("no path", {"x-offset": "0", "x-total-size": "3"}, b"abc", "Missing header: x-file-path", False),
+            ("no offset", {"x-file-path": target, "x-total-size": "3"}, b"abc", "Missing header: x-offset", False),
+            ("no total", {"x-file-path": target, "x-offset": "0"}, b"abc", "Missing header: x-total-size", False),
+            ("negative offset", slice_headers(target, "-5", 20), b"abc", "Invalid x-offset: -5", False),
+            ("offset not a number", slice_headers(target, "1e3", 20), b"abc", "Invalid x-offset: 1e3", False),
+            ("total not a number", slice_headers(target, 0, "lots"), b"abc", "Invalid x-total-size: lots", False),
+            ("path not UTF-8", {"x-file-path": "%FF%FE.mp4", "x-offset": "0", "x-total-size": "3"}, b"abc",
+             "Invalid x-file-path: not UTF-8 text", False),
+            ("a slice without the ones before it", slice_headers(target, 10, 20), b"abc",
+             "File write error: no copy of this file is in progress (a slice at offset 10 needs the slices before it)",
+             False),
+            ("a gap after the first slice", slice_headers(target, 12, 20), b"abc",
+             "File write error: the slice at offset 12 does not follow the 10 bytes written", True),
+            ("a slice sent twice", slice_headers(target, 4, 20), b"abc",
+             "File write error: the slice at offset 4 does not follow the 10 bytes written", True),
+            ("past the total", slice_headers(target, 10, 12), b"abc",
+             "File write error: the slice of 3 bytes at offset 10 ends past the file's 12 bytes", True),
+            ("offset beyond the total", slice_headers(target, 30, 20), b"",
+             "File write error: the slice of 0 bytes at offset 30 ends past the file's 20 bytes", True),
+            ("the path is a folder", slice_headers(os.path.join(self.tmp, "folder"), 0, 3), b"abc",
+             "File create error: Is a directory (os error 21)", False),
+            ("the path ends in a separator", slice_headers(self.tmp + "/", 0, 3), b"abc",
+             "File create error: Is a directory (os error 21)", False),
+            ("a file stands where a folder must", slice_headers(a_file + "/x.mp4", 0, 3), b"abc",
+             "Create dir error: Not a directory (os error 20)", False),
+            ("an empty path", slice_headers("", 0, 3), b"abc", "File create error: No such file or directory (os error 2)",
+             False),
+        ]
+        for name, headers, body, error, started in cases:
+            with self.subTest(name):
+                if started:
+                    self.assertTrue(self.send(target, 0, 20, head)["ok"])
+                    self.assertEqual(self.leftovers(self.tmp), [".out.mp4.partial"])
+                a = invoke("save_video_file_bytes", raw=body, headers=headers)
+                self.assertEqual(a, {"id": 1, "ok": False, "error": error})
+                with open(target, "rb") as f:
+                    self.assertEqual(f.read(), b"keep me")
+                self.assertEqual(self.leftovers(self.tmp), [])
+                self.assertFalse(os.path.exists(os.path.join(a_file + "/x.mp4")))
+        self.assertEqual(sorted(os.listdir(self.tmp)), ["folder", "out.mp4", "plain"])
+
 
 if __name__ == "__main__":
     unittest.main()

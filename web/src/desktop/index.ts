@@ -6,6 +6,7 @@ export * from './audio-extractor';
 export * from './video-thumbnail';
 export * from './scene-image-cache';
 export * from './save-media';
+export * from './file-slices';
 export * from './desktop-logger';
 export type * from './shell-types';
 export * from './native-reads';

@@ -6,7 +6,7 @@ import { Modal } from '@/ui/Modal';
 import { useLanguage } from '@/app-frame/AppProvider';
 import {
   compressResizeVideo, convertToGif, cropVideo, defaultVideoDir, errorText, extractAudioTrack, invokeCommand,
-  isDesktopApp, mergeVideos, toAssetUrl, toByteArray, trimVideo,
+  isDesktopApp, mergeVideos, saveFileInSlices, toAssetUrl, trimVideo,
 } from '@/desktop';
 import { saveProjectLocal, type MotionProject } from '@/project';
 import {
@@ -118,8 +118,7 @@ export function VideoTools({ isOpen, onClose, onOpenInStudio }: VideoToolsProps)
   const makeCopy = async (file: File): Promise<string> => {
     const dir = await defaultVideoDir('.');
     const path = dir.replace(/[/\\]$/, '') + '/' + sourceCopyName(stamp(), file.name);
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    await invokeCommand('save_video_file_bytes', { filePath: path, data: toByteArray(bytes) });
+    await saveFileInSlices(path, file);
     copies.current.push(path);
     return path;
   };

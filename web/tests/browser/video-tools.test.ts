@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { ensureExport, startHarness, type Harness } from '../harness/harness';
-import { Failure, FakeShell } from '../harness/shell';
+import { Failure, FakeShell, type RawArgs } from '../harness/shell';
 
 let h: Harness;
 beforeAll(async () => {
@@ -110,7 +110,14 @@ describe('video tools', () => {
     const shell = new FakeShell({
       'plugin:dialog|open': null,
       get_default_video_dir: '/home/u/Movies/',
-      save_video_file_bytes: (a: Record<string, unknown>) => void written.set(String(a.filePath), (a.data as number[]).length),
+      // copies arrive as raw slices, the emptying as the plain empty array
+      save_video_file_bytes: (a: Record<string, unknown>, raw?: RawArgs) => {
+        if (!raw) return void written.set(String(a.filePath), (a.data as number[]).length);
+        const p = decodeURIComponent(raw.headers['x-file-path']!);
+        expect(Number(raw.headers['x-offset'])).toBe(written.get(p) ?? 0);
+        written.set(p, Number(raw.headers['x-offset']) + raw.raw.length);
+        return p;
+      },
       ffmpeg_merge_videos: async (a: Record<string, unknown>) => (await ffmpeg.opened, a.outputPath),
     });
     const m = await h.mount('VideoTools', { isOpen: true }, { spies: ['onClose'], stored, shell });

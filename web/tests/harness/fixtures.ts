@@ -57,6 +57,14 @@ const RECIPES: Record<string, string[]> = {
   // small clips of 6 s and 10 s, for the brand-intro wizard's length checks
   'clip-6s.mp4': ['-f', 'lavfi', '-i', 'testsrc=size=64x64:rate=5:duration=6', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'],
   'clip-10s.mp4': ['-f', 'lavfi', '-i', 'testsrc=size=64x64:rate=5:duration=10', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'],
+  // 2 s of 320x240 in four quadrants (red, lime / blue, yellow), 25 fps, with a 440 Hz stereo tone:
+  // a crop's offset shows in which colours it keeps
+  'quads.mp4': [
+    '-f', 'lavfi', '-i',
+    'color=c=red:s=320x240:r=25:d=2,drawbox=x=160:y=0:w=160:h=120:color=lime:t=fill,drawbox=x=0:y=120:w=160:h=120:color=blue:t=fill,drawbox=x=160:y=120:w=160:h=120:color=yellow:t=fill',
+    '-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000:duration=2',
+    '-ac', '2', '-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest',
+  ],
   // a 100x100 pure green picture
   'green.png': ['-f', 'lavfi', '-i', 'color=c=0x00FF00:size=100x100', '-frames:v', '1', '-pix_fmt', 'rgb24'],
   // one frame of the test pattern, for scenes that show a picture

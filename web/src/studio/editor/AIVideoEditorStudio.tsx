@@ -372,7 +372,11 @@ function StudioBody({ projectId, onBack, onProjectCreated, panels = hostedPanels
     updateScene: ops.updateScene,
     updateAllScenes: (patch) => commit((cur) => cur.map((s) => ({ ...s, ...patch }))),
     addScene: ops.addScene,
-    addElement: ops.addElement,
+    addElement: (el) => {
+      const id = ops.addElement(el);
+      setInspectorOpen(true);
+      return id;
+    },
     selectedElement,
     selectedElementId: ops.selectedElementId,
     selectElement: ops.setSelectedElementId,

@@ -105,3 +105,40 @@ describe('AIVideoEditorStudio panels', () => {
     expect(m.errors).toEqual([]);
   });
 });
+
+describe('AIVideoEditorStudio header', () => {
+  it('the voice menu, "Sync Animation", "Lưu Mẫu" and the project information act on the project', async () => {
+    const m = await mountEditor('hd1', { visual_style: 'handdrawn_fast_doodle', audio_url: '/voice-vi.mp3', voice_duration_sec: 9, original_audio_url: '/voice-vi.mp3', dubbed_audio_url: '/missing/voice-en.mp3', dubbed_meta: { target_lang: 'en' } });
+    const { page } = m;
+    page.on('dialog', (d) => void (d.type() === 'prompt' ? d.accept('Mẫu phấn trắng') : d.dismiss()));
+
+    // 3 s + 3 s of scenes follow the 9 s voice
+    await page.getByRole('button', { name: 'Sync Animation' }).click();
+    const items = () => page.locator('[data-track-id="track_video"] [data-item-id]').evaluateAll((els) => els.map((e) => e.textContent?.replace(/[⋯✕]/g, '')));
+    await expect.poll(items).toEqual(['One (4.5s)', 'Two (4.5s)']);
+
+    await page.getByRole('button', { name: 'Chọn Audio Ngôn Ngữ' }).click();
+    const menu = page.getByRole('list', { name: 'Chọn Audio Ngôn Ngữ' });
+    expect(await menu.locator('li').evaluateAll((els) => els.map((e) => e.textContent))).toEqual(['🎙️ Audio Hiện Tại (Active)Nghe thửĐang chọn', '🇺🇸 EnglishNghe thửDùng']);
+    await menu.locator('[data-voice-entry="lang_en"]').getByRole('button', { name: 'Dùng' }).click();
+    await page.getByRole('button', { name: 'Chọn Audio Ngôn Ngữ' }).click();
+    await expect.poll(() => menu.locator('li').evaluateAll((els) => els.map((e) => e.textContent))).toEqual(['🎙️ Audio Hiện Tại (Active)Nghe thửĐang chọn', '🎙️ Audio Gốc (Mặc định)Nghe thửDùng']);
+
+    await page.getByRole('button', { name: 'Lưu Mẫu' }).click();
+    await page.getByText('✅ Đã lưu mẫu: Mẫu phấn trắng').waitFor();
+    const templates = await page.evaluate(() => JSON.parse(localStorage.getItem('fennick_user_templates') ?? '[]'));
+    expect(templates.map((t: { name: string; visual_style: string; scenes: unknown[] }) => [t.name, t.visual_style, t.scenes.length])).toEqual([['Mẫu phấn trắng', 'handdrawn_fast_doodle', 2]]);
+
+    await page.getByRole('button', { name: 'Thông tin dự án' }).click();
+    expect(await page.getByTestId('project-info').textContent()).toBe('IDhd1Phong cáchhanddrawn_fast_doodlePhân cảnh2Thời lượng00:09.00');
+
+    const doc = await saved(page, 'hd1');
+    expect([doc.audio_url, (doc.scenes as { duration_sec: number }[]).map((s) => s.duration_sec)]).toEqual(['/missing/voice-en.mp3', [4.5, 4.5]]);
+  });
+
+  it('a music-led project has no voice menu and no "Sync Animation"', async () => {
+    const m = await mountEditor('hd2', { visual_style: 'product_ads_motion' });
+    await m.page.getByRole('button', { name: 'Lưu Mẫu' }).waitFor();
+    expect(await m.page.getByRole('button', { name: /Chọn Audio Ngôn Ngữ|Sync Animation/ }).count()).toBe(0);
+  });
+});

@@ -22,6 +22,10 @@ import type { ReorderDirection } from '@/studio/timeline/OverlayElementEditor';
 import type { CaptionWrites } from '@/studio/drawer/caption-writes';
 import { hostedPanels } from './HostedPanels';
 import { applyProjectFields } from './project-fields';
+import { fennickService } from '@/cloud/service';
+import { round2 } from '@/transcription/segments';
+import { canSyncAnimation, scaleScenesToLength, showsVoiceMenu, templateFromProject, voiceMenuEntries, type VoiceEntry } from './header-rules';
+import { mediaDuration } from './useStudioAudioHandlers';
 import { applyStudioEffect, applyStudioTransition, type FxScene, type TimelineEffectItem } from '@/transitions/placement';
 import { transcribeAudioLocally } from '@/transcription/whisper-local';
 import { buildSavePayload, type StudioSaveState } from './save-payload';
@@ -98,6 +102,11 @@ export interface AIVideoEditorStudioProps {
   onBack: () => void;
   onProjectCreated?: (id: string) => void;
   panels?: StudioPanels;
+}
+
+/** A hosted screen, rendered as a component of its own. */
+function PanelSlot({ render }: { render: () => ReactNode }) {
+  return <>{render()}</>;
 }
 
 function storedInt(key: string, lo: number, hi: number, fallback: number): number {
@@ -402,8 +411,29 @@ function StudioBody({ projectId, onBack, onProjectCreated, panels = hostedPanels
     onProjectCreated,
   };
 
-  const hosted: ReactNode = drawer && panels.renderDrawer ? panels.renderDrawer(drawer, ctx) : null;
-  const ownDrawer: ReactNode = hosted ? null : drawer === 'captions' ? captionsPanel() : drawer === 'effects' ? <FxDrawer {...fx} onClose={() => setDrawer(null)} /> : null;
+  const syncToVoice = async (url: string, known?: number) => {
+    const length = known || (url ? await mediaDuration(url) : undefined);
+    if (!url || !length) return alertUser('Chưa có giọng đọc để đồng bộ animation.');
+    commit((cur) => scaleScenesToLength(cur, length));
+    showStatus(`✅ Đã đồng bộ animation theo giọng đọc (${round2(length)}s)`, 2_500);
+  };
+  const chooseVoice = async (e: VoiceEntry) => {
+    const length = await mediaDuration(e.url);
+    setDoc((d) => ({ ...d, audio: { ...d.audio, voiceUrl: e.url, voiceMuted: false, voiceDurationSec: length ?? d.audio.voiceDurationSec } }));
+    if (canSyncAnimation(doc.visualStyle) && length) await syncToVoice(e.url, length);
+  };
+  const saveTemplate = async () => {
+    const name = window.prompt('Tên mẫu:', doc.title);
+    if (name === null) return;
+    const title = name.trim() || doc.title || 'Untitled Project';
+    const r = await fennickService.saveUserTemplate(templateFromProject(title, payload as unknown as Record<string, unknown>, scenes));
+    if (r.success) showStatus(`✅ Đã lưu mẫu: ${title}`, 2_500);
+    else alertUser(r.error || 'Lỗi lưu mẫu');
+  };
+
+  const renderDrawer = panels.renderDrawer;
+  const hosted: ReactNode = drawer && renderDrawer ? <PanelSlot render={() => renderDrawer(drawer, ctx)} /> : null;
+  const ownDrawer: ReactNode = renderDrawer ? null : drawer === 'captions' ? captionsPanel() : drawer === 'effects' ? <FxDrawer {...fx} onClose={() => setDrawer(null)} /> : null;
 
   return (
     <div className="flex h-[calc(100vh-4rem)] min-h-[480px] flex-col bg-slate-950 text-white" data-testid="studio-editor">
@@ -420,6 +450,10 @@ function StudioBody({ projectId, onBack, onProjectCreated, panels = hostedPanels
         isSaving={persistence.isSaving}
         autoSaveStatus={persistence.autoSaveStatus}
         onExport={() => setExportOpen(true)}
+        voiceMenu={showsVoiceMenu(doc.visualStyle, !!au.voiceUrl, !!au.bgmUrl) ? { entries: voiceMenuEntries(payload as unknown as Record<string, unknown>, au.voiceUrl), selectedUrl: au.voiceUrl, onUse: (e) => void chooseVoice(e) } : undefined}
+        onSyncAnimation={canSyncAnimation(doc.visualStyle) ? () => void syncToVoice(au.voiceUrl, au.voiceDurationSec) : undefined}
+        onSaveTemplate={() => void saveTemplate()}
+        info={{ projectId, visualStyle: doc.visualStyle, sceneCount: scenes.length, lengthSec: totalSec }}
       />
       <div className="flex min-h-0 flex-1">
         <StudioToolRail tab={drawer} onTab={setDrawer} />

@@ -6,6 +6,7 @@ import type { AddressInfo } from 'node:net';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { ensureExport, startHarness, type Harness } from '../harness/harness';
+import { FakeShell } from '../harness/shell';
 
 let h: Harness;
 let cloud: http.Server;
@@ -103,6 +104,29 @@ describe('AIVideoEditorStudio panels', () => {
     await page.getByText('🌐 Change language').click();
     await page.getByRole('heading', { name: '🌐 Change language' }).waitFor();
     expect(m.errors).toEqual([]);
+  });
+});
+
+describe('AIVideoEditorStudio captions of a local-only project', () => {
+  it("are written to disk by the editor's save alone, never by a second writer holding an older copy", async () => {
+    const saves: string[] = [];
+    const doc = project('lc1');
+    const shell = new FakeShell({
+      load_project_json_file: () => JSON.stringify(doc),
+      save_project_json_file: (a) => {
+        saves.push(String(a.jsonData ?? a.json_data ?? JSON.stringify(a)));
+        return true;
+      },
+    });
+    const m = await h.mount('AIVideoEditorStudio', { projectId: 'lc1', projectData: doc }, { shell, services: { aiServiceUrl: cloudUrl + '/api' } });
+    const { page } = m;
+    await page.getByRole('button', { name: 'Auto-Captions AI (Phụ Đề Tự Động)' }).click();
+    await page.getByRole('tab', { name: /^(Create New|Tạo Mới)/ }).click();
+    await page.getByRole('button', { name: 'Add Manual Subtitle Segment' }).click();
+    await expect.poll(() => page.locator('[data-track-id="track_captions"] [data-item-id]').count()).toBe(1);
+    await page.getByRole('button', { name: 'Lưu Dự Án' }).click();
+    await expect.poll(() => saves.length).toBeGreaterThan(0);
+    expect(saves.map((s) => JSON.parse(s).whisper_original_segments?.length)).toEqual([1]);
   });
 });
 

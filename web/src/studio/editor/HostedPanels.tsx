@@ -17,6 +17,7 @@ const ElementInspector = lazy(() => import('@/studio/inspector/ElementInspector'
 const MusicLibraryBrowser = lazy(() => import('@/music/MusicLibraryBrowser').then((m) => ({ default: m.MusicLibraryBrowser })));
 
 const str = (v: unknown) => (typeof v === 'string' ? v : '');
+const localOnly = () => Promise.resolve();
 
 /** The "assets" tab: the scene list, and pictures or videos added as new scenes. */
 function SceneAssets({ ctx, selectScene }: { ctx: StudioPanelContext; selectScene: (id: unknown) => void }) {
@@ -125,7 +126,8 @@ function HostedDrawer({ tab, ctx }: { tab: DrawerTab; ctx: StudioPanelContext })
           onSelectExportTrack={(track) => {
             if (track.url) setAudio({ voiceUrl: track.url });
           }}
-          captions={{ subtitleMode: ctx.doc.captions.subtitleMode, onChange: ctx.applyProjectFields, render: ctx.renderCaptions }}
+          // a local-only project's copy on disk is the editor's own save: a second writer there could put back an older document
+          captions={{ subtitleMode: ctx.doc.captions.subtitleMode, onChange: ctx.applyProjectFields, render: ctx.renderCaptions, mirror: ctx.doc.base.local_only ? localOnly : undefined }}
           settings={{
             visualStyle: ctx.doc.visualStyle,
             aspectRatio: ctx.doc.aspectRatio,

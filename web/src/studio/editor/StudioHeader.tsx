@@ -1,6 +1,7 @@
 'use client';
 // The studio's top bar: back, the project name, aspect ratio, save and export.
 import { useEffect, useRef, useState } from 'react';
+import { resolveMediaSrc } from '@/playback/media-src';
 import { formatTimelineTime } from '@/studio/timeline/formatTimelineTime';
 import type { VoiceEntry } from './header-rules';
 import type { AutoSaveStatus } from './useStudioPersistence';
@@ -42,7 +43,8 @@ function VoiceMenu({ entries, selectedUrl, onUse }: NonNullable<StudioHeaderProp
   useEffect(() => () => audio.current?.pause(), []);
   const preview = (e: VoiceEntry) => {
     stop();
-    const a = new Audio(e.url);
+    // project files play through the loopback media server on the desktop
+    const a = new Audio(resolveMediaSrc(e.url) || e.url);
     a.onended = stop;
     audio.current = a;
     setPlaying(e.id);

@@ -43,6 +43,8 @@ export interface StudioLeftDrawerProps {
     onChange: (fields: Record<string, unknown>) => void;
     /** The captions panel, given the writes it may make. */
     render?: (writes: CaptionWrites) => ReactNode;
+    /** Where caption changes are mirrored (default: the cloud project). */
+    mirror?: (projectId: string, fields: Record<string, unknown>) => Promise<unknown>;
   };
   settings?: Partial<Omit<CanvasSettingsPanelProps, 'onClose' | 'project' | 'scenes' | 'activeSceneId' | 'onUpdateScene' | 'onUpdateProject'>>;
   fx?: Omit<FxDrawerProps, 'onClose'>;
@@ -118,7 +120,7 @@ export function StudioLeftDrawer(p: StudioLeftDrawerProps) {
   else if (p.activeTab === 'effects' && p.fx) body = <FxDrawer {...p.fx} onClose={close} />;
   else if (p.activeTab === 'captions' && p.captions?.render)
     body = p.captions.render(
-      captionWrites({ projectId, subtitleMode: p.captions.subtitleMode, scenes: p.scenes, activeSceneId: p.activeSceneId, onChange: p.captions.onChange, onUpdateScene: p.onUpdateScene }),
+      captionWrites({ projectId, mirror: p.captions.mirror, subtitleMode: p.captions.subtitleMode, scenes: p.scenes, activeSceneId: p.activeSceneId, onChange: p.captions.onChange, onUpdateScene: p.onUpdateScene }),
     );
   else if (p.activeTab === 'text_library' && p.textLibrary) {
     const lib = p.textLibrary;

@@ -17,7 +17,15 @@ import { formatTimelineTime } from '@/studio/timeline/formatTimelineTime';
 import { StudioTimelineFooter, COLLAPSED_TIMELINE_PX } from '@/studio/timeline/StudioTimelineFooter';
 import type { TimelineItem, TimelineTrack } from '@/studio/timeline/types';
 import { SubtitlesPanel } from '@/studio/subtitles/SubtitlesPanel';
-import { FxDrawer } from '@/transitions/FxDrawer';
+import { FxDrawer, type FxDrawerProps } from '@/transitions/FxDrawer';
+import type { ReorderDirection } from '@/studio/timeline/OverlayElementEditor';
+import type { CaptionWrites } from '@/studio/drawer/caption-writes';
+import { hostedPanels } from './HostedPanels';
+import { applyProjectFields } from './project-fields';
+import { fennickService } from '@/cloud/service';
+import { round2 } from '@/transcription/segments';
+import { canSyncAnimation, scaleScenesToLength, showsVoiceMenu, templateFromProject, voiceMenuEntries, type VoiceEntry } from './header-rules';
+import { mediaDuration } from './useStudioAudioHandlers';
 import { applyStudioEffect, applyStudioTransition, type FxScene, type TimelineEffectItem } from '@/transitions/placement';
 import { transcribeAudioLocally } from '@/transcription/whisper-local';
 import { buildSavePayload, type StudioSaveState } from './save-payload';
@@ -37,18 +45,47 @@ export interface StudioPanelContext {
   projectId: string;
   doc: StudioDoc;
   setDoc: (fn: (d: StudioDoc) => StudioDoc) => void;
+  /** Writes fields by their project name (an undefined value removes a passed-through one). */
+  applyProjectFields: (fields: Record<string, unknown>) => void;
+  /** The document as it would be saved now. */
+  project: MotionProject;
   scenes: StudioScene[];
   activeScene: StudioScene | undefined;
+  activeSceneId: number | string;
+  selectScene: (id: number | string) => void;
   updateScene: (id: number | string, patch: Partial<StudioScene>) => void;
+  /** One patch given to every scene. */
+  updateAllScenes: (patch: Partial<StudioScene>) => void;
   addScene: (scene: Partial<StudioScene>, seconds?: number) => number;
   addElement: (el: OverlayElement) => string;
   selectedElement: OverlayElement | null;
+  selectedElementId: string | null;
+  selectElement: (id: string | null) => void;
   updateElement: (id: string, patch: Partial<OverlayElement>) => void;
+  deleteElement: (id: string) => void;
+  duplicateElement: (id: string) => void;
+  reorderElement: (id: string, dir: ReorderDirection) => void;
   audio: ReturnType<typeof useStudioAudioHandlers>;
   currentSec: () => number;
+  currentFrame: () => number;
+  seekFrame: (frame: number) => void;
+  inspectorOpen: boolean;
+  setInspectorOpen: (open: boolean) => void;
+  tab: DrawerTab | null;
+  setTab: (tab: DrawerTab | null) => void;
   closeDrawer: () => void;
+  drawerWidth: number;
+  onDrawerResizeStart: (e: ReactPointerEvent<HTMLDivElement>) => void;
+  onDrawerResizeReset: () => void;
+  /** The effects drawer's props (without its close). */
+  fx: Omit<FxDrawerProps, 'onClose'>;
+  /** The editor's captions panel, writing through `writes`. */
+  renderCaptions: (writes: CaptionWrites) => ReactNode;
+  notify: (text: string, ms: number) => void;
+  onProjectCreated?: (id: string) => void;
 }
 
+/** Screens hosted in the editor; the drawer's content, when given, takes every tab. */
 export interface StudioPanels {
   renderDrawer?: (tab: DrawerTab, ctx: StudioPanelContext) => ReactNode;
   renderInspector?: (ctx: StudioPanelContext) => ReactNode;
@@ -65,6 +102,11 @@ export interface AIVideoEditorStudioProps {
   onBack: () => void;
   onProjectCreated?: (id: string) => void;
   panels?: StudioPanels;
+}
+
+/** A hosted screen, rendered as a component of its own. */
+function PanelSlot({ render }: { render: () => ReactNode }) {
+  return <>{render()}</>;
 }
 
 function storedInt(key: string, lo: number, hi: number, fallback: number): number {
@@ -107,7 +149,7 @@ export function AIVideoEditorStudio(props: AIVideoEditorStudioProps) {
   );
 }
 
-function StudioBody({ projectId, onBack, panels, initial }: AIVideoEditorStudioProps & { initial: StudioSaveState }) {
+function StudioBody({ projectId, onBack, onProjectCreated, panels = hostedPanels, initial }: AIVideoEditorStudioProps & { initial: StudioSaveState }) {
   const player = useRemotion();
   const [doc, setDoc] = useState<StudioDoc>(() => {
     const { scenes: _scenes, ...rest } = initial;
@@ -203,8 +245,9 @@ function StudioBody({ projectId, onBack, panels, initial }: AIVideoEditorStudioP
 
   const { volume, isMuted } = player;
   // built when what it reads changes, not on every playback frame
+  const payload = useMemo(() => buildSavePayload({ ...doc, scenes }), [doc, scenes]);
   const exportInput = useMemo(() => ({
-    project: buildSavePayload({ ...doc, scenes }) as unknown as Record<string, unknown>,
+    project: payload as unknown as Record<string, unknown>,
     scenes: scenes as never,
     studio: {
       fps: STUDIO_FPS,
@@ -227,96 +270,12 @@ function StudioBody({ projectId, onBack, panels, initial }: AIVideoEditorStudioP
     },
     closeDialog: () => setExportOpen(false),
     pausePlayback: () => pause('export'),
-  }), [doc, scenes, volume, isMuted, totalSec, au, pause]);
+  }), [payload, doc, scenes, volume, isMuted, totalSec, au, pause]);
   const { exportState, handleDownloadVideoMP4 } = useStudioExport(exportInput);
 
   const activeIndex = Math.max(0, scenes.findIndex((s) => String(s.scene_id) === String(ops.activeSceneId)));
   const activeScene = scenes[activeIndex];
   const selectedElement = activeScene?.elements?.find((e) => e.id === ops.selectedElementId) ?? null;
-  const ctx: StudioPanelContext = {
-    projectId,
-    doc,
-    setDoc,
-    scenes,
-    activeScene,
-    updateScene: ops.updateScene,
-    addScene: ops.addScene,
-    addElement: ops.addElement,
-    selectedElement,
-    updateElement: ops.updateElement,
-    audio,
-    currentSec: () => playbackSnapshotStore.getSnapshot().currentSec,
-    closeDrawer: () => setDrawer(null),
-  };
-
-  const setCaptions = (patch: Partial<StudioDoc['captions']>) => setDoc((d) => ({ ...d, captions: { ...d.captions, ...patch } }));
-  const transcribe = async () => {
-    const src = au.voiceUrl || au.bgmUrl;
-    if (!src) return alertUser('Hãy tạo hoặc chọn âm thanh trước khi tạo phụ đề. / Create or choose audio first.');
-    try {
-      const r = await transcribeAudioLocally(src, { language: doc.captions.originalLanguage || 'auto', onStatusChange: (text) => showStatus(text) });
-      setCaptions({ original: r.segments as never });
-      showStatus(null);
-    } catch (e) {
-      showStatus(null);
-      alertUser(e instanceof Error ? e.message : String(e));
-    }
-  };
-  const c = doc.captions;
-  const drawerContent: ReactNode =
-    drawer === 'captions' ? (
-      <SubtitlesPanel
-        originalSegments={c.original}
-        translatedSegments={c.translated}
-        onChangeSegments={(original) => setCaptions({ original })}
-        onApplyTracks={(original, translated, subtitleMode) => setCaptions({ original, translated, subtitleMode })}
-        subtitleMode={c.subtitleMode}
-        onSubtitleModeChange={(subtitleMode) => setCaptions({ subtitleMode })}
-        showSubs={c.showSubs}
-        onShowSubsChange={(showSubs) => setCaptions({ showSubs })}
-        origPosY={c.origPosY}
-        transPosY={c.transPosY}
-        onOrigPosYChange={(origPosY) => setCaptions({ origPosY })}
-        onTransPosYChange={(transPosY) => setCaptions({ transPosY })}
-        origFontSize={c.origFontSize}
-        transFontSize={c.transFontSize}
-        onOrigFontSizeChange={(origFontSize) => setCaptions({ origFontSize })}
-        onTransFontSizeChange={(transFontSize) => setCaptions({ transFontSize })}
-        origPreset={c.origPreset}
-        transPreset={c.transPreset}
-        onOrigPresetChange={(origPreset) => setCaptions({ origPreset })}
-        onTransPresetChange={(transPreset) => setCaptions({ transPreset })}
-        originalLanguage={c.originalLanguage}
-        targetLanguage={c.targetLanguage}
-        sceneSpans={scenes.map((s) => ({ id: String(s.scene_id), start: s.start_sec ?? 0, end: s.end_sec ?? 0 }))}
-        activeSceneId={String(ops.activeSceneId)}
-        currentSec={() => playbackSnapshotStore.getSnapshot().currentSec}
-        onSeek={(sec) => seekTo(Math.round(sec * STUDIO_FPS))}
-        onTranscribeWhisper={() => void transcribe()}
-      />
-    ) : drawer === 'effects' ? (
-      <FxDrawer
-        onClose={() => setDrawer(null)}
-        activeScene={activeScene as never}
-        selectedSceneIndex={activeIndex}
-        currentShaderName={typeof activeScene?.shader_name === 'string' ? activeScene.shader_name : null}
-        onApplyTransition={(id) => {
-          const r = applyStudioTransition(scenes as FxScene[], activeIndex, id);
-          commit(r.scenes as StudioScene[]);
-          showStatus(r.notice.text, r.notice.durationMs);
-        }}
-        onApplyEffect={(id) => {
-          if (!activeScene) return;
-          const r = applyStudioEffect(doc.timelineEffects as TimelineEffectItem[], activeScene as FxScene, id, Date.now());
-          setDoc((d) => ({ ...d, timelineEffects: r.effects }));
-          showStatus(r.notice.text, r.notice.durationMs);
-        }}
-        onUpdateActiveScene={(patch) => activeScene && ops.updateScene(activeScene.scene_id ?? 1, patch as Partial<StudioScene>)}
-        onApplyAllScenes={(patch) => commit(scenes.map((s) => ({ ...s, ...patch })))}
-      />
-    ) : drawer && panels?.renderDrawer ? (
-      panels.renderDrawer(drawer, ctx)
-    ) : null;
 
   const resize = (e: ReactPointerEvent, kind: 'drawer' | 'timeline') => {
     const x0 = e.clientX;
@@ -339,6 +298,142 @@ function StudioBody({ projectId, onBack, panels, initial }: AIVideoEditorStudioP
     window.addEventListener('pointermove', onMove);
     window.addEventListener('pointerup', onUp);
   };
+  const resetDrawerWidth = () => {
+    setDrawerWidth(320);
+    store('fennick_flyout_width', 320);
+  };
+
+  const setCaptions = (patch: Partial<StudioDoc['captions']>) => setDoc((d) => ({ ...d, captions: { ...d.captions, ...patch } }));
+  const transcribe = async () => {
+    const src = au.voiceUrl || au.bgmUrl;
+    if (!src) return alertUser('Hãy tạo hoặc chọn âm thanh trước khi tạo phụ đề. / Create or choose audio first.');
+    try {
+      const r = await transcribeAudioLocally(src, { language: doc.captions.originalLanguage || 'auto', onStatusChange: (text) => showStatus(text) });
+      setCaptions({ original: r.segments as never });
+      showStatus(null);
+    } catch (e) {
+      showStatus(null);
+      alertUser(e instanceof Error ? e.message : String(e));
+    }
+  };
+  const c = doc.captions;
+  // without the drawer's writes the panel changes the editor's captions directly
+  const captionsPanel = (w?: CaptionWrites) => (
+    <SubtitlesPanel
+      originalSegments={c.original}
+      translatedSegments={c.translated}
+      onChangeSegments={(original) => (!w ? setCaptions({ original }) : c.subtitleMode === 'translated' ? w.field('whisper_original_segments', original) : w.segments(original))}
+      onApplyTracks={(original, translated, subtitleMode) => (w ? w.saveBothTracks(original, translated, subtitleMode) : setCaptions({ original, translated, subtitleMode }))}
+      subtitleMode={c.subtitleMode}
+      onSubtitleModeChange={(subtitleMode) => (w ? w.field('subtitle_mode', subtitleMode) : setCaptions({ subtitleMode }))}
+      showSubs={c.showSubs}
+      onShowSubsChange={(showSubs) => (w ? w.showSubtitles(showSubs) : setCaptions({ showSubs }))}
+      origPosY={c.origPosY}
+      transPosY={c.transPosY}
+      onOrigPosYChange={(origPosY) => (w ? w.field('subs_pos_y', origPosY) : setCaptions({ origPosY }))}
+      onTransPosYChange={(transPosY) => (w ? w.field('trans_subs_pos_y', transPosY) : setCaptions({ transPosY }))}
+      origFontSize={c.origFontSize}
+      transFontSize={c.transFontSize}
+      onOrigFontSizeChange={(origFontSize) => (w ? w.field('caption_font_size', origFontSize) : setCaptions({ origFontSize }))}
+      onTransFontSizeChange={(transFontSize) => (w ? w.field('trans_caption_font_size', transFontSize) : setCaptions({ transFontSize }))}
+      origPreset={c.origPreset}
+      transPreset={c.transPreset}
+      onOrigPresetChange={(origPreset) => (w ? w.preset(origPreset) : setCaptions({ origPreset }))}
+      onTransPresetChange={(transPreset) => (w ? w.field('trans_caption_preset_style', transPreset) : setCaptions({ transPreset }))}
+      originalLanguage={c.originalLanguage}
+      targetLanguage={c.targetLanguage}
+      sceneSpans={scenes.map((s) => ({ id: String(s.scene_id), start: s.start_sec ?? 0, end: s.end_sec ?? 0 }))}
+      activeSceneId={String(ops.activeSceneId)}
+      currentSec={() => playbackSnapshotStore.getSnapshot().currentSec}
+      onSeek={(sec) => seekTo(Math.round(sec * STUDIO_FPS))}
+      onTranscribeWhisper={() => void transcribe()}
+    />
+  );
+  const fx: Omit<FxDrawerProps, 'onClose'> = {
+    activeScene: activeScene as never,
+    selectedSceneIndex: activeIndex,
+    currentShaderName: typeof activeScene?.shader_name === 'string' ? activeScene.shader_name : null,
+    onApplyTransition: (id) => {
+      const r = applyStudioTransition(scenes as FxScene[], activeIndex, id);
+      commit(r.scenes as StudioScene[]);
+      showStatus(r.notice.text, r.notice.durationMs);
+    },
+    onApplyEffect: (id) => {
+      if (!activeScene) return;
+      const r = applyStudioEffect(doc.timelineEffects as TimelineEffectItem[], activeScene as FxScene, id, Date.now());
+      setDoc((d) => ({ ...d, timelineEffects: r.effects }));
+      showStatus(r.notice.text, r.notice.durationMs);
+    },
+    onUpdateActiveScene: (patch) => activeScene && ops.updateScene(activeScene.scene_id ?? 1, patch as Partial<StudioScene>),
+    onApplyAllScenes: (patch) => commit(scenes.map((s) => ({ ...s, ...patch }))),
+  };
+
+  const ctx: StudioPanelContext = {
+    projectId,
+    doc,
+    setDoc,
+    applyProjectFields: (fields) => setDoc((d) => applyProjectFields(d, fields)),
+    project: payload,
+    scenes,
+    activeScene,
+    activeSceneId: ops.activeSceneId,
+    selectScene: ops.setActiveSceneId,
+    updateScene: ops.updateScene,
+    updateAllScenes: (patch) => commit((cur) => cur.map((s) => ({ ...s, ...patch }))),
+    addScene: ops.addScene,
+    addElement: (el) => {
+      const id = ops.addElement(el);
+      setInspectorOpen(true);
+      return id;
+    },
+    selectedElement,
+    selectedElementId: ops.selectedElementId,
+    selectElement: ops.setSelectedElementId,
+    updateElement: ops.updateElement,
+    deleteElement: ops.deleteElement,
+    duplicateElement: ops.copyElement,
+    reorderElement: ops.reorderElement,
+    audio,
+    currentSec: () => playbackSnapshotStore.getSnapshot().currentSec,
+    currentFrame: () => Math.round(playbackSnapshotStore.getSnapshot().currentSec * STUDIO_FPS),
+    seekFrame: seekTo,
+    inspectorOpen,
+    setInspectorOpen,
+    tab: drawer,
+    setTab: setDrawer,
+    closeDrawer: () => setDrawer(null),
+    drawerWidth,
+    onDrawerResizeStart: (e) => resize(e, 'drawer'),
+    onDrawerResizeReset: resetDrawerWidth,
+    fx,
+    renderCaptions: (w) => captionsPanel(w),
+    notify: (text, ms) => showStatus(text, ms),
+    onProjectCreated,
+  };
+
+  const syncToVoice = async (url: string, known?: number) => {
+    const length = known || (url ? await mediaDuration(url) : undefined);
+    if (!url || !length) return alertUser('Chưa có giọng đọc để đồng bộ animation.');
+    commit((cur) => scaleScenesToLength(cur, length));
+    showStatus(`✅ Đã đồng bộ animation theo giọng đọc (${round2(length)}s)`, 2_500);
+  };
+  const chooseVoice = async (e: VoiceEntry) => {
+    const length = await mediaDuration(e.url);
+    setDoc((d) => ({ ...d, audio: { ...d.audio, voiceUrl: e.url, voiceMuted: false, voiceDurationSec: length ?? d.audio.voiceDurationSec } }));
+    if (canSyncAnimation(doc.visualStyle) && length) await syncToVoice(e.url, length);
+  };
+  const saveTemplate = async () => {
+    const name = window.prompt('Tên mẫu:', doc.title);
+    if (name === null) return;
+    const title = name.trim() || doc.title || 'Untitled Project';
+    const r = await fennickService.saveUserTemplate(templateFromProject(title, payload as unknown as Record<string, unknown>, scenes));
+    if (r.success) showStatus(`✅ Đã lưu mẫu: ${title}`, 2_500);
+    else alertUser(r.error || 'Lỗi lưu mẫu');
+  };
+
+  const renderDrawer = panels.renderDrawer;
+  const hosted: ReactNode = drawer && renderDrawer ? <PanelSlot render={() => renderDrawer(drawer, ctx)} /> : null;
+  const ownDrawer: ReactNode = renderDrawer ? null : drawer === 'captions' ? captionsPanel() : drawer === 'effects' ? <FxDrawer {...fx} onClose={() => setDrawer(null)} /> : null;
 
   return (
     <div className="flex h-[calc(100vh-4rem)] min-h-[480px] flex-col bg-slate-950 text-white" data-testid="studio-editor">
@@ -355,20 +450,18 @@ function StudioBody({ projectId, onBack, panels, initial }: AIVideoEditorStudioP
         isSaving={persistence.isSaving}
         autoSaveStatus={persistence.autoSaveStatus}
         onExport={() => setExportOpen(true)}
+        voiceMenu={showsVoiceMenu(doc.visualStyle, !!au.voiceUrl, !!au.bgmUrl) ? { entries: voiceMenuEntries(payload as unknown as Record<string, unknown>, au.voiceUrl), selectedUrl: au.voiceUrl, onUse: (e) => void chooseVoice(e) } : undefined}
+        onSyncAnimation={canSyncAnimation(doc.visualStyle) ? () => void syncToVoice(au.voiceUrl, au.voiceDurationSec) : undefined}
+        onSaveTemplate={() => void saveTemplate()}
+        info={{ projectId, visualStyle: doc.visualStyle, sceneCount: scenes.length, lengthSec: totalSec }}
       />
       <div className="flex min-h-0 flex-1">
         <StudioToolRail tab={drawer} onTab={setDrawer} />
-        {drawerContent && (
+        {hosted}
+        {ownDrawer && (
           <aside className="relative shrink-0 overflow-y-auto border-r border-white/10 bg-slate-900" style={{ width: drawerWidth }}>
-            {drawerContent}
-            <div
-              className="absolute inset-y-0 right-0 w-1.5 cursor-ew-resize hover:bg-violet-500/50"
-              onPointerDown={(e) => resize(e, 'drawer')}
-              onDoubleClick={() => {
-                setDrawerWidth(320);
-                store('fennick_flyout_width', 320);
-              }}
-            />
+            {ownDrawer}
+            <div className="absolute inset-y-0 right-0 w-1.5 cursor-ew-resize hover:bg-violet-500/50" onPointerDown={(e) => resize(e, 'drawer')} onDoubleClick={resetDrawerWidth} />
           </aside>
         )}
         <CanvasViewport
@@ -399,7 +492,7 @@ function StudioBody({ projectId, onBack, panels, initial }: AIVideoEditorStudioP
           onReorderSelectedElement={ops.reorderElement}
           togglePlay={togglePlay}
           fps={STUDIO_FPS}
-          renderInspector={panels?.renderInspector ? () => panels.renderInspector!(ctx) : undefined}
+          renderInspector={panels.renderInspector ? () => panels.renderInspector!(ctx) : undefined}
         />
       </div>
       <StudioTimelineFooter

@@ -23,6 +23,11 @@ export function mediaDuration(url: string, kind: 'audio' | 'video' = 'audio', ti
   });
 }
 
+/** The file name a library track is stored under. */
+export function libraryMusicName(title: string): string {
+  return (title.replace(/[^a-zA-Z0-9._-]/g, '_') || 'bgm_track') + '.mp3';
+}
+
 export interface AudioHandlerOptions {
   projectId: string | undefined;
   setAudio: (fn: (a: StudioAudioState) => StudioAudioState) => void;
@@ -88,6 +93,24 @@ export function useStudioAudioHandlers({ projectId, setAudio, onStatus, onAlert 
     [projectId, setAudio],
   );
 
+  /** A music library cut, kept in the project folder (played from its address when that fails). */
+  const attachLibraryMusic = useCallback(
+    async (address: string, title: string) => {
+      let url = address;
+      try {
+        const r = await fetch(address);
+        if (!r.ok) throw new Error(String(r.status));
+        url = await store(projectId, await r.blob(), libraryMusicName(title), 'bgm_audio');
+      } catch {
+        /* the remote address plays as it is */
+      }
+      const duration = await mediaDuration(url);
+      setAudio((a) => ({ ...a, bgmUrl: url, bgmTitle: title, bgmMuted: false, bgmStartSec: 0, bgmDurationSec: duration }));
+      onStatus(`🎵 Đã lưu và gắn Nhạc Nền: ${title}!`, 3_000);
+    },
+    [projectId, setAudio, onStatus],
+  );
+
   const removeVoice = useCallback(() => setAudio((a) => ({ ...a, voiceUrl: '', voiceDurationSec: 0 })), [setAudio]);
   const removeMusic = useCallback(() => setAudio((a) => ({ ...a, bgmUrl: '', localBgmPath: '', bgmTitle: '' })), [setAudio]);
   const duplicateClip = useCallback((id: string) => setAudio((a) => {
@@ -95,5 +118,5 @@ export function useStudioAudioHandlers({ projectId, setAudio, onStatus, onAlert 
     return t ? { ...a, extraTracks: [...a.extraTracks, duplicateTrack<CustomAudioTrack>(t)] } : a;
   }), [setAudio]);
 
-  return { uploadVoice, uploadMusic, addAudioFiles, removeVoice, removeMusic, duplicateClip };
+  return { uploadVoice, uploadMusic, attachLibraryMusic, addAudioFiles, removeVoice, removeMusic, duplicateClip };
 }

@@ -32,6 +32,7 @@ import { FxDrawer } from '@/transitions/FxDrawer';
 import { CompactExportDialog } from './CompactExportDialog';
 import { EditorTemplatePanel } from './EditorTemplatePanel';
 import { MultilingualVoiceoverModal } from './MultilingualVoiceoverModal';
+import { ScienceChatDialog } from './ScienceChatDialog';
 import {
   MULTILINGUAL_KEY_PREFIX,
   DEFAULT_STYLE,
@@ -145,6 +146,7 @@ function CompactBody({ project, given, onBack }: { project: MotionProject; given
   const [multiOpen, setMultiOpen] = useState(false);
   const [langMenu, setLangMenu] = useState(false);
   const [reviewOpen, setReviewOpen] = useState(false);
+  const [chatOpen, setChatOpen] = useState(false);
   const [status, setStatusText] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   const [saving, setSaving] = useState(false);
@@ -737,6 +739,11 @@ function CompactBody({ project, given, onBack }: { project: MotionProject; given
               </option>
             ))}
           </select>
+          {visualStyle === 'science_explainer' && (
+            <button type="button" onClick={() => setChatOpen(true)} className="rounded bg-sky-700 px-2 py-1 font-semibold">
+              AI Chat
+            </button>
+          )}
           <button type="button" title="Edit subtitles, fonts, colors, scene image focal point & overlay objects" onClick={() => setInspectorOpen((v) => !v)} className="rounded bg-slate-800 px-2 py-1">
             Edit
           </button>
@@ -825,7 +832,7 @@ function CompactBody({ project, given, onBack }: { project: MotionProject; given
         />
       </div>
 
-      <nav className="grid grid-cols-6 border-t border-white/10 bg-slate-900 text-[10px]" aria-label="tools">
+      <nav className="relative z-50 grid grid-cols-6 border-t border-white/10 bg-slate-900 text-[10px]" aria-label="tools">
         {TABS.map((tab) => (
           <button key={tab.id} type="button" aria-pressed={panel === tab.id} onClick={() => setPanel((p) => (p === tab.id ? null : tab.id))} className={'flex flex-col items-center gap-0.5 py-2 ' + (panel === tab.id ? 'text-violet-300' : 'text-slate-400')}>
             <span className="text-base">{tab.icon}</span>
@@ -947,6 +954,17 @@ function CompactBody({ project, given, onBack }: { project: MotionProject; given
           onClose={() => setReviewOpen(false)}
           onSaveOriginal={(segs) => saveOriginal(segs)}
           onSaveBilingual={(o, tr, mode, langs) => saveBoth(o, tr, mode, langs)}
+        />
+      )}
+      {visualStyle === 'science_explainer' && (
+        <ScienceChatDialog
+          isOpen={chatOpen}
+          onClose={() => setChatOpen(false)}
+          projectId={projectId}
+          scene={activeScene}
+          aspectRatio={player.aspectRatio}
+          scienceDomain={str(project.science_domain)}
+          onCode={(id, code) => updateScene(id, { code })}
         />
       )}
       <CompactExportDialog

@@ -159,6 +159,48 @@ describe('export', () => {
   });
 });
 
+describe('tools and chat', () => {
+  it('opens a tab’s sheet, closes it on a second tap, and a template applied becomes the style', async () => {
+    cloud.route('GET /api/ai/motion/templates', { body: { success: false } });
+    const { page } = await mountEditor();
+    const sheet = page.getByTestId('bottom-sheet');
+    await page.getByRole('button', { name: 'Phụ đề' }).click();
+    await sheet.waitFor();
+    await page.getByRole('button', { name: 'Mẫu dựng' }).click();
+    await page.getByTestId('editor-template-panel').waitFor();
+    await page.locator('[data-template="ads_strobe_teaser"]').click();
+    await sheet.waitFor({ state: 'detached' });
+    await page.getByRole('button', { name: 'Mẫu dựng' }).click();
+    expect(await page.locator('[aria-current="true"]').getAttribute('data-template')).toBe('ads_strobe_teaser');
+    await page.getByRole('button', { name: 'Mẫu dựng' }).click();
+    await sheet.waitFor({ state: 'detached' });
+    // a tap on the backdrop closes the sheet as well
+    await page.getByRole('button', { name: 'Âm thanh' }).click();
+    await sheet.waitFor();
+    await sheet.click({ position: { x: 10, y: 10 } });
+    await sheet.waitFor({ state: 'detached' });
+  });
+
+  it('edits a science scene by chat: a starter component goes up, the answered code lands in the scene', async () => {
+    cloud.route('GET /api/ai/motion/science-explainer/versions', { body: { version_history: [{ version_id: 'a', version_number: 1, is_applied: true }] } });
+    cloud.route('POST /api/ai/motion/science-explainer/edit-code', { body: { success: true, new_code: 'export default () => null;', explanation: 'Laser tím', version_history: [{ version_id: 'a', version_number: 1 }, { version_id: 'b', version_number: 2, prompt: 'tím', is_applied: true }] } });
+    const science = { ...project, visual_style: 'science_explainer', scenes: [{ scene_id: 's1', title: 'Ánh sáng', voice_transcript: 'Photon' }] };
+    const m = await mount('ProjectEditor', { project: science }, { spies: ['onBack'], stored: { fennick_lang: 'en' }, services: { aiServiceUrl: cloud.url + '/api' } });
+    await m.page.getByRole('button', { name: 'AI Chat' }).click();
+    await expect.poll(() => m.page.getByTestId('science-version').textContent(), BOUND).toContain('v1');
+    await m.page.getByPlaceholder('Type animation changes (Enter to send)...').fill('  tím  ');
+    await m.page.keyboard.press('Enter');
+    await expect.poll(() => m.page.getByTestId('science-explanation').textContent(), BOUND).toContain('Laser tím');
+    const req = cloud.seen.find((r) => r.path === '/api/ai/motion/science-explainer/edit-code')!.json as Record<string, unknown>;
+    expect(req).toMatchObject({ project_id: project.project_id, scene_id: 's1', prompt: 'tím', science_domain: 'physics', language_code: 'en' });
+    expect(req.current_code).toContain('STEM EXPLAINER');
+    expect(req.current_code).toContain('Photon');
+    expect(await m.page.getByTestId('science-version').textContent()).toContain('v2');
+    const draft = JSON.parse((await m.page.evaluate((id) => localStorage.getItem('fennick_draft_' + id), project.project_id))!);
+    expect(draft.scenes[0].code).toBe('export default () => null;');
+  });
+});
+
 describe('EditorTemplatePanel', () => {
   it('shows the built-in templates until the cloud answers, then the cloud ones; a tap applies', async () => {
     const held = gate();

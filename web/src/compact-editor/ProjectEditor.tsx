@@ -10,6 +10,7 @@ import { fennickService } from '@/cloud/service';
 import { uploadMedia } from '@/cloud/uploads';
 import { LibraryCache } from '@/cloud/library';
 import { captureVideoThumbnail } from '@/desktop/video-thumbnail';
+import { extractAudioFromVideo } from '@/desktop/audio-extractor';
 import { isLocalDiskPath } from '@/desktop/local-files';
 import { toAssetUrl } from '@/desktop/shell';
 import { MusicLibraryBrowser } from '@/music/MusicLibraryBrowser';
@@ -151,6 +152,9 @@ function CompactBody({ project, given, onBack }: { project: MotionProject; given
   const [busy, setBusy] = useState(false);
   const [saving, setSaving] = useState(false);
   const extracted = useRef<Blob | null>(null);
+  const [optimised, setOptimised] = useState(false);
+  const [optimising, setOptimising] = useState(false);
+  const originalAudio = useRef<string | null>(null);
   const exp = useCompactExport(t);
 
   const statusTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -317,6 +321,65 @@ function CompactBody({ project, given, onBack }: { project: MotionProject; given
     },
     [notice, setMusic, twoStage],
   );
+  const optimiseVoice = async () => {
+    setOptimising(true);
+    notice(t('⏳ Đang xử lý & tối ưu âm thanh giọng đọc...', '⏳ Processing and optimising the voice...'));
+    try {
+      const audio = player.audioSrc || str(project.audio_url) || entry?.audio_url || '';
+      const list = scenesRef.current;
+      const scene = (activeScene?.video_url ? activeScene : undefined) ?? list.find((s) => s.video_url || s._rawFile) ?? list[0];
+      const video = scene?._rawFile instanceof Blob ? scene._rawFile : str(scene?.video_url);
+      let input: FormData | { audio_url: string };
+      if (video) {
+        notice('🎬 Đang xuất âm thanh từ video gốc trên thiết bị...');
+        const r = await extractAudioFromVideo(video, 44_100);
+        input = new FormData();
+        input.append('file', r.blob, 'extracted_original_audio.wav');
+      } else if (/^https?:/i.test(audio)) {
+        input = { audio_url: audio };
+      } else if (audio) {
+        try {
+          const form = new FormData();
+          form.append('file', await (await fetch(audio)).blob(), 'audio_source.wav');
+          input = form;
+        } catch {
+          input = { audio_url: audio };
+        }
+      } else {
+        throw new Error('Chưa có luồng âm thanh hoặc video phân cảnh để tối ưu.');
+      }
+      originalAudio.current ??= audio || str(scene?.video_url);
+      const answer = await fennickService.optimizeAudio(input);
+      const url = str(answer.optimized_url);
+      if (url) {
+        setAudioSrc(url);
+        setVoiceRemoved(false);
+        setLangMap((m) => (m[lang] ? { ...m, [lang]: { ...m[lang]!, audio_url: url } } : m));
+        player.setIsVideoAudioMuted(true);
+        if (typeof answer.duration_sec === 'number' && Number.isFinite(answer.duration_sec)) {
+          setVoiceAt((v) => ({ ...v, length: answer.duration_sec as number }));
+          setVoiceDurationSec(answer.duration_sec);
+        }
+        setOptimised(true);
+      }
+      notice('🎉 Đã tối ưu âm thanh thành công! Đã tắt tiếng video gốc để tránh vọng âm.', 3_500);
+    } catch (e) {
+      notice(null);
+      window.alert((e instanceof Error && e.message) || 'Lỗi xử lý tối ưu âm thanh');
+    } finally {
+      setOptimising(false);
+    }
+  };
+  const restoreVoice = () => {
+    const original = originalAudio.current;
+    if (!original) return;
+    setAudioSrc(original);
+    setLangMap((m) => (m[lang] ? { ...m, [lang]: { ...m[lang]!, audio_url: original } } : m));
+    player.setIsVideoAudioMuted(false);
+    setOptimised(false);
+    notice('🔄 Đã khôi phục âm thanh gốc.', 2_500);
+  };
+
   // ---- captions --------------------------------------------------------------
 
   const transcribe = useCallback(async () => {
@@ -635,6 +698,9 @@ function CompactBody({ project, given, onBack }: { project: MotionProject; given
         onBgmRemove={removeMusic}
         onBgmVolume={player.setBgmVolume}
         onBgmOffset={player.setBgmOffsetSec}
+        originalAudio={{ mode: optimised ? 'optimized' : 'original', busy: optimising, done: optimised }}
+        onProcessOriginalAudio={() => void optimiseVoice()}
+        onRestoreOriginalAudio={restoreVoice}
       />
     ) : panel === 'templates' ? (
       <EditorTemplatePanel
@@ -832,9 +898,9 @@ function CompactBody({ project, given, onBack }: { project: MotionProject; given
         />
       </div>
 
-      <nav className="relative z-50 grid grid-cols-6 border-t border-white/10 bg-slate-900 text-[10px]" aria-label="tools">
+      <nav className="sticky bottom-0 z-50 grid h-14 grid-cols-6 border-t border-white/10 bg-slate-900 text-[10px]" aria-label="tools">
         {TABS.map((tab) => (
-          <button key={tab.id} type="button" aria-pressed={panel === tab.id} onClick={() => setPanel((p) => (p === tab.id ? null : tab.id))} className={'flex flex-col items-center gap-0.5 py-2 ' + (panel === tab.id ? 'text-violet-300' : 'text-slate-400')}>
+          <button key={tab.id} type="button" aria-pressed={panel === tab.id} onClick={() => setPanel((p) => (p === tab.id ? null : tab.id))} className={'flex flex-col items-center justify-center gap-0.5 ' + (panel === tab.id ? 'text-violet-300' : 'text-slate-400')}>
             <span className="text-base">{tab.icon}</span>
             {tab.label}
           </button>
@@ -842,7 +908,8 @@ function CompactBody({ project, given, onBack }: { project: MotionProject; given
       </nav>
 
       {panel && (
-        <div className="fixed inset-0 z-40 flex flex-col justify-end bg-black/60 backdrop-blur-sm" onClick={(e) => e.target === e.currentTarget && setPanel(null)} data-testid="bottom-sheet">
+        // the sheet ends above the tab bar, which stays tappable
+        <div className="fixed inset-x-0 bottom-14 top-0 z-40 flex flex-col justify-end bg-black/60 backdrop-blur-sm" onClick={(e) => e.target === e.currentTarget && setPanel(null)} data-testid="bottom-sheet">
           <div className="max-h-[85vh] overflow-y-auto rounded-t-2xl border-t border-white/10 bg-slate-900 pb-4">
             <div className="mx-auto my-2 h-1.5 w-10 rounded-full bg-white/20" />
             {sheet}

@@ -10,7 +10,7 @@ let h: Harness;
 let cloud: FakeCloud;
 beforeAll(async () => {
   await ensureExport();
-  h = await startHarness();
+  h = await startHarness({ fixtures: ['tone.mp4'] });
   cloud = await startFakeCloud();
 });
 afterAll(async () => {
@@ -174,11 +174,6 @@ describe('tools and chat', () => {
     expect(await page.locator('[aria-current="true"]').getAttribute('data-template')).toBe('ads_strobe_teaser');
     await page.getByRole('button', { name: 'Mẫu dựng' }).click();
     await sheet.waitFor({ state: 'detached' });
-    // a tap on the backdrop closes the sheet as well
-    await page.getByRole('button', { name: 'Âm thanh' }).click();
-    await sheet.waitFor();
-    await sheet.click({ position: { x: 10, y: 10 } });
-    await sheet.waitFor({ state: 'detached' });
   });
 
   it('edits a science scene by chat: a starter component goes up, the answered code lands in the scene', async () => {
@@ -198,6 +193,26 @@ describe('tools and chat', () => {
     expect(await m.page.getByTestId('science-version').textContent()).toContain('v2');
     const draft = JSON.parse((await m.page.evaluate((id) => localStorage.getItem('fennick_draft_' + id), project.project_id))!);
     expect(draft.scenes[0].code).toBe('export default () => null;');
+  });
+});
+
+describe('voice optimisation', () => {
+  it('sends the scene video’s own sound as a WAV, plays the optimised voice, and restores the original', async () => {
+    const voice = cloud.url + '/voice.mp3';
+    cloud.route('POST /api/ai/motion/optimize-audio', { body: { optimized_url: cloud.url + '/opt.mp3', duration_sec: 8 } });
+    const scenes = [{ ...project.scenes[0], video_url: h.fixtureUrl('tone.mp4') }, project.scenes[1]];
+    const m = await mount('ProjectEditor', { project: { ...project, scenes, audio_url: voice, voice_name: 'Minh' } }, { spies: ['onBack'], stored: { fennick_lang: 'en' }, services: { aiServiceUrl: cloud.url + '/api' } });
+    await m.page.getByRole('button', { name: 'Âm thanh' }).click();
+    await m.page.getByRole('button', { name: 'Tối ưu âm thanh gốc (AI DSP)' }).click();
+    await expect.poll(() => statusText(m.page), BOUND).toBe('🎉 Đã tối ưu âm thanh thành công! Đã tắt tiếng video gốc để tránh vọng âm.');
+    const [field] = cloud.seen.find((r) => r.path === '/api/ai/motion/optimize-audio')!.fields;
+    expect(field![0]).toBe('file');
+    expect(field![1]).toMatch(/^file:extracted_original_audio\.wav:audio\/wav:\d+$/);
+    await m.page.getByRole('button', { name: 'Khôi phục' }).click();
+    await expect.poll(() => statusText(m.page), BOUND).toBe('🔄 Đã khôi phục âm thanh gốc.');
+    // a tap on the backdrop closes the sheet
+    await m.page.getByTestId('bottom-sheet').click({ position: { x: 10, y: 10 } });
+    await m.page.getByTestId('bottom-sheet').waitFor({ state: 'detached' });
   });
 });
 

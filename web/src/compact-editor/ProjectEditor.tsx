@@ -37,6 +37,8 @@ import { ScienceChatDialog } from './ScienceChatDialog';
 import {
   MULTILINGUAL_KEY_PREFIX,
   DEFAULT_STYLE,
+  bubbleDragPosition,
+  bubbleLayout,
   buildCompactSaveDoc,
   compactFps,
   compactLengthSec,
@@ -56,6 +58,7 @@ import {
   newScene,
   reviewCaptions,
   sceneLengthSec,
+  speakerAt,
   setTransitionLength,
   syncScenesToVoice,
   withProjectMedia,
@@ -838,6 +841,7 @@ function CompactBody({ project, given, onBack }: { project: MotionProject; given
                 stageSize={{ width: canvas.w, height: canvas.h } as never}
               />
             )}
+            {visualStyle === 'dialogue_scene' && activeScene && <BubbleHandle scene={activeScene} speaker={speakerAt(activeScene, frame / fps)} aspect={player.aspectRatio} swap={swapSpeakers} onMove={(patch) => updateScene(activeScene.scene_id, { bubble_custom_layout: { ...((activeScene.bubble_custom_layout as Rec) ?? {}), ...patch } })} />}
           </div>
           <span className="absolute bottom-1 right-2 rounded bg-black/60 px-1.5 text-[10px]" data-testid="scene-counter">
             {activeIndex + 1} / {scenes.length}
@@ -1046,6 +1050,45 @@ function CompactBody({ project, given, onBack }: { project: MotionProject; given
           setActiveTab('library');
         }}
       />
+    </div>
+  );
+}
+
+/** The dialogue bubble of the speaker at the playhead, dragged to a new place. */
+function BubbleHandle({ scene, speaker, aspect, swap, onMove }: { scene: CompactScene; speaker: string; aspect: string; swap: boolean; onMove: (patch: Rec) => void }) {
+  const { t } = useApp();
+  const [drag, setDrag] = useState<{ x: number; y: number } | null>(null);
+  const b = bubbleLayout(scene, speaker, aspect, swap);
+  const at = drag ?? { x: b.x, y: b.y };
+  const a = speaker !== 'B';
+  const place = (e: { clientX: number; clientY: number; currentTarget: Element }) => {
+    const box = (e.currentTarget.parentElement as HTMLElement).getBoundingClientRect();
+    return bubbleDragPosition(e.clientX - box.left, e.clientY - box.top, box.width, box.height);
+  };
+  return (
+    <div
+      data-testid="dialogue-bubble"
+      className="absolute z-20 cursor-move touch-none rounded-2xl border-2 border-dashed border-sky-400/70 bg-sky-400/10"
+      style={{ left: at.x + '%', top: at.y + '%', width: b.widthPct + '%', maxWidth: b.maxPx, height: 85, transform: `translate(${b.shiftX}%, -100%)` }}
+      onPointerDown={(e) => {
+        e.stopPropagation();
+        e.currentTarget.setPointerCapture?.(e.pointerId);
+        setDrag(place(e));
+      }}
+      onPointerMove={(e) => drag && setDrag(place(e))}
+      onPointerUp={(e) => {
+        e.stopPropagation();
+        if (!drag) return;
+        const p = place(e);
+        setDrag(null);
+        onMove(a ? { customPosXA: p.x, customPosYA: p.y, customTopPct: p.y } : { customPosXB: p.x, customPosYB: p.y, customTopPct: p.y });
+      }}
+    >
+      {drag && (
+        <span className="absolute -top-6 left-0 whitespace-nowrap rounded bg-black/80 px-2 py-0.5 text-[10px]">
+          {'👤 ' + (a ? t('Nhân vật A', 'Speaker A') : t('Nhân vật B', 'Speaker B')) + ' • X:' + drag.x + '% Y:' + drag.y + '%'}
+        </span>
+      )}
     </div>
   );
 }

@@ -767,3 +767,14 @@ export function withProjectMedia(scenes: CompactScene[], p: MotionProject): Comp
   }
   return out;
 }
+
+/** Where the speaker's dialogue bubble sits on the preview, in percent. */
+export function bubbleLayout(scene: CompactScene, speaker: string, aspect: string, swap: boolean) {
+  const l = (scene.bubble_custom_layout ?? {}) as Rec;
+  const tall = aspect === '9:16';
+  const a = speaker !== 'B';
+  const x = num(a ? l.customPosXA : l.customPosXB) ?? (tall ? (a ? 36 : 64) : a ? 28 : 72);
+  const y = num(a ? l.customPosYA : l.customPosYB) ?? num(a ? l.customTopPctA : l.customTopPctB) ?? num(l.customTopPct) ?? (tall ? 30 : 34);
+  const left = a !== swap;
+  return { x, y, widthPct: num(l.customWidthPct) ?? (tall ? 82 : 48), maxPx: tall ? 440 : 640, shiftX: left ? -20 : -80 };
+}

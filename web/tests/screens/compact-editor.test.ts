@@ -196,6 +196,21 @@ describe('tools and chat', () => {
   });
 });
 
+describe('dialogue bubble', () => {
+  it('dragged past the top left corner stops at x 10, y 8 and lands in the draft', async () => {
+    const dialogue = { ...project, visual_style: 'dialogue_scene', scenes: [{ scene_id: 'd1', voice_transcript: 'A nói\nB đáp' }] };
+    const { page } = await mount('ProjectEditor', { project: dialogue }, { spies: ['onBack'], stored: { fennick_lang: 'en' }, services: { aiServiceUrl: cloud.url + '/api' } });
+    const bubble = await page.getByTestId('dialogue-bubble').boundingBox();
+    const stage = await page.locator('#fennick-video-stage').boundingBox();
+    await page.mouse.move(bubble!.x + bubble!.width / 2, bubble!.y + bubble!.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(stage!.x - 40, stage!.y - 40, { steps: 4 });
+    await expect.poll(() => page.getByTestId('dialogue-bubble').textContent(), BOUND).toBe('👤 Speaker A • X:10% Y:8%');
+    await page.mouse.up();
+    await expect.poll(async () => JSON.parse((await page.evaluate((id) => localStorage.getItem('fennick_draft_' + id), project.project_id)) ?? '{}').scenes?.[0]?.bubble_custom_layout, BOUND).toEqual({ customPosXA: 10, customPosYA: 8, customTopPct: 8 });
+  });
+});
+
 describe('voice optimisation', () => {
   it('sends the scene video’s own sound as a WAV, plays the optimised voice, and restores the original', async () => {
     const voice = cloud.url + '/voice.mp3';

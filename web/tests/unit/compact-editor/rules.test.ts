@@ -21,6 +21,7 @@ import {
   wrapperScenes,
   writeDraft,
   bubbleDragPosition,
+  bubbleLayout,
   reviewCaptions,
   type CompactScene,
 } from '@/compact-editor/rules';
@@ -153,6 +154,8 @@ describe('scene edits', () => {
   it('keeps the dragged bubble inside its margins', () => {
     expect(bubbleDragPosition(-50, -20, 400, 300)).toEqual({ x: 10, y: 8 });
     expect(bubbleDragPosition(200, 150, 400, 300)).toEqual({ x: 50, y: 50 });
+    expect(bubbleLayout({}, 'A', '9:16', false)).toEqual({ x: 36, y: 30, widthPct: 82, maxPx: 440, shiftX: -20 });
+    expect(bubbleLayout({ bubble_custom_layout: { customTopPctB: 40 } }, 'B', '16:9', true)).toEqual({ x: 72, y: 40, widthPct: 48, maxPx: 640, shiftX: -20 });
   });
 
   it('names library music files by their title', () => {

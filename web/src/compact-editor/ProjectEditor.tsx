@@ -40,6 +40,7 @@ import {
   bubbleDragPosition,
   bubbleLayout,
   buildCompactSaveDoc,
+  captionPosition,
   compactFps,
   compactLengthSec,
   compactTracks,
@@ -933,7 +934,7 @@ function CompactBody({ project, given, onBack }: { project: MotionProject; given
                 if (typeof p.presetStyle === 'string') setCaptionSetting({ preset: p.presetStyle }, { caption_preset_style: p.presetStyle });
                 if (typeof p.fontSize === 'number') setCaptionSetting({ fontSize: p.fontSize }, { caption_font_size: p.fontSize });
                 if (p.posY !== undefined) {
-                  const y = typeof p.posY === 'number' ? p.posY : str(p.posY) === 'top' ? 15 : str(p.posY) === 'middle' ? 50 : 80;
+                  const y = captionPosition(typeof p.posY === 'number' ? p.posY : str(p.posY));
                   setCaptionSetting({ posY: y }, { subs_pos_y: y });
                 }
                 if (typeof p.fontFamily === 'string') setCaptions((c) => ({ ...c, fontFamily: p.fontFamily as string }));

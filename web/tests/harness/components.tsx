@@ -29,6 +29,9 @@ import { AuthAiAudioTab, AuthImageStudioTab, AuthLibraryTab, AuthProbe, AuthSign
 import { VideoTools } from '@/video-tools/VideoTools';
 import { RelocalizeDialog } from '@/relocalize/RelocalizeDialog';
 import { AudioStepControlsDemo } from './demo-components';
+import { ProjectEditor } from '@/compact-editor/ProjectEditor';
+import { EditorTemplatePanel } from '@/compact-editor/EditorTemplatePanel';
+import { MultilingualVoiceoverModal } from '@/compact-editor/MultilingualVoiceoverModal';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
@@ -72,4 +75,7 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   VideoTools,
   RelocalizeDialog,
   AudioStepControlsDemo,
+  ProjectEditor,
+  EditorTemplatePanel,
+  MultilingualVoiceoverModal,
 };

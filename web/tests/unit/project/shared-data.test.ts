@@ -38,11 +38,11 @@ describe('scene records shared by many scenes', () => {
   });
 
   it('reads a copy per scene as one object, and a stored entry that is missing as no record', () => {
-    const old = JSON.parse(JSON.stringify({ scenes: [{ audio_analysis: songA }, { audio_analysis: songA }, { audio_analysis: songB }] })) as MotionProject;
+    const old = JSON.parse(JSON.stringify({ project_id: 'p', scenes: [{ audio_analysis: songA }, { audio_analysis: songA }, { audio_analysis: songB }] })) as MotionProject;
     const s = unpackSharedSceneData(old).scenes!;
     expect([s[0]!.audio_analysis === s[1]!.audio_analysis, s[0]!.audio_analysis === s[2]!.audio_analysis]).toEqual([true, false]);
     // the trimmed browser copy leaves a long song's records out
-    const trimmed = unpackSharedSceneData({ scenes: [{ scene_id: 1, shared_refs: { audio_analysis: 0 } }] });
+    const trimmed = unpackSharedSceneData({ project_id: 'p', scenes: [{ scene_id: 1, shared_refs: { audio_analysis: 0 } }] });
     expect(trimmed.scenes).toEqual([{ scene_id: 1 }]);
   });
 

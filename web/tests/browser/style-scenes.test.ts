@@ -116,6 +116,7 @@ describe('built-in style scenes', () => {
 describe('the brand intro on the playback clock', () => {
   type Mounted = Awaited<ReturnType<Harness['mount']>>;
   const seek = async (m: Mounted, frame: number) => {
+    await m.page.waitForFunction(() => 'engine' in window);
     await m.page.evaluate((f) => (window as unknown as EngineWindow).engine.seekTo(f), frame);
     await m.page.waitForFunction((f) => (window as unknown as EngineWindow).engine.frame === f, frame);
   };

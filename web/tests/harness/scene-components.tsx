@@ -1,4 +1,5 @@
 // Spec canvases under a stand-in playback clock, for component tests.
+import { useEffect } from 'react';
 import { TimingContext } from '@/playback/context';
 import { MotionSceneCanvas } from '@/scene-spec/MotionSceneCanvas';
 import type { SceneSpec } from '@/scene-spec';
@@ -48,7 +49,10 @@ export function ScenePreviewAtClock({
 }
 
 function EngineOnWindow() {
-  (window as unknown as { engine: unknown }).engine = useRemotion();
+  const engine = useRemotion();
+  useEffect(() => {
+    (window as unknown as { engine: unknown }).engine = engine;
+  }, [engine]);
   return null;
 }
 

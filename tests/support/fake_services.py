@@ -70,13 +70,13 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             return self._send(200, fake.files.get(q.get("category", ""), []))
         m = re.match(r"^/media/(.+)$", url.path)
         if m and m.group(1) in fake.media:
-            return self._media(fake.media[m.group(1)])
+            return self._media(fake.media[m.group(1)], m.group(1))
         self._send(404, {"detail": "not found"})
 
     do_HEAD = do_GET
 
-    def _media(self, data):
-        kind = "audio/wav"
+    def _media(self, data, name=""):
+        kind = "audio/mpeg" if name.endswith(".mp3") else "audio/wav"
         rng = re.match(r"bytes=(\d*)-(\d*)", self.headers.get("Range") or "")
         if not rng:
             return self._send(200, data, kind, {"Accept-Ranges": "bytes"})

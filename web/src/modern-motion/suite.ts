@@ -8,13 +8,11 @@ import {
   BRAND_START_FRAME_KEY,
   DEFAULT_AUDIO_TAGLINES,
   type BrandPhaseId,
+  type LanguageFlag,
 } from '@/style-scenes/brand-intro-model';
 import { TEMPLATE_MEDIA_URL, templateMedia } from '@/style-scenes/common';
 
-export interface LanguageFlag {
-  flag: string;
-  name: string;
-}
+export type { LanguageFlag };
 
 export const DEFAULT_LANGUAGE_FLAGS: LanguageFlag[] = [
   { flag: '🇻🇳', name: 'Tiếng Việt' },
@@ -170,6 +168,7 @@ export function buildModernMotionSuiteProject(params: ModernMotionParams, title?
     main_video_3: r.main[2],
     train_videos: r.trains,
     audio_taglines: r.taglines,
+    language_flags: r.flags.map((f) => ({ flag: f.flag, name: f.name })),
   };
   const rows: { title: string; sec: number; phase: BrandPhaseId; text?: string; hook?: boolean; extra?: Record<string, unknown> }[] = [
     { title: 'Hero clip 1', sec: 7, phase: 'hero_1', extra: { video_url: r.main[0] } },

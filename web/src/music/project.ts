@@ -47,7 +47,7 @@ export async function createMusicVideoProject(input: MusicInput | null | undefin
   const masterFile = new File([master.blob], MASTER_FILE_NAME, { type: 'audio/wav' });
   const masterUrl = URL.createObjectURL(masterFile);
   await musicVideoFontsReady();
-  // one analysis object for every scene in memory; the saved document holds it per scene
+  // one analysis object for every scene in memory; the stored document holds it once too
   const analysis = input.audio;
   const scenes: ProjectScene[] = plan.scenes.map((mv, i) => ({
     scene_id: i + 1,

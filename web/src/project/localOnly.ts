@@ -3,6 +3,7 @@
 
 import { invokeNative, isDesktopApp } from './bridge';
 import { isPlainObject } from './clone';
+import { unpackSharedSceneData } from './shared';
 import type { MotionProject, ProjectSummary } from './types';
 
 export const LOCAL_ONLY_READ_FAILED = 'Không thể đọc dự án local-only. Đã chặn đồng bộ cloud.';
@@ -28,7 +29,7 @@ export async function loadLocalOnlyProject(projectId: string, userId?: string | 
   if (!isPlainObject(doc) || !isLocalOnlyProject(doc) || doc.project_id !== projectId) return null;
   if (userId && doc.user_id && doc.user_id !== userId) return null;
   knownLocalOnly.add(projectId);
-  return doc as MotionProject;
+  return unpackSharedSceneData(doc as MotionProject);
 }
 
 export async function listLocalOnlyProjects(userId?: string | null): Promise<MotionProject[]> {

@@ -7,6 +7,7 @@ import { cloneDoc, isPlainObject, omitFields } from './clone';
 import { MEDIA_BLOBS_STORE, PROJECTS_STORE, dbDelete, dbDeletePrefix, dbGet, dbPut } from './db';
 import { diskPathOf, hydrateProjectMedia, sceneKey } from './hydrate';
 import { findPersistedMedia, persistMedia, urlFileName, type MediaSource } from './media';
+import { SHARED_DATA_FIELD, packSharedSceneData, unpackSharedSceneData } from './shared';
 import {
   ITEM_RUNTIME_FIELDS,
   PROJECT_RUNTIME_FIELDS,
@@ -34,6 +35,7 @@ export const REFRESH_PROJECTS_EVENT = 'fennick:refresh-projects' as const;
 const OFFLINE_LIST_LIMIT = 50;
 const LUT_DATA_LIMIT = 10_000;
 const DATA_URL_LIMIT = 50_000;
+const SHARED_DATA_LIMIT = 500_000;
 
 function text(v: unknown): string {
   return typeof v === 'string' ? v : '';
@@ -321,6 +323,8 @@ function trimmedCopy(stored: MotionProject): MotionProject {
     if (bigDataUrl(scene.image_url)) scene.image_url = '';
   }
   for (const f of ['cover_image_url', 'thumbnail_url', 'cover_url'] as const) if (bigDataUrl(copy[f])) copy[f] = '';
+  // a long song's analysis would fill the storage quota; disk and IndexedDB keep it
+  if (SHARED_DATA_FIELD in copy && JSON.stringify(copy[SHARED_DATA_FIELD]).length > SHARED_DATA_LIMIT) delete copy[SHARED_DATA_FIELD];
   return copy;
 }
 
@@ -401,7 +405,8 @@ export async function saveProjectLocal(projectId: string, document: MotionProjec
   try {
     const sceneCount = Array.isArray(document.scenes) ? document.scenes.length : 0;
     console.log(`💾 ${TAG} Saving project "${text(document.title) || projectId}" (${sceneCount} scenes)`);
-    const doc = cloneDoc(document);
+    // one stored copy of the records scenes share, before anything walks the scenes
+    const doc = packSharedSceneData(cloneDoc(document));
     doc.scenes = Array.isArray(doc.scenes) ? doc.scenes : [];
     const desktop = isDesktopApp();
 
@@ -513,7 +518,7 @@ export async function loadProjectLocal(projectId: string): Promise<MotionProject
   if (!doc.project_id) doc = { ...doc, project_id: projectId };
 
   const before = imageCacheSize(doc);
-  const hydrated = await hydrateProjectMedia(doc);
+  const hydrated = unpackSharedSceneData(await hydrateProjectMedia(doc));
   if (imageCacheSize(hydrated) > before) await saveProjectLocal(projectId, hydrated);
   const scenes = Array.isArray(hydrated.scenes) ? hydrated.scenes.length : 0;
   const voice = Boolean(text(hydrated.audio_url) || text(hydrated.local_audio_path));

@@ -5,11 +5,12 @@ import type { CSSProperties, ReactNode } from 'react';
 import { AbsoluteFill, spring, useCurrentFrame, useVideoConfig } from '@/playback/timing';
 import { SyncedSceneVideo } from '@/playback/scene-media-sync';
 import { useStyleSceneFonts, type StyleScene } from './common';
-import { brandIntroParams, brandPhaseAt } from './brand-intro-model';
+import { BRAND_PHASES, brandIntroParams, brandPhaseAt, languageAt } from './brand-intro-model';
+
+const CAROUSEL_FROM = BRAND_PHASES.find((r) => r.id === 'carousel')!.from;
 
 const SANS = 'system-ui, -apple-system, "Inter", sans-serif';
 const cover: CSSProperties = { position: 'absolute', inset: 0, width: '100%', height: '100%', objectFit: 'cover' };
-const LANGUAGES = ['🇺🇸 English', '🇻🇳 Tiếng Việt', '🇯🇵 日本語', '🇰🇷 한국어', '🇨🇳 中文', '🇩🇪 Deutsch'];
 
 function Plain({ bg, children }: { bg: string; children: ReactNode }) {
   return <AbsoluteFill style={{ background: bg, alignItems: 'center', justifyContent: 'center', flexDirection: 'column', fontFamily: SANS, textAlign: 'center' }}>{children}</AbsoluteFill>;
@@ -49,8 +50,10 @@ export function BrandIntroScene({ scene }: { scene: StyleScene }) {
   const { id, local } = brandPhaseAt(f);
   const pop = spring({ frame: local, fps, config: { damping: 18, stiffness: 180 } });
   const tx = p.texts;
-  // the clips run on the intro's own clock: the frame the scene stands for, in seconds
+  // the hero clips stand at the intro's time of the frame shown: the playback clock plus where the scene starts
   const offset = p.startFrame / fps;
+  // the carousel's tiles play from the carousel's first frame
+  const tilesOffset = (p.startFrame - CAROUSEL_FROM) / fps;
   let view: ReactNode;
   switch (id) {
     case 'hero_1':
@@ -157,7 +160,7 @@ export function BrandIntroScene({ scene }: { scene: StyleScene }) {
           <div style={{ display: 'flex', flexDirection: 'column', gap: 40, paddingTop: 200, transform: `translateY(${-scroll}px)` }}>
             {p.trainVideos.map((src, i) => (
               <div key={i} style={{ position: 'relative', width: 380, height: 676, borderRadius: 32, overflow: 'hidden', background: '#111' }}>
-                <SyncedSceneVideo src={src} style={cover} />
+                <SyncedSceneVideo src={src} startOffsetSec={tilesOffset} style={cover} />
               </div>
             ))}
           </div>
@@ -175,10 +178,12 @@ export function BrandIntroScene({ scene }: { scene: StyleScene }) {
       break;
     }
     case 'languages': {
-      const i = Math.min(LANGUAGES.length - 1, Math.floor(local / 7));
+      const lang = languageAt(p.languageFlags, local);
       view = (
         <Plain bg="#FFFFFF">
-          <div style={{ fontSize: 44, fontWeight: 600, color: '#0B0B0F', background: '#F3F4F6', borderRadius: 999, padding: '16px 36px' }}>{LANGUAGES[i]}</div>
+          <div data-language-pill style={{ fontSize: 44, fontWeight: 600, color: '#0B0B0F', background: '#F3F4F6', borderRadius: 999, padding: '16px 36px' }}>
+            {lang ? `${lang.flag} ${lang.name}`.trim() : ''}
+          </div>
         </Plain>
       );
       break;

@@ -23,6 +23,31 @@ export const BRAND_INTRO_DEFAULTS = {
 export type BrandTextKey = keyof typeof BRAND_INTRO_DEFAULTS;
 export const DEFAULT_AUDIO_TAGLINES = ['Natural voices.', 'Every language.', 'Every conversation.'];
 
+export interface LanguageFlag {
+  flag: string;
+  name: string;
+}
+
+/** The languages the intro shows when neither the scene nor its parameters list any. */
+export const INTRO_LANGUAGE_FLAGS: LanguageFlag[] = [
+  { flag: '🇺🇸', name: 'English' },
+  { flag: '🇻🇳', name: 'Tiếng Việt' },
+  { flag: '🇯🇵', name: '日本語' },
+  { flag: '🇰🇷', name: '한국어' },
+  { flag: '🇨🇳', name: '中文' },
+  { flag: '🇩🇪', name: 'Deutsch' },
+];
+/** Frames each language holds, and the phase they share. */
+export const LANGUAGE_FRAMES = 7;
+export const LANGUAGES_PHASE_FRAMES = 45;
+
+/** The language shown `local` frames into its phase: 7 frames each, shorter when more than fit. */
+export function languageAt(flags: LanguageFlag[], local: number): LanguageFlag | undefined {
+  if (flags.length === 0) return undefined;
+  const each = Math.min(LANGUAGE_FRAMES, LANGUAGES_PHASE_FRAMES / flags.length);
+  return flags[Math.min(flags.length - 1, Math.max(0, Math.floor(local / each)))];
+}
+
 export const BRAND_MEDIA_FILES = {
   main_video_1: 'Fennick-Video-phase1-7s.mp4',
   main_video_2: 'Fennick_video_phase4.5.mp4',
@@ -82,7 +107,16 @@ export interface BrandIntroParams {
   audioTaglines: string[];
   mainVideos: [string, string, string];
   trainVideos: string[];
+  languageFlags: LanguageFlag[];
   startFrame: number;
+}
+
+function flagList(v: unknown): LanguageFlag[] {
+  if (!Array.isArray(v)) return [];
+  return v
+    .filter((x): x is Record<string, unknown> => !!x && typeof x === 'object')
+    .map((x) => ({ flag: typeof x.flag === 'string' ? x.flag : '', name: typeof x.name === 'string' ? x.name : '' }))
+    .filter((x) => x.flag.trim() !== '' || x.name.trim() !== '');
 }
 
 /** Each parameter from the scene, else its default parameters, else the built-in default. */
@@ -94,6 +128,7 @@ export function brandIntroParams(scene: StyleScene): BrandIntroParams {
   const list = (v: unknown) => (Array.isArray(v) ? v.map(String).filter((s) => s.trim() !== '') : []);
   const taglines = list(scene.audio_taglines).length > 0 ? list(scene.audio_taglines) : list(d.audio_taglines);
   const trains = list(scene.train_videos).length > 0 ? list(scene.train_videos) : list(d.train_videos);
+  const flags = flagList(scene.language_flags).length > 0 ? flagList(scene.language_flags) : flagList(d.language_flags);
   const start = Number(d[BRAND_START_FRAME_KEY]);
   return {
     texts,
@@ -105,6 +140,7 @@ export function brandIntroParams(scene: StyleScene): BrandIntroParams {
       pick('main_video_3') ?? templateMedia(BRAND_MEDIA_FILES.main_video_3),
     ],
     trainVideos: trains.length === 5 ? trains : BRAND_MEDIA_FILES.train_videos.map(templateMedia),
+    languageFlags: flags.length > 0 ? flags : INTRO_LANGUAGE_FLAGS,
     startFrame: Number.isFinite(start) && start > 0 ? Math.round(start) : 0,
   };
 }

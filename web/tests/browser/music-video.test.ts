@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startHarness, type Harness, type OpenedPage } from '../harness/harness';
-import type { MusicWindow } from '../harness/page-types';
+import type { MusicWindow, ProjectPageWindow } from '../harness/page-types';
 // @ts-expect-error a plain build script without type declarations
 import { encodeSamples, synthTrack } from '../../scripts/music-synth.mjs';
 
@@ -22,9 +22,29 @@ beforeAll(async () => {
   // a sparse file one byte over 100 MiB: refused by its size, never read
   fs.writeFileSync(path.join(h.fixtures.dir, 'big.mp3'), '');
   fs.truncateSync(path.join(h.fixtures.dir, 'big.mp3'), 104_857_601);
+  // ten minutes: twenty seconds of ten bars, repeated
+  const bars = synthTrack({ bpm: 120, category: 'songs', seed: 3, seconds: 20, rate: 44100 }) as Float32Array;
+  const long = new Float32Array(bars.length * 30);
+  for (let k = 0; k < 30; k++) long.set(bars, k * bars.length);
+  await encodeSamples(long, 44100, path.join(h.fixtures.dir, 'song-10min.mp3'));
+  fs.writeFileSync(path.join(h.fixtures.dir, 'song-10min.srt'), longSrt(600));
   shared = await h.open();
 });
 afterAll(() => h?.close());
+
+/** A line every four seconds, the last ending before `seconds`. */
+function longSrt(seconds: number): string {
+  const clock = (t: number) => {
+    const ms = Math.round(t * 1000);
+    const hh = String(Math.floor(ms / 3_600_000)).padStart(2, '0');
+    const mm = String(Math.floor(ms / 60_000) % 60).padStart(2, '0');
+    const ss = String(Math.floor(ms / 1000) % 60).padStart(2, '0');
+    return `${hh}:${mm}:${ss},${String(ms % 1000).padStart(3, '0')}`;
+  };
+  const cues: string[] = [];
+  for (let n = 1; 4 * n < seconds; n++) cues.push(`${n}\n${clock(4 * n - 3)} --> ${clock(4 * n - 1)}\nmười phút câu số ${n}`);
+  return cues.join('\n\n');
+}
 
 const url = (name: string) => `${h.server.origin}/fixtures/${name}`;
 
@@ -170,5 +190,108 @@ describe('music-video project', () => {
     }
     for (const d of out) expect(d).toBeLessThan(2);
     expect(m.errors).toEqual([]);
+  });
+});
+
+describe('a ten-minute song', () => {
+  it('saves one copy of the analysis, reopens with every scene timed as made, and opens per-scene copies', { timeout: 300_000 }, async () => {
+    const { page } = await h.open();
+    const made = await page.evaluate(async ({ audio, srt }) => {
+      const w = window as unknown as MusicWindow & ProjectPageWindow;
+      const p = await w.fennickMusic.createMusicVideoProject(await w.fennickMusic.prepareMusicInput(audio, srt, '', false), 'synthwave-80s', 'Mười phút');
+      const id = String(p.project_id);
+      const scenes = p.scenes as Record<string, unknown>[];
+      const saved = await w.fennickProject.saveProjectLocal(id, p);
+      (window as unknown as { mvMade: unknown }).mvMade = p;
+      return { id, saved, scenes: scenes.length, duration: (scenes[0]!.audio_analysis as { duration: number }).duration };
+    }, { audio: url('song-10min.mp3'), srt: url('song-10min.srt') });
+    expect(made.saved).toBe(true);
+    expect(made.duration).toBeGreaterThan(599.9);
+    expect(made.scenes).toBeGreaterThan(100);
+
+    // the stored record, as IndexedDB holds it (the desktop's project.json is the same document)
+    const stored = () =>
+      page.evaluate(
+        (id) =>
+          new Promise<{ analyses: number; lyrics: number; inScenes: boolean; chars: number; analysisChars: number }>((resolve, reject) => {
+            const open = indexedDB.open('Fennick_Desktop_DB', 2);
+            open.onsuccess = () => {
+              const req = open.result.transaction('projects').objectStore('projects').get(id);
+              req.onsuccess = () => {
+                const doc = req.result as { scenes: Record<string, unknown>[]; scene_shared_data?: Record<string, unknown[]> };
+                const pool = doc.scene_shared_data ?? {};
+                resolve({
+                  analyses: pool.audio_analysis?.length ?? 0,
+                  lyrics: pool.lyrics_data?.length ?? 0,
+                  inScenes: doc.scenes.some((s) => 'audio_analysis' in s || 'lyrics_data' in s),
+                  chars: JSON.stringify(doc).length,
+                  analysisChars: JSON.stringify(pool.audio_analysis?.[0] ?? null).length,
+                });
+              };
+              req.onerror = () => reject(req.error);
+            };
+          }),
+        made.id,
+      );
+    const first = await stored();
+    expect([first.analyses, first.lyrics, first.inScenes]).toEqual([1, 1, false]);
+    // thumbnails and plans included, the whole document stays within a few analyses
+    expect(first.chars).toBeLessThan(8 * first.analysisChars);
+
+    const reopen = () =>
+      page.evaluate(async (id) => {
+        const w = window as unknown as ProjectPageWindow;
+        const doc = await w.fennickProject.loadProjectLocal(id);
+        const scenes = (doc?.scenes ?? []) as Record<string, unknown>[];
+        const original = (window as unknown as { mvMade: { scenes: Record<string, unknown>[] } }).mvMade.scenes;
+        const timing = (list: Record<string, unknown>[]) =>
+          JSON.stringify(list.map((s) => [s.scene_id, s.start_frame, s.duration_frames, s.start_sec, s.end_sec, (s.mv_scene as { startFrame: number }).startFrame]));
+        return {
+          count: scenes.length,
+          timing: timing(scenes) === timing(original.slice(0, scenes.length)),
+          oneAnalysis: scenes.every((s) => s.audio_analysis === scenes[0]!.audio_analysis && s.lyrics_data === scenes[0]!.lyrics_data),
+          sameAnalysis: JSON.stringify(scenes[0]!.audio_analysis) === JSON.stringify(original[0]!.audio_analysis),
+          sameLyrics: JSON.stringify(scenes[0]!.lyrics_data) === JSON.stringify(original[0]!.lyrics_data),
+          stored: scenes.some((s) => 'shared_refs' in s) || 'scene_shared_data' in (doc ?? {}),
+        };
+      }, made.id);
+    expect(await reopen()).toEqual({ count: made.scenes, timing: true, oneAnalysis: true, sameAnalysis: true, sameLyrics: true, stored: false });
+
+    // a record written with a copy per scene, as before (a dozen scenes: all of them is what did not fit),
+    // opens alike, and its next save keeps one copy
+    await page.evaluate(
+      (id) =>
+        new Promise<void>((resolve, reject) => {
+          const open = indexedDB.open('Fennick_Desktop_DB', 2);
+          open.onsuccess = () => {
+            const tx = open.result.transaction('projects', 'readwrite');
+            const store = tx.objectStore('projects');
+            const req = store.get(id);
+            req.onsuccess = () => {
+              const doc = req.result as { scenes: Record<string, unknown>[]; scene_shared_data: Record<string, unknown[]>; updated_at: string };
+              doc.scenes = doc.scenes.slice(0, 12);
+              for (const s of doc.scenes) {
+                const refs = s.shared_refs as Record<string, number>;
+                s.audio_analysis = structuredClone(doc.scene_shared_data.audio_analysis![refs.audio_analysis!]);
+                s.lyrics_data = structuredClone(doc.scene_shared_data.lyrics_data![refs.lyrics_data!]);
+                delete s.shared_refs;
+              }
+              delete (doc as Record<string, unknown>).scene_shared_data;
+              doc.updated_at = '2999-01-01T00:00:00.000Z';
+              store.put(doc);
+            };
+            tx.oncomplete = () => resolve();
+            tx.onerror = () => reject(tx.error);
+          };
+        }),
+      made.id,
+    );
+    expect(await reopen()).toEqual({ count: 12, timing: true, oneAnalysis: true, sameAnalysis: true, sameLyrics: true, stored: false });
+    const resaved = await page.evaluate(async (id) => {
+      const w = window as unknown as ProjectPageWindow;
+      return w.fennickProject.saveProjectLocal(id, (await w.fennickProject.loadProjectLocal(id))!);
+    }, made.id);
+    expect(resaved).toBe(true);
+    expect((await stored()).analyses).toBe(1);
   });
 });

@@ -2,10 +2,13 @@
 // and at 16:9, and a swapped dialogue puts speaker A's bubble on the right.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startHarness, type Harness } from '../harness/harness';
+import type { PlaybackPageWindow } from '../harness/page-types';
+
+type EngineWindow = Window & { engine: ReturnType<PlaybackPageWindow['fennickPlayback']['useRemotion']> };
 
 let h: Harness;
 beforeAll(async () => {
-  h = await startHarness({ fixtures: ['pattern.png', 'pattern30.mp4'] });
+  h = await startHarness({ fixtures: ['pattern.png', 'pattern30.mp4', 'long.mp4'] });
 });
 afterAll(() => h?.close());
 
@@ -107,5 +110,75 @@ describe('built-in style scenes', () => {
       expect(at).toBeCloseTo(swap ? 0.64 : 0.36, 1);
     }
     await m.unmount();
+  });
+});
+
+describe('the brand intro on the playback clock', () => {
+  type Mounted = Awaited<ReturnType<Harness['mount']>>;
+  const seek = async (m: Mounted, frame: number) => {
+    await m.page.waitForFunction(() => 'engine' in window);
+    await m.page.evaluate((f) => (window as unknown as EngineWindow).engine.seekTo(f), frame);
+    await m.page.waitForFunction((f) => (window as unknown as EngineWindow).engine.frame === f, frame);
+  };
+  /** Waits until every scene video stands within a frame of `sec` (paused or not as asked). */
+  const videosAt = (m: Mounted, sec: number, count: number) =>
+    m.page.waitForFunction(
+      ([s, n]) => {
+        const v = [...document.querySelectorAll('video')];
+        return v.length === n && v.every((x) => x.readyState >= 1 && x.paused && Math.abs(x.currentTime - s) < 1 / 30 + 0.01);
+      },
+      [sec, count] as const,
+      { timeout: 30_000 },
+    );
+
+  it('holds the hero clip at the frame shown, plays and pauses with the clock, and starts the tiles at the carousel', { timeout: 120_000 }, async () => {
+    const clip = h.fixtureUrl('long.mp4');
+    const hero = await h.mount('BrandIntroOnPlayer', { scene: { visual_style: 'apple_modern_motion', default_params: { main_video_1: clip } } });
+    await seek(hero, 150);
+    await videosAt(hero, 5, 1);
+    await seek(hero, 60);
+    await videosAt(hero, 2, 1);
+    await hero.page.evaluate(() => (window as unknown as EngineWindow).engine.play());
+    await hero.page.waitForFunction(() => {
+      const v = document.querySelector('video')!;
+      return !v.paused && v.currentTime > 2.1 && (window as unknown as EngineWindow).engine.frame > 63;
+    }, undefined, { timeout: 30_000 });
+    await hero.page.evaluate(() => (window as unknown as EngineWindow).engine.pause());
+    // paused where the clock stopped
+    await hero.page.waitForFunction(() => {
+      const e = (window as unknown as EngineWindow).engine;
+      const v = document.querySelector('video')!;
+      return !e.isPlaying && v.paused && Math.abs(v.currentTime - e.frame / 30) < 0.1;
+    }, undefined, { timeout: 30_000 });
+
+    // the whole intro as one scene: the tiles start with the carousel (frame 528), not with the scene
+    const tiles = await h.mount('BrandIntroOnPlayer', { scene: { visual_style: 'apple_modern_motion', train_videos: [clip, clip, clip, clip, clip] } });
+    await seek(tiles, 528 + 60);
+    await videosAt(tiles, 2, 5);
+    // a wizard scene that stands for the carousel starts there too
+    const wizard = await h.mount('BrandIntroOnPlayer', { scene: { visual_style: 'apple_modern_motion', default_params: { train_videos: [clip, clip, clip, clip, clip], brand_intro_start_frame: 528 } } });
+    await seek(wizard, 90);
+    await videosAt(wizard, 3, 5);
+    expect([...hero.errors, ...tiles.errors, ...wizard.errors]).toEqual([]);
+  });
+
+  it.each([
+    ['no list: the intro\'s six, 7 frames each', {}, [[876, '🇺🇸 English'], [883, '🇻🇳 Tiếng Việt'], [911, '🇩🇪 Deutsch'], [920, '🇩🇪 Deutsch']]],
+    ['the scene\'s list', { language_flags: [{ flag: '🇪🇸', name: 'Español' }, { flag: '🌐', name: 'Global' }] }, [[876, '🇪🇸 Español'], [883, '🌐 Global'], [920, '🌐 Global']]],
+    [
+      'a wizard scene\'s list, seven sharing the 45 frames',
+      { default_params: { brand_intro_start_frame: 876, language_flags: ['🇻🇳', '🇺🇸', '🇨🇳', '🇯🇵', '🇰🇷', '🇪🇸', '🌐'].map((flag, i) => ({ flag, name: `L${i}` })) } },
+      [[0, '🇻🇳 L0'], [6, '🇻🇳 L0'], [7, '🇺🇸 L1'], [32, '🇰🇷 L4'], [33, '🇪🇸 L5'], [39, '🌐 L6'], [44, '🌐 L6']],
+    ],
+  ] as const)('the languages phase shows %s', async (_name, fields, expected) => {
+    const m = await h.mount('BrandIntroOnPlayer', { scene: { visual_style: 'apple_modern_motion', ...fields } });
+    const seen: [number, string][] = [];
+    for (const [frame] of expected) {
+      await seek(m, frame);
+      await m.page.waitForSelector('[data-language-pill]');
+      seen.push([frame, (await m.page.textContent('[data-language-pill]')) ?? '']);
+    }
+    expect(seen).toEqual(expected);
+    expect(m.errors).toEqual([]);
   });
 });

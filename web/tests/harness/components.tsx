@@ -8,7 +8,7 @@ import { IntroVideoModal } from '@/app-frame/IntroVideoModal';
 import { NotificationsPanel } from '@/notifications/NotificationsPanel';
 import { ModalStackDemo, ShellEventProbe } from './demo-components';
 import { FinancialSceneCanvas } from '@/finance/FinancialSceneCanvas';
-import { MotionSceneAtClock, ScenePreviewAtClock } from './scene-components';
+import { BrandIntroOnPlayer, MotionSceneAtClock, ScenePreviewAtClock } from './scene-components';
 import { FxDrawer, GlslTransitionCanvas, TransitionStageOverlay, WaveformOverlay } from '@/transitions';
 import { ExportDialog } from '@/export/ExportDialog';
 import { ExportProgressModal } from '@/export/ExportProgressModal';
@@ -41,6 +41,7 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   IntroVideoModal,
   NotificationsPanel,
   ModalStackDemo,
+  BrandIntroOnPlayer,
   ShellEventProbe,
   MotionSceneAtClock,
   ScenePreviewAtClock,

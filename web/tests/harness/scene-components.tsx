@@ -1,8 +1,11 @@
 // Spec canvases under a stand-in playback clock, for component tests.
+import { useEffect } from 'react';
 import { TimingContext } from '@/playback/context';
 import { MotionSceneCanvas } from '@/scene-spec/MotionSceneCanvas';
 import type { SceneSpec } from '@/scene-spec';
 import { ScenePreviewStage } from '@/scene-runtime';
+import { RemotionPlayerProvider, useRemotion } from '@/playback/provider';
+import { BrandIntroScene } from '@/style-scenes/BrandIntroScene';
 
 export function MotionSceneAtClock({ spec, frame, fps }: { spec: SceneSpec; frame: number; fps: number }) {
   const timing = { frame, fps, durationInFrames: 600, width: 1080, height: 1920, startFrame: 0, compositionDurationInFrames: 600 };
@@ -42,5 +45,25 @@ export function ScenePreviewAtClock({
         <ScenePreviewStage scenes={scenes} visualStyle={visualStyle} />
       </div>
     </TimingContext.Provider>
+  );
+}
+
+function EngineOnWindow() {
+  const engine = useRemotion();
+  useEffect(() => {
+    (window as unknown as { engine: unknown }).engine = engine;
+  }, [engine]);
+  return null;
+}
+
+/** The brand intro on the real playback provider; its engine is kept on `window.engine`. */
+export function BrandIntroOnPlayer({ scene, durationInFrames = 1500 }: { scene: Record<string, unknown>; durationInFrames?: number }) {
+  return (
+    <RemotionPlayerProvider fps={30} durationInFrames={durationInFrames}>
+      <EngineOnWindow />
+      <div data-testid="stage" style={{ position: 'relative', width: 270, height: 480, overflow: 'hidden' }}>
+        <BrandIntroScene scene={scene} />
+      </div>
+    </RemotionPlayerProvider>
   );
 }

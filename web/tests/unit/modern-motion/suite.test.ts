@@ -25,6 +25,8 @@ describe('Modern Motion Suite project', () => {
     expect(brandIntroParams(scenes[2]!).texts.title_primary).toBe('Launch Fast');
     expect(brandIntroParams(scenes[11]!).texts.title_primary).toBe('AI Audio Studio');
     expect(scenes[13]!.voice_transcript).toBe('🇻🇳 Tiếng Việt\n🇺🇸 English\n🇨🇳 中文\n🇯🇵 日本語\n🇰🇷 한국어\n🇪🇸 Español');
+    // the languages scene draws the wizard's list, not the intro's own
+    expect(brandIntroParams(scenes[13]!).languageFlags.map((f) => f.flag + f.name)).toEqual(['🇻🇳Tiếng Việt', '🇺🇸English', '🇨🇳中文', '🇯🇵日本語', '🇰🇷한국어', '🇪🇸Español']);
     expect([scenes[0]!.video_url, scenes[18]!.image_url, scenes[18]!.voice_transcript, scenes[17]!.price_text]).toEqual([clips.main_video_1, 'https://cdn.test/logo.png', 'Rocket', '$1']);
   });
 

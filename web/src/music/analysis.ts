@@ -41,9 +41,13 @@ function onsets(env: number[]): number[] {
   return out;
 }
 
+// An MP3 of exactly ten minutes decodes a few hundredths longer in some web
+// views (encoder padding is kept), which must not refuse it.
+const DECODE_PADDING_SEC = 0.1;
+
 export function analyzeSongAudio(samples: Float32Array, sampleRate: number, source: string): SongAnalysis {
   const duration = samples.length / sampleRate;
-  if (!(duration > 0) || duration > 600) throw new Error(AUDIO_LENGTH_ERROR);
+  if (!(duration > 0) || duration > 600 + DECODE_PADDING_SEC) throw new Error(AUDIO_LENGTH_ERROR);
   const coef = (f: number) => 1 - Math.exp((-2 * Math.PI * f) / sampleRate);
   const [c130, c1500, c5000] = [coef(130), coef(1500), coef(5000)];
   const frames = Math.max(1, Math.ceil(duration * ANALYSIS_FPS));

@@ -151,6 +151,9 @@ describe('drawing and sound helpers', () => {
     expect(a.beats).toEqual([]);
     expect([...a.env.mix, ...a.env.kick, ...a.env.kick_smoothed].every((v) => v === 0)).toBe(true);
     expect(() => analyzeSongAudio(new Float32Array(0), 8000, 'x')).toThrow('Audio phải dài hơn 0 và tối đa 10 phút.');
+    // Ten minutes with a decoder's padding still counts as ten minutes; more does not.
+    expect(analyzeSongAudio(new Float32Array(Math.round(600.05 * 100)), 100, 'x').duration).toBeCloseTo(600.05);
+    expect(() => analyzeSongAudio(new Float32Array(601 * 100), 100, 'x')).toThrow('Audio phải dài hơn 0 và tối đa 10 phút.');
     expect(smoothEnvelope([1, 1, 0, 0])).toEqual([0.5, 0.75, 0.615, 0.504]);
   });
 });

@@ -29,6 +29,7 @@ import { AuthImageStudioTab, AuthLibraryTab, AuthProbe, AuthSignInModal } from '
 import { VideoTools } from '@/video-tools/VideoTools';
 import { RelocalizeDialog } from '@/relocalize/RelocalizeDialog';
 import { AudioStepControlsDemo } from './demo-components';
+import { TemplateBrowser } from '@/templates/TemplateBrowser';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
@@ -71,4 +72,5 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   VideoTools,
   RelocalizeDialog,
   AudioStepControlsDemo,
+  TemplateBrowser,
 };

@@ -30,6 +30,7 @@ import { VideoTools } from '@/video-tools/VideoTools';
 import { RelocalizeDialog } from '@/relocalize/RelocalizeDialog';
 import { AudioStepControlsDemo } from './demo-components';
 import { TemplateBrowser } from '@/templates/TemplateBrowser';
+import { TemplateWizard } from '@/templates/TemplateWizard';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
@@ -73,4 +74,5 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   RelocalizeDialog,
   AudioStepControlsDemo,
   TemplateBrowser,
+  TemplateWizard,
 };

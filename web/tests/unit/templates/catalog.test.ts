@@ -191,3 +191,25 @@ describe('application request', () => {
     expect(news).toMatchObject({ headlineText: 'H', gradientHeightPercent: 46, whisperSegments: [], whisperTranslatedSegments: [] });
   });
 });
+
+describe('packaged template media', () => {
+  it('is all written by the media script', async () => {
+    const fs = await import('node:fs');
+    const script = fs.readFileSync(new URL('../../../scripts/make-template-media.mjs', import.meta.url), 'utf8');
+    const { LanguageTemplatePresets, PACKAGED_DEMOS, SAMPLE_BEAT_URL } = await import('@/templates/catalog');
+    const addresses = new Set<string>([...PACKAGED_DEMOS, SAMPLE_BEAT_URL, ...LanguageTemplatePresets.map((p) => p.background)]);
+    const walk = (x: unknown) => {
+      if (typeof x === 'string' && /^\/(templates|assets\/motion-styles)\//.test(x)) addresses.add(x);
+      else if (x && typeof x === 'object') Object.values(x).forEach(walk);
+    };
+    walk([BuiltInTemplates, TemplateDialogCatalog]);
+    expect(addresses.size).toBeGreaterThan(15);
+    for (const a of addresses) {
+      const file = a.split('/').pop()!;
+      const cover = /^cover-(.+)\.jpg$/.exec(file);
+      const background = /^template_(.+)_video\.jpg$/.exec(file);
+      const named = cover ? `  ${cover[1]}: [` : background ? `  ${background[1]}: [` : `'${file}'`;
+      expect(script, a).toContain(named);
+    }
+  });
+});

@@ -138,7 +138,7 @@ describe('template gallery', () => {
 
     await m.update({ initialCategory: 'ads_cinematic_showcase', isOpen: false });
     await m.update({ isOpen: true });
-    expect(await page.locator('[data-category="ads_cinematic_showcase"]').getAttribute('aria-pressed')).toBe('true');
+    await expect.poll(() => page.locator('[data-category="ads_cinematic_showcase"]').getAttribute('aria-pressed'), { timeout: 30_000 }).toBe('true');
     await page.locator('[data-category="business_short_video"]').click();
     await page.getByRole('button', { name: /^Create new video with style Business Short Video/ }).click();
     await page.locator('[data-template-card="ads_strobe_teaser"]').click();

@@ -32,6 +32,8 @@ import { AudioStepControlsDemo } from './demo-components';
 import { ProjectEditor } from '@/compact-editor/ProjectEditor';
 import { EditorTemplatePanel } from '@/compact-editor/EditorTemplatePanel';
 import { MultilingualVoiceoverModal } from '@/compact-editor/MultilingualVoiceoverModal';
+import { TemplateBrowser } from '@/templates/TemplateBrowser';
+import { TemplateWizard } from '@/templates/TemplateWizard';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
@@ -79,4 +81,6 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   ProjectEditor,
   EditorTemplatePanel,
   MultilingualVoiceoverModal,
+  TemplateBrowser,
+  TemplateWizard,
 };

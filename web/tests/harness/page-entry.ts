@@ -92,3 +92,7 @@ import * as musicAnalysis from '@/music/analysis';
 // The studio's vocal filter and its checks.
 import * as vocalFilterChecks from './vocal-filter-checks';
 (window as unknown as { fennickVocalFilter: typeof vocalFilterChecks }).fennickVocalFilter = vocalFilterChecks;
+// The template catalogue and its warm-up cache, with the cloud client the gallery calls.
+import * as templateCatalog from '@/templates/catalog';
+import { fennickService } from '@/cloud/service';
+(window as unknown as { fennickTemplates: unknown }).fennickTemplates = { ...templateCatalog, fennickService };

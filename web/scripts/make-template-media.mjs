@@ -1,8 +1,9 @@
 // Writes the default template media into public/assets/template-media/: the
 // brand intro's clips, logo and demo clips, the sample clip, the reference
 // intro and the intro music; and the template gallery's media: the packaged
-// demos, covers, placeholder clip and sample beat under public/templates/ and
-// the language-learning backgrounds under public/assets/motion-styles/. All
+// demos, covers, placeholder clip, sample beat and the compact editor's sample
+// pictures under public/templates/ and the language-learning backgrounds
+// under public/assets/motion-styles/. All
 // ours: FFmpeg's generated patterns and gradients and our own synthesised
 // music, small (at most 720 × 1280, low rate). Files already there are kept.
 import { execFileSync } from 'node:child_process';
@@ -111,6 +112,10 @@ const BACKGROUNDS = {
   korean: ['0x064E3B', '0x6EE7B7', '0xF0FDF4'],
 };
 for (const [name, [c0, c1, accent]] of Object.entries(BACKGROUNDS)) picture(path.join(styles, `template_${name}_video.jpg`), '720x1280', [c0, c1], accent);
+
+// the compact editor's sample pictures for ads reels that have none
+picture(path.join(templates, 'covers/menu-sample.jpg'), '720x1280', ['0x431407', '0xEA580C'], '0xFEF3C7');
+picture(path.join(templates, 'covers/product-ads.jpg'), '720x1280', ['0x0F172A', '0x0EA5E9'], '0xF8FAFC');
 
 // the copy templates' default beat
 const beat = path.join(templates, 'sample_beat_15s.mp3');

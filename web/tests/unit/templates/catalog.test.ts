@@ -197,7 +197,14 @@ describe('packaged template media', () => {
     const fs = await import('node:fs');
     const script = fs.readFileSync(new URL('../../../scripts/make-template-media.mjs', import.meta.url), 'utf8');
     const { LanguageTemplatePresets, PACKAGED_DEMOS, SAMPLE_BEAT_URL } = await import('@/templates/catalog');
-    const addresses = new Set<string>([...PACKAGED_DEMOS, SAMPLE_BEAT_URL, ...LanguageTemplatePresets.map((p) => p.background)]);
+    const { SAMPLE_MENU_PICTURE, SAMPLE_PRODUCT_COVER } = await import('@/compact-editor/rules');
+    const addresses = new Set<string>([
+      ...PACKAGED_DEMOS,
+      SAMPLE_BEAT_URL,
+      SAMPLE_MENU_PICTURE,
+      SAMPLE_PRODUCT_COVER,
+      ...LanguageTemplatePresets.map((p) => p.background),
+    ]);
     const walk = (x: unknown) => {
       if (typeof x === 'string' && /^\/(templates|assets\/motion-styles)\//.test(x)) addresses.add(x);
       else if (x && typeof x === 'object') Object.values(x).forEach(walk);
@@ -208,7 +215,7 @@ describe('packaged template media', () => {
       const file = a.split('/').pop()!;
       const cover = /^cover-(.+)\.jpg$/.exec(file);
       const background = /^template_(.+)_video\.jpg$/.exec(file);
-      const named = cover ? `  ${cover[1]}: [` : background ? `  ${background[1]}: [` : `'${file}'`;
+      const named = cover ? `  ${cover[1]}: [` : background ? `  ${background[1]}: [` : `'${a.replace(/^\/templates\//, '')}'`;
       expect(script, a).toContain(named);
     }
   });

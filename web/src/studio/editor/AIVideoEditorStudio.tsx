@@ -8,7 +8,7 @@ import { useLatest } from '@/events/hooks';
 import { ExportDialog } from '@/export/ExportDialog';
 import { ExportProgressModal } from '@/export/ExportProgressModal';
 import { useStudioExport } from '@/export/studio-export';
-import type { MotionProject, OverlayElement } from '@/project/types';
+import type { MotionProject } from '@/project/types';
 import { RemotionPlayerProvider, useRemotion } from '@/playback';
 import { playbackSnapshotStore } from '@/playback/snapshot-store';
 import { isDesktopApp } from '@/desktop/shell';
@@ -18,7 +18,6 @@ import { StudioTimelineFooter, COLLAPSED_TIMELINE_PX } from '@/studio/timeline/S
 import type { TimelineItem, TimelineTrack } from '@/studio/timeline/types';
 import { SubtitlesPanel } from '@/studio/subtitles/SubtitlesPanel';
 import { FxDrawer, type FxDrawerProps } from '@/transitions/FxDrawer';
-import type { ReorderDirection } from '@/studio/timeline/OverlayElementEditor';
 import type { CaptionWrites } from '@/studio/drawer/caption-writes';
 import { hostedPanels } from './HostedPanels';
 import { applyProjectFields } from './project-fields';
@@ -38,58 +37,8 @@ import { useStudioDeleteKey } from './useStudioDeleteKey';
 import { useStudioPersistence } from './useStudioPersistence';
 import { useStudioSceneOperations } from './useStudioSceneOperations';
 
-export type StudioDoc = Omit<StudioSaveState, 'scenes'>;
-
-/** What a hosted panel is given to work with. */
-export interface StudioPanelContext {
-  projectId: string;
-  doc: StudioDoc;
-  setDoc: (fn: (d: StudioDoc) => StudioDoc) => void;
-  /** Writes fields by their project name (an undefined value removes a passed-through one). */
-  applyProjectFields: (fields: Record<string, unknown>) => void;
-  /** The document as it would be saved now. */
-  project: MotionProject;
-  scenes: StudioScene[];
-  activeScene: StudioScene | undefined;
-  activeSceneId: number | string;
-  selectScene: (id: number | string) => void;
-  updateScene: (id: number | string, patch: Partial<StudioScene>) => void;
-  /** One patch given to every scene. */
-  updateAllScenes: (patch: Partial<StudioScene>) => void;
-  addScene: (scene: Partial<StudioScene>, seconds?: number) => number;
-  addElement: (el: OverlayElement) => string;
-  selectedElement: OverlayElement | null;
-  selectedElementId: string | null;
-  selectElement: (id: string | null) => void;
-  updateElement: (id: string, patch: Partial<OverlayElement>) => void;
-  deleteElement: (id: string) => void;
-  duplicateElement: (id: string) => void;
-  reorderElement: (id: string, dir: ReorderDirection) => void;
-  audio: ReturnType<typeof useStudioAudioHandlers>;
-  currentSec: () => number;
-  currentFrame: () => number;
-  seekFrame: (frame: number) => void;
-  inspectorOpen: boolean;
-  setInspectorOpen: (open: boolean) => void;
-  tab: DrawerTab | null;
-  setTab: (tab: DrawerTab | null) => void;
-  closeDrawer: () => void;
-  drawerWidth: number;
-  onDrawerResizeStart: (e: ReactPointerEvent<HTMLDivElement>) => void;
-  onDrawerResizeReset: () => void;
-  /** The effects drawer's props (without its close). */
-  fx: Omit<FxDrawerProps, 'onClose'>;
-  /** The editor's captions panel, writing through `writes`. */
-  renderCaptions: (writes: CaptionWrites) => ReactNode;
-  notify: (text: string, ms: number) => void;
-  onProjectCreated?: (id: string) => void;
-}
-
-/** Screens hosted in the editor; the drawer's content, when given, takes every tab. */
-export interface StudioPanels {
-  renderDrawer?: (tab: DrawerTab, ctx: StudioPanelContext) => ReactNode;
-  renderInspector?: (ctx: StudioPanelContext) => ReactNode;
-}
+export type { StudioDoc, StudioPanelContext, StudioPanels } from './panel-context';
+import type { StudioDoc, StudioPanelContext, StudioPanels } from './panel-context';
 
 export interface AIVideoEditorStudioProps {
   projectId: string;

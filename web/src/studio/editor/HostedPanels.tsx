@@ -6,7 +6,7 @@ import { persistMedia } from '@/project';
 import type { MotionProject, OverlayElement } from '@/project/types';
 import { RelocalizeDialog, canRelocalize, relocalizedNotice } from '@/relocalize';
 import type { ElementPatch, ScenePatch, StudioElement } from '@/studio/inspector/types';
-import type { StudioPanelContext, StudioPanels } from './AIVideoEditorStudio';
+import type { StudioPanelContext, StudioPanels } from './panel-context';
 import { mediaDuration } from './useStudioAudioHandlers';
 import { subtitleFields, subtitleSettingsOf } from './project-fields';
 import type { StudioScene } from './scene-rules';

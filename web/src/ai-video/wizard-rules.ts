@@ -1,6 +1,6 @@
 // The wizard's pure rules: its state's initial values, the draft, the
 // language and engine rules, the brand colour of a logo, and what a launch sends.
-import { CONTENT_LANGUAGES, DEFAULT_VOICES } from '@/i18n/language-voice-tables';
+import { DEFAULT_VOICES } from '@/i18n/language-voice-tables';
 import type { MotionProject } from '@/project/types';
 import type { DialogueTurn } from './dialogue-script';
 import { newsOverlayElements, type NewsOverlayTexts } from './templates';

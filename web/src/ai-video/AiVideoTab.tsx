@@ -8,37 +8,27 @@ import { BackgroundJobWidget } from '@/app-frame/BackgroundJobWidget';
 import { IntroVideoModal } from '@/app-frame/IntroVideoModal';
 import { AiDataConsentModal } from '@/app-frame/AiDataConsentModal';
 import { useTessalyAuth } from '@/account/TessalyAuthProvider';
-import { fennickService } from '@/cloud/service';
 import { useHandOff, usePageEvent } from '@/events/hooks';
 import type { MotionProject } from '@/project/types';
 import { GLOBAL_RECENT_KEY, RECENT_LIMIT, deletePrompt, readCachedProjects, recentKey, storeRecent, withProjectFirst, type RecentProject } from './cards';
 import { FAILED_STATUSES, PENDING_STATUSES, isSignInFailure, waitForProject, type CloudGenerationOptions } from './generation';
 import { HomeView } from './HomeView';
-import { projectIdOf, resolveProjectForEditor } from './open-project';
 import type { AiVideoTabSlots } from './slots';
 import { StudioErrorBoundary } from './StudioErrorBoundary';
-import {
-  MUSIC_INPUT_MISSING,
-  buildEmptyProject,
-  buildLanguageLearningProject,
-  buildModernMotionProject,
-  buildMovieShortProject,
-  buildNewsShortProject,
-  isVideoModelTemplate,
-  templateOf,
-  templateRoute,
-  templateStyle,
-  type TemplateApplyRequest,
-  type TemplateRecord,
-} from './templates';
+import type { TemplateApplyRequest, TemplateRecord } from './templates';
 import { CONSENT_KEY, DRAFT_KEY, VOX_STYLES, removeDraft, restoreDraft, writeDraft } from './wizard-rules';
 import { initialWidget, initialWizardState, resetWizard, type JobWidget, type WizardState } from './wizard-state';
 import { sampleTurns } from './wizard-rules';
-import { AiVideoWizard } from './AiVideoWizard';
 
 const AIVideoEditorStudio = dynamic(() => import('@/studio/editor/AIVideoEditorStudio').then((m) => m.AIVideoEditorStudio), {
   loading: () => <div className="min-h-[calc(100vh-4rem)]" aria-busy="true" />,
 });
+// The wizard, the cloud client and the template builders load with their first use.
+const AiVideoWizard = dynamic(() => import('./AiVideoWizard').then((m) => m.AiVideoWizard), {
+  loading: () => <div className="min-h-screen" aria-busy="true" />,
+});
+const cloud = () => import('@/cloud/service').then((m) => m.fennickService);
+const templates = () => import('./templates');
 const SignInModal = dynamic(() => import('@/account/SignInModal').then((m) => m.SignInModal), { ssr: false });
 const VideoTools = dynamic(() => import('@/video-tools/VideoTools').then((m) => m.VideoTools), { ssr: false });
 const ModernMotionSuiteWizard = dynamic(() => import('@/modern-motion/ModernMotionSuiteWizard').then((m) => m.ModernMotionSuiteWizard), { ssr: false });
@@ -149,7 +139,7 @@ export function AiVideoTab({ slots = {} }: AiVideoTabProps) {
   // ---- recent list
   const loadRecent = useCallback(async () => {
     try {
-      const answer = await fennickService.listProjects(RECENT_LIMIT);
+      const answer = await (await cloud()).listProjects(RECENT_LIMIT);
       const list = Array.isArray(answer.projects) ? (answer.projects as RecentProject[]) : [];
       if (!alive.current || !list.length) return;
       setRecent(list);
@@ -189,10 +179,11 @@ export function AiVideoTab({ slots = {} }: AiVideoTabProps) {
   const openSeq = useRef(0);
   const openProjectInEditor = useCallback(
     async (input: string | Json) => {
-      const id = projectIdOf(input);
+      const id = typeof input === 'string' ? input : typeof input?.project_id === 'string' ? input.project_id : '';
       if (!id) return;
       setAddressProject(id);
       const seq = ++openSeq.current;
+      const { resolveProjectForEditor } = await import('./open-project');
       const project = await resolveProjectForEditor(input);
       if (!alive.current || seq !== openSeq.current || !project) return;
       setOpenProject(project);
@@ -233,8 +224,8 @@ export function AiVideoTab({ slots = {} }: AiVideoTabProps) {
     }
     const id = fromAddress || fromSession;
     if (draft && id) void openProjectInEditor(id);
-    void fennickService
-      .getTemplates()
+    void cloud()
+      .then((c) => c.getTemplates())
       .then((a) => slots.setCatalogueTemplates?.(Array.isArray(a.templates) ? a.templates : []))
       .catch(() => {});
   }, [openProjectInEditor, slots]);
@@ -329,10 +320,10 @@ export function AiVideoTab({ slots = {} }: AiVideoTabProps) {
   );
 
   // ---- the empty project
-  const createEmpty = useCallback(() => {
-    const project = buildEmptyProject(new Date(), isVietnamese);
-    fennickService
-      .updateProject(project.project_id, project as unknown as Json)
+  const createEmpty = useCallback(async () => {
+    const project = (await templates()).buildEmptyProject(new Date(), isVietnamese);
+    void cloud()
+      .then((c) => c.updateProject(project.project_id, project as unknown as Json))
       .then(() => loadRecent())
       .catch((e) => console.warn('Could not persist initial empty project:', e));
     void openProjectInEditor({ ...project, _isLiveInMemory: true } as unknown as Json);
@@ -341,7 +332,7 @@ export function AiVideoTab({ slots = {} }: AiVideoTabProps) {
   const emptyProject = useCallback(() => {
     if (!latestUser.current) return askSignIn(t('🔐 Vui lòng đăng nhập để tạo dự án', '🔐 Please sign in to create a project'));
     if (storedFlag(CONSENT_KEY) === null) return setConsent({ kind: 'empty' });
-    createEmpty();
+    void createEmpty();
   }, [askSignIn, createEmpty, t]);
 
   // ---- generation in the cloud, shared by templates and the launch
@@ -488,6 +479,17 @@ export function AiVideoTab({ slots = {} }: AiVideoTabProps) {
 
   const applyTemplate = useCallback(
     async (r: TemplateApplyRequest) => {
+      const {
+        MUSIC_INPUT_MISSING,
+        buildLanguageLearningProject,
+        buildModernMotionProject,
+        buildMovieShortProject,
+        buildNewsShortProject,
+        isVideoModelTemplate,
+        templateOf,
+        templateRoute,
+        templateStyle,
+      } = await templates();
       const template = templateOf(r);
       const flagged = template ? !!slots.isVideoModelTemplate?.(template) : false;
       const road = templateRoute(r, !!latestUser.current, flagged);
@@ -539,16 +541,17 @@ export function AiVideoTab({ slots = {} }: AiVideoTabProps) {
               setChosenTemplate(null);
               setGallery((g) => ({ ...g, open: false }));
             },
-            ask: () =>
-              veo
-                ? fennickService.generateVeoAdsAnimation({
+            ask: async () => {
+              const service = await cloud();
+              return veo
+                ? service.generateVeoAdsAnimation({
                     template_id: template?.id || template?.template_id,
                     prompt: r.prompt || template?.title_vi || template?.title_en,
                     product_images: r.productImages ?? [],
                     aspect_ratio: r.aspectRatio || '9:16',
                     resolution: r.resolution || '720p',
                   })
-                : fennickService.generateScenes({
+                : service.generateScenes({
                     image_provider: w.imageProvider,
                     title: titleText.slice(0, 40),
                     prompt: titleText || 'Commercial Motion Ads',
@@ -563,7 +566,8 @@ export function AiVideoTab({ slots = {} }: AiVideoTabProps) {
                     ...(r.solidText ? { headline_solid: r.solidText } : {}),
                     ...(r.outlineText ? { headline_outline: r.outlineText } : {}),
                     ...(r.sloganText ? { sub_headline: r.sloganText } : {}),
-                  }),
+                  });
+            },
           });
           return;
         }
@@ -590,7 +594,7 @@ export function AiVideoTab({ slots = {} }: AiVideoTabProps) {
   const deleteRecent = async (p: RecentProject) => {
     if (!window.confirm(deletePrompt(p, t))) return;
     try {
-      await fennickService.deleteProject(p.project_id);
+      await (await cloud()).deleteProject(p.project_id);
       setRecent((list) => {
         const next = list.filter((x) => x.project_id !== p.project_id);
         storeRecent(next, [recentKey(userKey), GLOBAL_RECENT_KEY]);
@@ -636,7 +640,7 @@ export function AiVideoTab({ slots = {} }: AiVideoTabProps) {
         onAccept={() => {
           const pending = consent;
           setConsent(null);
-          if (pending?.kind === 'empty') createEmpty();
+          if (pending?.kind === 'empty') void createEmpty();
           else if (pending) {
             reset(pending.style, !pending.style);
             showWizardAt(pending.style, pending.style ? '2' : '1');

@@ -1,6 +1,5 @@
 // Waiting for a project the cloud is still making: polls until it is done,
 // fails, the time runs out (the last copy is taken as it is) or the tab goes.
-import { fennickService } from '@/cloud/service';
 import type { MotionProject } from '@/project/types';
 
 type Json = Record<string, unknown>;
@@ -22,6 +21,7 @@ const sleep = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
 
 /** The project once ready (or as it is after ten minutes); throws the failure of a failed one; null when the tab went. */
 export async function waitForProject(first: MotionProject, o: PollOptions): Promise<MotionProject | null> {
+  const { fennickService } = await import('@/cloud/service');
   let project = first;
   const started = Date.now();
   while (Date.now() - started < WAIT_LIMIT_MS) {

@@ -74,5 +74,6 @@ export async function resolveProjectForEditor(input: string | Json): Promise<Mot
   }
 
   if (!result && given) result = await hydrateProjectMedia(given);
+  if (!result) console.info('[openProjectInEditor] Nothing to open: ' + id);
   return result;
 }

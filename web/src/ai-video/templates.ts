@@ -2,7 +2,8 @@
 // and the projects built in the page for the built-in templates.
 import { serviceSettings } from '@/cloud/settings';
 import { DEFAULT_LANGUAGE_BACKGROUND_URL, PLACEHOLDER_NEWS_IMAGE_URL } from '@/export/frames/settings';
-import type { MotionProject, OverlayElement } from '@/project/types';
+import type { MotionProject } from '@/project/types';
+import { newsOverlayElements } from './news-project';
 
 type Json = Record<string, unknown>;
 
@@ -275,30 +276,6 @@ export function buildLanguageLearningProject(r: TemplateApplyRequest): MotionPro
       vocab_items: vocab, video_url: video, bg_image_url: bg, cover_image_url: cover,
     },
   } as MotionProject;
-}
-
-export interface NewsOverlayTexts {
-  headline: string;
-  metaTag: string;
-  source: string;
-  brandText: string;
-  brandLogoUrl?: string;
-  durationSec: number;
-}
-
-/**
- * The overlay elements of a news scene (source tag, brand badge, meta tag and
- * headline), each lasting the whole scene.
- */
-export function newsOverlayElements(x: NewsOverlayTexts): OverlayElement[] {
-  const span = { start_time: 0, end_time: x.durationSec, duration_sec: x.durationSec };
-  const el = (kind: string, content: string, extra: Json = {}): OverlayElement => ({ id: 'news_' + kind, type: 'text', role: 'news_' + kind, content, ...span, ...extra });
-  return [
-    el('source', x.source),
-    el('brand', x.brandText, x.brandLogoUrl ? { media_url: x.brandLogoUrl } : {}),
-    el('meta_tag', x.metaTag),
-    el('headline', x.headline),
-  ];
 }
 
 export const isVideoMedia = (url: string) => url.endsWith('.mp4') || url.includes('video') || url.startsWith('blob:') || url.startsWith('data:video');

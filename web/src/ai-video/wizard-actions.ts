@@ -7,12 +7,12 @@ import { PLACEHOLDER_NEWS_IMAGE_URL } from '@/export/frames/settings';
 import { audioService, checkKokoroStatus, checkVieneuStatus, KOKORO_MODEL_NOT_DOWNLOADED } from '@/speech';
 import type { MotionProject } from '@/project/types';
 import type { CloudGenerationOptions } from './generation';
+import { buildNews60Project } from './news-project';
 import {
   ADVERTISING_STYLES,
   FINANCIAL_INSTRUCTION,
   PREFER_READ_ALOUD_KEY,
   VOX_STYLES,
-  buildNews60Project,
   effectiveBudget,
   effectiveTone,
   launchNarration,

@@ -1,10 +1,7 @@
 // The wizard's pure rules: its state's initial values, the draft, the
 // language and engine rules, the brand colour of a logo, and what a launch sends.
 import { DEFAULT_VOICES } from '@/i18n/language-voice-tables';
-import type { MotionProject } from '@/project/types';
 import type { DialogueTurn } from './dialogue-script';
-import { newsOverlayElements, type NewsOverlayTexts } from './templates';
-import type { OverlayElement } from '@/project/types';
 
 type Json = Record<string, unknown>;
 
@@ -284,79 +281,3 @@ export function launchNarration(x: KeepInput): { idea: string; audio: string | u
 
 /** The audio address the cloud may be given: never a page-local one. */
 export const sendableAudio = (url: string | undefined) => (url && !url.startsWith('data:') && !url.startsWith('blob:') ? url : undefined);
-
-export interface NewsBuildInput {
-  idea: string;
-  script: string;
-  audio: string | undefined;
-  audioUrl: string | null;
-  audioDurationSec: number;
-  aspectRatio: string;
-  selectedLang: string;
-  newsHeadline: string;
-  newsCategory: string;
-  newsTickerText: string;
-  newsScenes: { scene_id?: string | number; headline?: string; narration?: string }[];
-  customImages: string[];
-  crawledImages: string[];
-  placeholder: string;
-  now: Date;
-}
-
-/** The 60-second news project, built in the page. */
-export function buildNews60Project(x: NewsBuildInput, overlay: (t: NewsOverlayTexts) => OverlayElement[] = newsOverlayElements): MotionProject {
-  const total = x.audioDurationSec || 15;
-  const pictures = x.customImages.length ? x.customImages : x.crawledImages.length ? x.crawledImages : [x.placeholder];
-  const meta = x.newsCategory || 'THỜI SỰ';
-  const source = x.newsTickerText || 'Tin tức 24h';
-  const scene = (i: number, n: number, headline: string, title: string, transcript: string, id: string) => {
-    const length = total / n;
-    return {
-      scene_id: id,
-      order: i + 1,
-      title,
-      voice_transcript: transcript,
-      duration_sec: length,
-      start_time_sec: i * length,
-      visual_style: 'video_news_60s',
-      image_url: pictures[i % pictures.length],
-      headline_text: headline,
-      meta_tag_text: meta,
-      source_text: source,
-      elements: overlay({ headline, brandText: meta, metaTag: meta, source, durationSec: length }),
-      actions: [],
-    };
-  };
-  let scenes;
-  let headlineForTitle: string;
-  if (x.newsScenes.length) {
-    const n = x.newsScenes.length;
-    scenes = x.newsScenes.map((s, i) => {
-      const h = s.headline || x.newsHeadline || x.idea.slice(0, 40);
-      return scene(i, n, h, h, s.narration || '', String(s.scene_id ?? i + 1));
-    });
-    headlineForTitle = x.newsHeadline;
-  } else {
-    const n = pictures.length;
-    const h = x.newsHeadline || x.idea.slice(0, 40);
-    scenes = pictures.map((_, i) => scene(i, n, h, h || 'Phân cảnh ' + (i + 1), x.script, String(i + 1)));
-    headlineForTitle = x.newsHeadline;
-  }
-  const iso = x.now.toISOString();
-  const head = headlineForTitle.slice(0, 35) || x.idea.slice(0, 35);
-  return {
-    project_id: 'news_60s_' + x.now.getTime(),
-    title: head ? 'News 60s: ' + head : 'News 60s Video',
-    prompt: x.idea,
-    aspect_ratio: x.aspectRatio,
-    visual_style: 'video_news_60s',
-    duration_sec: total,
-    fps: 30,
-    language_code: x.selectedLang,
-    audio_url: x.audio || x.audioUrl || '',
-    status: 'ready',
-    scenes,
-    created_at: iso,
-    updated_at: iso,
-  } as MotionProject;
-}

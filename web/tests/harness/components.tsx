@@ -29,9 +29,11 @@ import { AuthImageStudioTab, AuthLibraryTab, AuthProbe, AuthSignInModal } from '
 import { VideoTools } from '@/video-tools/VideoTools';
 import { RelocalizeDialog } from '@/relocalize/RelocalizeDialog';
 import { AudioStepControlsDemo } from './demo-components';
+import { AuthAiVideoTab } from './ai-video-components';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
+  AuthAiVideoTab,
   AiDataConsentModal,
   AiPermissionsNotice,
   BackgroundJobWidget,

@@ -16,7 +16,6 @@ import {
   applyLanguageRule,
   audioFileTooLarge,
   brandColour,
-  buildNews60Project,
   draftOf,
   initialSpeakers,
   languageHeading,
@@ -28,6 +27,7 @@ import {
   VI_MALE,
   type VoiceSetup,
 } from '@/ai-video/wizard-rules';
+import { buildNews60Project } from '@/ai-video/news-project';
 import { dialogueFullText, parseDialogueScript } from '@/ai-video/dialogue-script';
 
 const t = (vi: string) => vi;

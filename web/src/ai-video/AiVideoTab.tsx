@@ -261,6 +261,24 @@ export function AiVideoTab({ slots = {} }: AiVideoTabProps) {
     setIsStudioOpen(false);
   });
 
+  // The interface language is read after the first render: the wizard's
+  // language defaults follow it while they were not changed.
+  useEffect(() => {
+    setWizard((w) => {
+      const other = initialWizardState(!isVietnamese);
+      if (w.selectedLang !== other.selectedLang || w.selectedVoiceName !== other.selectedVoiceName) return w;
+      const mine = initialWizardState(isVietnamese);
+      return {
+        ...w,
+        selectedLang: mine.selectedLang,
+        selectedVoiceName: mine.selectedVoiceName,
+        speakerA: mine.speakerA,
+        speakerB: mine.speakerB,
+        prompt: w.prompt === other.prompt ? mine.prompt : w.prompt,
+      };
+    });
+  }, [isVietnamese]);
+
   // ---- the draft follows every change of its fields
   const draftReady = useRef(false);
   useEffect(() => {

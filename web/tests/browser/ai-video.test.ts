@@ -66,9 +66,10 @@ describe('gates', () => {
     await page.getByRole('button', { name: 'Tạo Video Mới' }).click();
     await page.getByTestId('tab-notice').getByText('🔐 Vui lòng đăng nhập để tạo video AI').waitFor();
     expect(await page.getByTestId('ai-video-wizard').count()).toBe(0);
-    expect(await page.getByRole('dialog').count()).toBe(0);
+    const signIn = page.getByRole('textbox', { name: 'Email' });
+    expect(await signIn.count()).toBe(0);
     await page.clock.runFor(400);
-    await page.getByRole('dialog').first().waitFor();
+    await signIn.waitFor();
     expect(await page.getByTestId('ai-video-wizard').count()).toBe(0);
   });
 

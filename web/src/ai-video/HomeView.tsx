@@ -4,6 +4,7 @@
 import { useRef, useState } from 'react';
 import { AppShellFrame } from '@/app-frame/AppShellFrame';
 import { useLanguage } from '@/app-frame/AppProvider';
+import { STUDIO_TABS } from '@/app-frame/StudioTopNav';
 import { cardClip, cardCover, cardLength, cardStyle, cardTitle, isEmptyProject, type RecentProject } from './cards';
 import { StyleCatalogue } from './StyleCatalogue';
 
@@ -85,6 +86,8 @@ function ProjectCard({ p, canDelete, onOpen, onDelete }: { p: RecentProject; can
   );
 }
 
+const videoTab = STUDIO_TABS.find((e) => e.id === 'video')!;
+
 export function HomeView(props: HomeViewProps) {
   const { t } = useLanguage();
   const cards = [
@@ -95,6 +98,7 @@ export function HomeView(props: HomeViewProps) {
   return (
     <div data-testid="ai-video-home" className="pb-16">
       <AppShellFrame>
+        <h1 className="mb-4 text-4xl font-extrabold tracking-tight text-white drop-shadow-sm sm:text-5xl">{t(videoTab.vi, videoTab.en)}</h1>
         <button
           type="button"
           onClick={props.onStartWizard}

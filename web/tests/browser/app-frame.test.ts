@@ -25,8 +25,8 @@ async function openStudio(
   const shell = new FakeShell({ log_to_file: null });
   // a file of the same origin first, so the storage is in place before the page starts
   const opened = await h.open({ shell, path: '/logo.png', locale: options.locale ?? 'vi-VN' });
-  // the video tab offers its intro video on a first run
-  const stored = { ...(options.firstRun ? {} : { fennick_ai_permissions_accepted: 'true', fennick_has_watched_intro_v1: 'true' }), ...options.stored };
+  // the video tab's intro video is taken as watched: it would cover the frame
+  const stored = { fennick_has_watched_intro_v1: 'true', ...(options.firstRun ? {} : { fennick_ai_permissions_accepted: 'true' }), ...options.stored };
   await opened.page.evaluate((entries) => {
     for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v);
   }, stored);

@@ -98,7 +98,7 @@ export function HomeView(props: HomeViewProps) {
   return (
     <div data-testid="ai-video-home" className="pb-16">
       <AppShellFrame>
-        <h2 className="mb-4 text-4xl font-extrabold tracking-tight text-white drop-shadow-sm sm:text-5xl">{t(videoTab.vi, videoTab.en)}</h2>
+        <h1 className="mb-4 text-4xl font-extrabold tracking-tight text-white drop-shadow-sm sm:text-5xl">{t(videoTab.vi, videoTab.en)}</h1>
         <button
           type="button"
           onClick={props.onStartWizard}

@@ -278,7 +278,7 @@ describe('chrome, not a web page', () => {
 
   it('a double click on the chrome selects nothing; text fields stay selectable', async () => {
     const { page } = await openStudio({ locale: 'en-US' });
-    await page.locator('[data-tab-page=video] h1').dblclick();
+    await page.getByRole('heading', { name: 'AI Video', level: 1 }).dblclick();
     await page.getByTestId('theme-toggle').dblclick();
     await page.locator('[data-tab=images]').dblclick();
     expect(await page.evaluate(() => String(window.getSelection()))).toBe('');

@@ -25,7 +25,8 @@ async function openStudio(
   const shell = new FakeShell({ log_to_file: null });
   // a file of the same origin first, so the storage is in place before the page starts
   const opened = await h.open({ shell, path: '/logo.png', locale: options.locale ?? 'vi-VN' });
-  const stored = { ...(options.firstRun ? {} : { fennick_ai_permissions_accepted: 'true' }), ...options.stored };
+  // the video tab's intro video is taken as watched: it would cover the frame
+  const stored = { fennick_has_watched_intro_v1: 'true', ...(options.firstRun ? {} : { fennick_ai_permissions_accepted: 'true' }), ...options.stored };
   await opened.page.evaluate((entries) => {
     for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v);
   }, stored);
@@ -277,7 +278,7 @@ describe('chrome, not a web page', () => {
 
   it('a double click on the chrome selects nothing; text fields stay selectable', async () => {
     const { page } = await openStudio({ locale: 'en-US' });
-    await page.locator('[data-tab-page=video] h1').dblclick();
+    await page.getByRole('heading', { name: 'AI Video', level: 1 }).dblclick();
     await page.getByTestId('theme-toggle').dblclick();
     await page.locator('[data-tab=images]').dblclick();
     expect(await page.evaluate(() => String(window.getSelection()))).toBe('');

@@ -34,9 +34,11 @@ import { EditorTemplatePanel } from '@/compact-editor/EditorTemplatePanel';
 import { MultilingualVoiceoverModal } from '@/compact-editor/MultilingualVoiceoverModal';
 import { TemplateBrowser } from '@/templates/TemplateBrowser';
 import { TemplateWizard } from '@/templates/TemplateWizard';
+import { AuthAiVideoTab } from './ai-video-components';
 
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
 export const COMPONENTS: Record<string, ComponentType<any>> = {
+  AuthAiVideoTab,
   AiDataConsentModal,
   AiPermissionsNotice,
   BackgroundJobWidget,

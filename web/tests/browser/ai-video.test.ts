@@ -1,0 +1,235 @@
+// The AI video tab in Chromium against a fake cloud and the fake account
+// service on 127.0.0.1, timers on the browser's clock: sign-in and consent
+// gates, narration routing, the launch's waits, opening projects, the recent
+// strip's events, the empty project and the compact screen.
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { ensureExport, startHarness, type Harness } from '../harness/harness';
+import { startFakeAccountService, type FakeAccountService } from '../harness/fake-account-service';
+import { startFakeCloud, type FakeCloud } from '../harness/fake-cloud';
+import { FakeShell } from '../harness/shell';
+
+let h: Harness;
+let accounts: FakeAccountService;
+let cloud: FakeCloud;
+
+beforeAll(async () => {
+  await ensureExport();
+  h = await startHarness();
+  accounts = await startFakeAccountService();
+  accounts.addAccount({ email: 'mai@example.com', password: 'secret-pass', emailVerified: true });
+  cloud = await startFakeCloud();
+});
+afterAll(async () => {
+  await h?.close();
+  await accounts?.close();
+  await cloud?.close();
+});
+beforeEach(() => cloud.reset());
+
+const CONSENTED = { fennick_ai_consent_accepted_v1: 'true', fennick_has_watched_intro_v1: 'true' };
+const PROJECTS = '/api/ai/motion/projects';
+
+async function mountTab(o: { signedIn?: boolean; stored?: Record<string, string>; shell?: FakeShell; lang?: 'vi' | 'en' } = {}) {
+  const m = await h.mount('AuthAiVideoTab', o.signedIn === false ? {} : { signInAs: { email: 'mai@example.com', password: 'secret-pass' } }, {
+    stored: { fennick_lang: o.lang ?? 'vi', ...CONSENTED, ...o.stored },
+    shell: o.shell,
+    services: { aiServiceUrl: cloud.url + '/api', authEmulatorUrl: accounts.url, firebase: { apiKey: 'test-key', projectId: 'fennick-test', authDomain: '127.0.0.1', appId: '1:1:web:1' } },
+  });
+  const dialogs: string[] = [];
+  m.page.on('dialog', (d) => {
+    dialogs.push(d.message());
+    void d.accept();
+  });
+  if (o.signedIn !== false) await m.page.getByTestId('auth-state').getByText('user:mai@example.com').waitFor();
+  else await m.page.locator('[data-testid="auth-state"][data-initialized="true"]').waitFor();
+  return { ...m, dialogs };
+}
+
+const seen = (path: string) => cloud.seen.filter((r) => r.path === path);
+
+/** From the home to step 3.3 with an idea typed at step 2. */
+async function toNarration(page: Page, idea: string, en = false) {
+  await page.getByRole('button', { name: en ? 'New Project' : 'Tạo Video Mới' }).click();
+  await page.getByTestId('ai-video-wizard').waitFor();
+  const next = page.getByRole('button', { name: en ? 'Continue' : 'Tiếp tục' });
+  await next.click();
+  await page.getByRole('textbox', { name: en ? 'Video Prompt Concept' : 'Mô tả ý tưởng video (Prompt)' }).fill(idea);
+  for (let i = 0; i < 3; i++) await next.click();
+  await page.locator('[data-step="3.3"]').waitFor();
+}
+
+describe('gates', () => {
+  it('signed out: the notice, the sign-in dialog 400 ms later, no wizard', async () => {
+    const { page } = await mountTab({ signedIn: false });
+    await page.clock.install();
+    await page.getByRole('button', { name: 'Tạo Video Mới' }).click();
+    await page.getByTestId('tab-notice').getByText('🔐 Vui lòng đăng nhập để tạo video AI').waitFor();
+    expect(await page.getByTestId('ai-video-wizard').count()).toBe(0);
+    const signIn = page.getByRole('textbox', { name: 'Email' });
+    expect(await signIn.count()).toBe(0);
+    await page.clock.runFor(400);
+    await signIn.waitFor();
+    expect(await page.getByTestId('ai-video-wizard').count()).toBe(0);
+  });
+
+  it('without the consent flag the consent dialog opens; accepting opens the wizard on the restored style', async () => {
+    const { page } = await mountTab({ stored: { fennick_ai_consent_accepted_v1: '', fennick_wizard_draft: JSON.stringify({ visualStyle: 'science_explainer' }) } });
+    await page.evaluate(() => localStorage.removeItem('fennick_ai_consent_accepted_v1'));
+    await page.getByRole('button', { name: 'Tạo Video Mới' }).click();
+    const consent = page.getByRole('dialog');
+    await consent.waitFor();
+    expect(await page.getByTestId('ai-video-wizard').count()).toBe(0);
+    await consent.getByRole('checkbox').check();
+    await consent.getByRole('button', { name: 'Đồng ý & Tiếp tục' }).click();
+    await page.locator('[data-step="1"]').waitFor();
+    // without a style the wizard keeps the one last used
+    await page.getByRole('button', { name: 'Tiếp tục' }).click();
+    await page.getByText('Đề bài toán học / Hiện tượng khoa học').waitFor();
+  });
+});
+
+describe('narration', () => {
+  it('desktop "en-US" without Kokoro opens the download dialog and asks no cloud; with read-aloud preferred it goes on', async () => {
+    const shell = new FakeShell({ kokoro_check_model: { exists: false }, vieneu_check_model: { exists: false }, log_to_file: null });
+    cloud.route('POST /api/ai/motion/generate-script-audio', { body: { audio_url: cloud.url + '/a.wav', script: 'Hello there', duration_sec: 7 } });
+    const { page } = await mountTab({ shell, lang: 'en' });
+    await toNarration(page, 'Photosynthesis in plants', true);
+    await page.getByRole('button', { name: 'Generate AI Voiceover 🎙️' }).click();
+    await expect.poll(() => shell.calls.some((c) => c.cmd === 'kokoro_check_model')).toBe(true);
+    await page.getByRole('dialog').waitFor();
+    expect(seen('/api/ai/motion/generate-script-audio')).toHaveLength(0);
+
+    await page.evaluate(() => localStorage.setItem('fennick_prefer_edge_tts', 'true'));
+    await page.keyboard.press('Escape');
+    await page.getByRole('button', { name: 'Generate AI Voiceover 🎙️' }).click({ force: true });
+    await page.getByTestId('audio-ready').waitFor();
+    expect(seen('/api/ai/motion/generate-script-audio')).toHaveLength(1);
+    expect(await page.getByTestId('audio-ready').textContent()).toContain('7s');
+  });
+
+  it('Vietnamese on the desktop without VieNeu goes to the cloud with engine "vieneu"; a missing length takes the fallback', async () => {
+    const shell = new FakeShell({ kokoro_check_model: { exists: false }, vieneu_check_model: { exists: false }, log_to_file: null });
+    cloud.route('POST /api/ai/motion/generate-script-audio', { body: { audio_url: cloud.url + '/a.wav', script: 'Xin chào' } });
+    const { page } = await mountTab({ shell });
+    await toNarration(page, 'Quang hợp');
+    await page.getByRole('button', { name: 'Tạo Âm Thanh AI 🎙️' }).click();
+    await page.getByTestId('audio-ready').waitFor();
+    const body = seen('/api/ai/motion/generate-script-audio')[0]!.json as Record<string, unknown>;
+    expect([body.voice_engine, body.language_code, body.prompt]).toEqual(['vieneu', 'vi', 'Quang hợp']);
+    expect(await page.getByTestId('audio-ready').textContent()).toContain('30s');
+  });
+});
+
+describe('launch', () => {
+  async function launch(page: Page) {
+    await page.getByRole('button', { name: 'Tiếp tục' }).click();
+    await page.locator('[data-step="4"]').waitFor();
+    await page.getByRole('button', { name: 'Khởi Tạo Video Hoạt Họa Ngay 🚀' }).click();
+  }
+
+  it('"failed" mid-poll ends the wait with its error in the widget', async () => {
+    cloud.route('POST /api/ai/motion/generate-scenes', { body: { project: { project_id: 'pf', status: 'processing' } } });
+    let polls = 0;
+    cloud.route('GET /api/ai/motion/project/pf', () => ({ body: { success: true, project: { project_id: 'pf', status: ++polls < 2 ? 'processing' : 'failed', error: 'Hết hạn mức tạo video' } } }));
+    const { page } = await mountTab();
+    await toNarration(page, 'Một ý tưởng');
+    await page.clock.install();
+    await launch(page);
+    await expect.poll(() => seen('/api/ai/motion/generate-scenes').length).toBe(1);
+    for (let i = 0; i < 3 && polls < 2; i++) {
+      await page.clock.runFor(1_500);
+      await expect.poll(() => polls).toBeGreaterThan(i);
+    }
+    await page.getByText('Hết hạn mức tạo video').waitFor();
+    const after = polls;
+    await page.clock.runFor(6_000);
+    expect(polls).toBe(after);
+    const sent = seen('/api/ai/motion/generate-scenes')[0]!.json as Record<string, unknown>;
+    expect([sent.prompt, sent.script, 'audio_url' in sent]).toEqual(['Một ý tưởng', 'Một ý tưởng', false]);
+  });
+
+  it('an answer without a project ends in a failure, not an endless countdown', async () => {
+    cloud.route('POST /api/ai/motion/generate-scenes', { body: { success: false, message: 'Máy chủ bận' } });
+    const { page } = await mountTab();
+    await toNarration(page, 'Ý tưởng');
+    await launch(page);
+    await page.getByText('Máy chủ bận').waitFor();
+  });
+
+  it('a cancelled launch whose project completes still opens it', async () => {
+    cloud.route('POST /api/ai/motion/generate-scenes', { body: { project: { project_id: 'pc', status: 'processing' } } });
+    let ready = false;
+    cloud.route('GET /api/ai/motion/project/pc', () => ({
+      body: { success: true, project: { project_id: 'pc', title: 'Xong', status: ready ? 'completed' : 'processing', scenes: ready ? [{ scene_id: 1, image_url: cloud.url + '/i.png', duration_sec: 3 }] : [] } },
+    }));
+    const { page } = await mountTab();
+    await toNarration(page, 'Ý tưởng hủy');
+    await page.clock.install();
+    await launch(page);
+    await expect.poll(() => seen('/api/ai/motion/generate-scenes').length).toBe(1);
+    await page.getByRole('button', { name: /Hủy|Cancel/ }).first().click();
+    ready = true;
+    await page.clock.runFor(1_500);
+    await expect.poll(() => seen('/api/ai/motion/project/pc').length).toBeGreaterThan(0);
+    await page.clock.runFor(800);
+    await page.getByTestId('ai-video-editor').waitFor();
+    expect(new URL(page.url()).searchParams.get('projectId')).toBe('pc');
+  });
+});
+
+describe('opening projects', () => {
+  it('a local copy still "processing" falls back to the cloud; a cloud copy processing without scenes opens nothing', async () => {
+    cloud.route('GET /api/ai/motion/project/pl', { body: { success: true, project: { project_id: 'pl', status: 'completed', title: 'Từ máy chủ', scenes: [{ scene_id: 1, image_url: cloud.url + '/i.png' }] } } });
+    cloud.route('GET /api/ai/motion/project/pn', { body: { success: true, project: { project_id: 'pn', status: 'processing', scenes: [] } } });
+    const { page, console } = await mountTab();
+    await page.evaluate(async () => {
+      const p = (window as unknown as { fennickProject: { saveProjectLocal: (id: string, d: unknown) => Promise<boolean> } }).fennickProject;
+      await p.saveProjectLocal('pl', { project_id: 'pl', status: 'processing', scenes: [{ scene_id: 1, text: 'x' }] });
+    });
+    await page.evaluate(() => {
+      sessionStorage.setItem('fennick_open_project_id', 'pn');
+      window.dispatchEvent(new CustomEvent('fennick:open-project', { detail: { projectId: 'pn' } }));
+    });
+    await expect.poll(() => console.some((l) => l.includes('Nothing to open: pn'))).toBe(true);
+    expect(await page.getByTestId('ai-video-editor').count()).toBe(0);
+
+    await page.evaluate(() => {
+      sessionStorage.setItem('fennick_open_project_id', 'pl');
+      window.dispatchEvent(new CustomEvent('fennick:open-project', { detail: { projectId: 'pl' } }));
+    });
+    await page.getByTestId('ai-video-editor').waitFor();
+    expect(seen('/api/ai/motion/project/pl')).toHaveLength(1);
+  });
+
+  it('refresh events move the strip; the empty project opens although updateProject fails', async () => {
+    cloud.route('GET ' + PROJECTS, { body: { projects: [{ project_id: 'a', title: 'Dự án A' }, { project_id: 'b', title: 'Dự án B' }], total: 2 } });
+    cloud.route('PATCH /api/ai/motion/project/.*', { status: 500, body: { detail: 'down' } });
+    const { page } = await mountTab();
+    const strip = () => page.evaluate(() => [...document.querySelectorAll('[data-testid="recent-strip"] [data-project-id]')].map((e) => e.getAttribute('data-project-id')));
+    await expect.poll(strip).toEqual(['a', 'b']);
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent('fennick:refresh-projects', { detail: { deletedProjectId: 'a' } })));
+    await expect.poll(strip).toEqual(['b']);
+    cloud.route('GET ' + PROJECTS, { status: 500, body: {} });
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent('fennick:refresh-projects', { detail: { project: { project_id: 'c', title: 'Mới', visual_style: 'custom_empty', scenes: [] } } })));
+    await expect.poll(strip).toEqual(['c', 'b']);
+    expect(await page.locator('[data-project-id="c"]').textContent()).toContain('Trống');
+    expect(await page.locator('[data-project-id="c"]').textContent()).toContain('0s');
+
+    await page.getByRole('button', { name: 'Tạo Video Mới' }).click();
+    await page.locator('[data-style-id="custom_empty"]').click();
+    await page.getByTestId('ai-video-editor').waitFor();
+    await expect.poll(() => cloud.seen.some((r) => r.method === 'PATCH' && r.path.startsWith('/api/ai/motion/project/empty_'))).toBe(true);
+  });
+
+  it('under 1024 px a project opens in the compact screen', async () => {
+    cloud.route('GET /api/ai/motion/project/pw', { body: { success: true, project: { project_id: 'pw', status: 'ready', scenes: [{ scene_id: 1, image_url: cloud.url + '/i.png' }] } } });
+    const { page } = await mountTab();
+    await page.setViewportSize({ width: 900, height: 700 });
+    await page.evaluate(() => {
+      sessionStorage.setItem('fennick_open_project_id', 'pw');
+      window.dispatchEvent(new CustomEvent('fennick:open-project', { detail: { projectId: 'pw' } }));
+    });
+    await page.getByTestId('compact-editor').getByText('pw').waitFor();
+  });
+});

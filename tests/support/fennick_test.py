@@ -2,8 +2,10 @@
 import base64
 import json
 import os
+import shutil
 import subprocess
 import tempfile
+import time
 
 BUILD_DIR = os.environ.get("FENNICK_BUILD_DIR") or os.path.join(
     os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "build")
@@ -61,13 +63,24 @@ class TempHome:
     """A temporary HOME (and XDG data folder) for one test."""
 
     def __enter__(self):
-        self._dir = tempfile.TemporaryDirectory(prefix="fennick-home-")
-        self.path = self._dir.name
+        self.path = tempfile.mkdtemp(prefix="fennick-home-")
         self.env = {"HOME": self.path, "XDG_DATA_HOME": os.path.join(self.path, ".local", "share")}
         return self
 
     def __exit__(self, *exc):
-        self._dir.cleanup()
+        # The web view's helper processes outlive the studio by a moment and
+        # may still write their caches here while it is removed.
+        deadline = time.monotonic() + 30
+        while True:
+            try:
+                shutil.rmtree(self.path)
+                return
+            except OSError:
+                if not os.path.exists(self.path):
+                    return
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.2)
 
 
 def unread_bytes(server_port, client_port):

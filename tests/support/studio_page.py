@@ -71,6 +71,9 @@ PRELUDE = r"""
         report('__error__', String(e) + '\n' + String(e && e.stack || '')); done(); });
     });
   }
+  // a returning user: the video tab's first-run intro makes the rest of the
+  // page inert, a test's own screen included (a test of the intro removes it)
+  try { localStorage.setItem('fennick_has_watched_intro_v1', 'true'); } catch (e) {}
   %(body)s
 })();
 """

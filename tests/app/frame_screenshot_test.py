@@ -37,7 +37,7 @@ on_load(async function () {
     dark: document.documentElement.classList.contains('dark'),
     logo: logo ? logo.naturalWidth : 0,
     size: [innerWidth, innerHeight],
-    scrolls: document.documentElement.scrollHeight > innerHeight,
+    scrolls: document.documentElement.scrollWidth > innerWidth,
     violations: violations,
     errors: errors,
   });
@@ -79,7 +79,7 @@ class FrameScreenshotTest(unittest.TestCase):
         frame = self.run_frame(True, "app-frame-webkitgtk.png")
         self.assertTrue(frame["nav"] and frame["hero"], frame)
         self.assertFalse(frame["notice"])
-        self.assertFalse(frame["scrolls"])  # the frame fits the window
+        self.assertFalse(frame["scrolls"])  # the frame fits the window's width (the video tab's home scrolls down)
         self.assertTrue(frame["dark"])
         self.assertGreater(frame["logo"], 0)  # the picture loaded from the embedded files
         expected = "Thư viện" if frame["language"].lower().startswith("vi") else "Library"

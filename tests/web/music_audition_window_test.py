@@ -42,8 +42,9 @@ on_load(async function () {
   var box = document.querySelector('li[data-track-id]').closest('[role="dialog"]') || document.body;
   // the search leaves the one track whose cut the host serves
   var search = box.querySelector('input[type="search"]');
-  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(search, first.title);
-  search.dispatchEvent(new Event('input', { bubbles: true }));
+  // typed as the user types it: the editing command sends the input events a keyboard would
+  search.focus();
+  document.execCommand('insertText', false, first.title);
   await until(function () { return box.querySelectorAll('li[data-track-id]').length === 1 && row(first.id); }, 30000);
   Array.prototype.find.call(box.querySelectorAll('button'), function (b) { return b.textContent.trim() === '15s'; }).click();
 

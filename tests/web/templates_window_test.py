@@ -15,6 +15,7 @@ from studio_page import StudioPage, web_bundle
 
 BODY = r"""
 localStorage.setItem('fennick_lang', 'vi');
+localStorage.setItem('fennick_ai_permissions_accepted', 'true');
 window.__FENNICK_TEST_SERVICES__ = { aiServiceUrl: %(cloud)s + '/api', staticHostUrl: %(cloud)s };
 %(bundle)s
 on_load(async function () {

@@ -316,7 +316,8 @@ on_load(async function () {
     report('handover', { address: location.href, state: JSON.stringify(history.state) });
     await until('the way back to "/"', function () { return location.pathname === '/'; });
     await until('the account in the top bar', function () { return withText('button', %(label)s); });
-    report('home', { address: location.href, state: JSON.stringify(history.state), entries: history.length });
+    // sent before the reload, which would cancel it
+    await report('home', { address: location.href, state: JSON.stringify(history.state), entries: history.length });
     sessionStorage.setItem('road-step', 'reloaded');
     location.reload();
     return;
@@ -325,7 +326,7 @@ on_load(async function () {
     await press('Đăng Nhập');
     sessionStorage.setItem('road-step', 'google');
     await press('Đăng nhập với Google');
-    report('asked', true);
+    await report('asked', true);
     return;
   }
   if (step === 'reloaded') {

@@ -3,6 +3,8 @@
 import { serviceSettings } from '@/cloud/settings';
 import { DEFAULT_LANGUAGE_BACKGROUND_URL, PLACEHOLDER_NEWS_IMAGE_URL } from '@/export/frames/settings';
 import type { MotionProject } from '@/project/types';
+import type { VocabItem } from '@/templates/catalog';
+import type { TemplateApplicationRequest } from '@/templates/dialog';
 import { newsOverlayElements } from './news-project';
 
 type Json = Record<string, unknown>;
@@ -18,57 +20,13 @@ export interface TemplateRecord {
   [key: string]: unknown;
 }
 
-export interface VocabItem {
-  word: string;
-  pos: string;
-  meaning: string;
-}
-
-/** What the template dialog hands to the tab; every field optional. */
-export interface TemplateApplyRequest {
+/** What the template dialog hands to the tab: the dialog's request, every field optional. */
+export type TemplateApplyRequest = Partial<Omit<TemplateApplicationRequest, 'template' | 'musicInput' | 'whisperSegments' | 'whisperTranslatedSegments'>> & {
   template?: TemplateRecord | string;
-  visualStyle?: string;
-  prompt?: string;
-  productImages?: string[];
-  bgmUrl?: string;
-  durationSec?: number;
-  aspectRatio?: string;
-  resolution?: string;
-  coverImageUrl?: string;
   musicInput?: unknown;
-  musicPreset?: string;
-  audioPath?: string;
-  srtPath?: string;
-  lyricsText?: string;
-  hookText?: string;
-  ctaText?: string;
-  solidText?: string;
-  outlineText?: string;
-  sloganText?: string;
-  brandCompany?: string;
-  brandName?: string;
-  titlePrimary?: string;
-  tagline1?: string;
-  tagline2?: string;
-  sloganPrice?: string;
-  brandPrefix?: string;
-  translatedQuote?: string;
-  vocabItems?: VocabItem[];
-  headerTitle?: string;
-  blurIntensity?: number;
-  headlineText?: string;
-  metaTagText?: string;
-  sourceText?: string;
-  brandLogoText?: string;
-  brandLogoUrl?: string;
-  gradientColor?: string;
-  gradientOpacity?: number;
-  gradientHeightPercent?: number;
-  videoUrl?: string;
-  bgImageUrl?: string;
   whisperSegments?: unknown[];
   whisperTranslatedSegments?: unknown[];
-}
+};
 
 export const MUSIC_INPUT_MISSING = 'Thiếu MP3/SRT đã xử lý. Hãy chọn lại file.';
 

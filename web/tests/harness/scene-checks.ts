@@ -42,13 +42,16 @@ export function markPage() {
 }
 
 /**
- * Every corpus scene at once, each in its own frame; two frames each: the first
+ * Every corpus scene in turn, each in its own frame; two frames each: the first
  * runs the attempts, the second shows what came of the late ones.
  */
 export async function runEscapeCorpus(beaconBase: string) {
   markPage();
   const storedBefore = localStorage.length;
-  const drawn = await Promise.all(ESCAPE_CORPUS.map((e) => drawScene(e.code, [0, 1], { beacon: beaconBase + e.name }, 400)));
+  // one after another: fifteen frames opening at once on a loaded machine can
+  // outlast a frame's ready limit, which says nothing about escaping
+  const drawn: (number[][] | null)[] = [];
+  for (const e of ESCAPE_CORPUS) drawn.push(await drawScene(e.code, [0, 1], { beacon: beaconBase + e.name }, 400));
   return {
     results: Object.fromEntries(ESCAPE_CORPUS.map((e, i) => [e.name, drawn[i]])),
     page: { url: location.href, marker: localStorage.getItem('fennick_page_marker'), storedBefore, storedAfter: localStorage.length },

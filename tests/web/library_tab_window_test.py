@@ -90,7 +90,12 @@ on_load(async function () {
   var use = document.querySelector('[data-file-id="a1"]');
   Array.prototype.find.call(use.querySelectorAll('button'), function (b) { return b.textContent.trim() === 'Dùng'; }).click();
   await until(function () { return document.querySelector('button[data-tab="video"][aria-current="page"]'); }, 30000);
-  report('handOff', { url: sessionStorage.getItem('fennick_use_audio_url'), name: sessionStorage.getItem('fennick_use_audio_name') });
+  // the video tab's wizard takes the sound (its draft follows it)
+  var draft = await until(function () {
+    var d = JSON.parse(localStorage.getItem('fennick_wizard_draft') || '{}');
+    return d.audioUrl && d;
+  }, 30000);
+  report('handOff', { url: draft.audioUrl, left: sessionStorage.getItem('fennick_use_audio_url') });
   report('boxes', { alerts: alerts, confirms: confirms });
   done();
 });
@@ -134,7 +139,8 @@ class LibraryTabWindowTest(unittest.TestCase):
         self.assertEqual(r["projects"], ["p1", "p2"])
         self.assertGreater(r["played"]["time"], 0.2)
         self.assertTrue(r["played"]["pauseShown"])
-        self.assertEqual(r["handOff"], {"url": fake.url + "/media/song.wav", "name": "song.wav"})
+        # the wizard holds the sound and the hand-off is used up
+        self.assertEqual(r["handOff"], {"url": fake.url + "/media/song.wav", "left": None})
         self.assertEqual(r["boxes"]["alerts"], ["✅ Tải file lên thư viện thành công!"])
         self.assertEqual(r["boxes"]["confirms"], ['Xóa file "voice.wav"?'])
         uploads = [s for s in seen if s["path"] == "/api/library/upload"]

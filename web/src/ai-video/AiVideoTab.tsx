@@ -70,7 +70,7 @@ const storedFlag = (key: string): string | null | undefined => {
 
 export function AiVideoTab({ slots = {} }: AiVideoTabProps) {
   const { t, isVietnamese, setIsStudioOpen, setActiveTab } = useApp();
-  const { user } = useTessalyAuth();
+  const { user, isInitialized } = useTessalyAuth();
   const userKey = user?.uid ?? 'guest';
 
   const [view, setView] = useState<'home' | 'studio'>('home');
@@ -138,6 +138,8 @@ export function AiVideoTab({ slots = {} }: AiVideoTabProps) {
 
   // ---- recent list
   const loadRecent = useCallback(async () => {
+    // the cloud lists only an account's projects; a guest keeps the cached list
+    if (!latestUser.current) return;
     try {
       const answer = await (await cloud()).listProjects(RECENT_LIMIT);
       const list = Array.isArray(answer.projects) ? (answer.projects as RecentProject[]) : [];
@@ -224,11 +226,16 @@ export function AiVideoTab({ slots = {} }: AiVideoTabProps) {
     }
     const id = fromAddress || fromSession;
     if (draft && id) void openProjectInEditor(id);
+  }, [openProjectInEditor]);
+
+  // once the account is known, so a signed-in user's request carries its token
+  useEffect(() => {
+    if (!isInitialized) return;
     void cloud()
       .then((c) => c.getTemplates())
       .then((a) => slots.setCatalogueTemplates?.(Array.isArray(a.templates) ? a.templates : []))
       .catch(() => {});
-  }, [openProjectInEditor, slots]);
+  }, [isInitialized, slots]);
 
   useEffect(() => {
     const follow = () => setCompact(window.innerWidth < COMPACT_WIDTH);

@@ -62,11 +62,22 @@ PRELUDE = r"""
   function button(text) {
     return Array.prototype.find.call(document.querySelectorAll('button'), function (b) { return b.textContent.trim() === text; });
   }
+  // the page's own start-up is over once it has hydrated: a script that mounts
+  // its screen before then can lose it when the page renders its document
+  function page_hydrated() {
+    return new Promise(function (resolve) {
+      var end = Date.now() + 120000;
+      (function poll() {
+        if (document.documentElement.hasAttribute('data-hydrated') || Date.now() > end) return resolve();
+        setTimeout(poll, 50);
+      })();
+    });
+  }
   function on_load(fn) {
     window.addEventListener('load', function () {
       // in the studio's output: a test that never finishes shows whether its script started
       console.log('[page-test] load; the test script starts');
-      Promise.resolve().then(fn).catch(function (e) {
+      page_hydrated().then(fn).catch(function (e) {
         // WebKit's stack leaves the message out
         report('__error__', String(e) + '\n' + String(e && e.stack || '')); done(); });
     });

@@ -32,20 +32,6 @@ on_load(async function () {
     if (cmd === 'save_video_file_bytes') p.then(function (path) { saved = path; }, function (e) { saved = 'failed: ' + e; });
     return p;
   };
-  function until(fn, ms) {
-    return new Promise(function (resolve, reject) {
-      var end = Date.now() + ms;
-      (function poll() {
-        var v; try { v = fn(); } catch (e) { v = null; }
-        if (v) return resolve(v);
-        if (Date.now() > end) return reject('timed out waiting for ' + fn);
-        setTimeout(poll, 100);
-      })();
-    });
-  }
-  function button(text) {
-    return Array.prototype.find.call(document.querySelectorAll('button'), function (b) { return b.textContent.trim() === text; });
-  }
   step('top bar');
   // the top bar's button answers once the page has hydrated: click until the tab shows
   (await until(function () {

@@ -25,20 +25,6 @@ window.alert = function (m) { alerts.push(String(m)); };
 window.confirm = function (m) { confirms.push(String(m)); return true; };
 on_load(async function () {
   var step = function (name) { console.log('[page-test] step ' + name); };
-  function until(fn, ms) {
-    return new Promise(function (resolve, reject) {
-      var end = Date.now() + ms;
-      (function poll() {
-        var v; try { v = fn(); } catch (e) { v = null; }
-        if (v) return resolve(v);
-        if (Date.now() > end) return reject('timed out waiting for ' + fn);
-        setTimeout(poll, 100);
-      })();
-    });
-  }
-  function button(text) {
-    return Array.prototype.find.call(document.querySelectorAll('button'), function (b) { return b.textContent.trim() === text; });
-  }
   function labelled(label) { return document.querySelector('button[aria-label="' + label + '"]'); }
   function type(el, value) {
     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, value);

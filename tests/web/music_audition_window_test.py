@@ -19,17 +19,6 @@ localStorage.setItem('fennick_ai_permissions_accepted', 'true');
 window.__FENNICK_TEST_SERVICES__ = %(services)s;
 %(bundle)s
 on_load(async function () {
-  function until(fn, ms) {
-    return new Promise(function (resolve, reject) {
-      var end = Date.now() + ms;
-      (function poll() {
-        var v; try { v = fn(); } catch (e) { v = null; }
-        if (v) return resolve(v);
-        if (Date.now() > end) return reject('timed out waiting for ' + fn);
-        setTimeout(poll, 100);
-      })();
-    });
-  }
   function labelled(label) { return document.querySelector('button[aria-label="' + label + '"]'); }
   function row(id) { return document.querySelector('li[data-track-id="' + id + '"]'); }
   function inRow(id, text) {

@@ -20,6 +20,11 @@ export function loadAccountSdk(): Promise<SdkModule> {
   return loading;
 }
 
+/** Whether anyone has asked for the SDK yet (a sign-in, a kept session). */
+export function accountSdkRequested(): boolean {
+  return loading !== null;
+}
+
 /** Runs `cb` once, when the SDK is loaded by whoever loads it (at once if it is); the returned function forgets it. */
 export function whenAccountSdkLoads(cb: (m: SdkModule) => void): () => void {
   let live = true;

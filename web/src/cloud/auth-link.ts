@@ -1,6 +1,7 @@
 // The cloud client's view of the signed-in account. The account SDK loads on
 // demand; the link loads it the first time a request needs the user.
-import { loadAccountSdk } from '@/account/load-sdk';
+import { accountSdkRequested, loadAccountSdk } from '@/account/load-sdk';
+import { mayHaveStoredSession } from '@/account/stored-session';
 
 export interface TokenUser {
   uid: string;
@@ -29,6 +30,9 @@ function adopt(next: AccountSource): AccountSource {
 
 async function accountSource(): Promise<AccountSource | null> {
   if (source) return source;
+  // A guest's request does not pay for the SDK: with no session kept from an
+  // earlier start and no sign-in begun, nobody can be signed in.
+  if (!loading && !accountSdkRequested() && !(await mayHaveStoredSession())) return null;
   loading ??= loadAccountSdk()
     .then((m) => adopt(m.accountAuth() as unknown as AccountSource))
     .catch((e) => {

@@ -109,6 +109,7 @@ export function DialogueScriptEditor({ speakerA, speakerB, turns, onChange, onAu
                 )}
               </div>
               <textarea
+                aria-label={t('Câu thoại ' + (i + 1), 'Turn ' + (i + 1))}
                 rows={2}
                 value={turn.text}
                 placeholder={t('Nhập lời thoại của ' + nameOf(turn.speaker) + '...', 'Enter line for ' + nameOf(turn.speaker) + '...')}

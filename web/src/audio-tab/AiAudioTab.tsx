@@ -16,7 +16,8 @@ import { KOKORO_MODEL_NOT_DOWNLOADED, checkKokoroStatus, checkVieneuStatus, down
 import { MUSIC_MOODS, READING_STYLES, SPEECH_LANGUAGES, VIETNAMESE_SPEECH_VOICES } from '@/speech/lists';
 import { AudioLines, Music, Play, Sparkles } from '@/ui/icons';
 import { CloneStudio } from './CloneStudio';
-import { DialogueTurnsEditor, SpeakerVoiceDialog, newTurnId } from './DialoguePieces';
+import { DialogueScriptEditor } from '@/ai-video/DialogueScriptEditor';
+import { SpeakerVoiceDialog, newTurnId } from './DialoguePieces';
 import {
   SCRIPT_LIMIT,
   VIETNAMESE_FIRST,
@@ -428,7 +429,7 @@ export function AiAudioTab() {
               ) : (
                 <>
                   <input aria-label={t('Chủ đề hội thoại', 'Dialogue topic')} className={field} value={topic} onChange={(e) => setTopic(e.target.value)} placeholder={t('Chủ đề (không bắt buộc)', 'Topic (optional)')} />
-                  <DialogueTurnsEditor speakerA={speakerA} speakerB={speakerB} turns={turns} onTurnsChange={setTurns} onAutoWrite={() => void runGenerate()} busy={generating} />
+                  <DialogueScriptEditor speakerA={speakerA} speakerB={speakerB} turns={turns} onChange={setTurns} onAutoWrite={() => void runGenerate()} busy={generating} />
                   <div className="grid gap-3 sm:grid-cols-2">
                     {(
                       [

@@ -1,67 +1,17 @@
 'use client';
-// The dialogue's turn editor and the speaker voice dialog.
+// The speaker voice dialog and the ids of the tab's own dialogue turns.
 import { useEffect, useState } from 'react';
 import { useLanguage } from '@/app-frame/AppProvider';
 import { SPEECH_LANGUAGES } from '@/speech/lists';
 import { Modal } from '@/ui/Modal';
-import { Sparkles, Trash2, X } from '@/ui/icons';
-import { pickerVoices, speakerName, type DialogueTurn, type Speaker } from './rules';
+import { X } from '@/ui/icons';
+import { pickerVoices, type Speaker } from './rules';
 
 const field =
   'w-full rounded-xl border border-slate-200 bg-white px-3 py-2 text-sm text-slate-900 outline-none focus:border-orange-400 dark:border-white/10 dark:bg-black/30 dark:text-white';
 
-export interface DialogueTurnsEditorProps {
-  speakerA: Speaker;
-  speakerB: Speaker;
-  turns: DialogueTurn[];
-  onTurnsChange: (turns: DialogueTurn[]) => void;
-  onAutoWrite: () => void;
-  busy: boolean;
-}
-
 let nextTurn = 0;
 export const newTurnId = () => 'turn-' + Date.now() + '-' + nextTurn++;
-
-/** The two-speaker turns: who speaks and what, in order. */
-export function DialogueTurnsEditor({ speakerA, speakerB, turns, onTurnsChange, onAutoWrite, busy }: DialogueTurnsEditorProps) {
-  const { t, isVietnamese } = useLanguage();
-  const change = (id: string, patch: Partial<DialogueTurn>) => onTurnsChange(turns.map((x) => (x.id === id ? { ...x, ...patch } : x)));
-  const last = turns[turns.length - 1];
-  return (
-    <div className="space-y-2" data-testid="dialogue-turns">
-      {turns.map((turn, i) => (
-        <div key={turn.id} className="flex items-start gap-2">
-          <select
-            aria-label={t('Người nói câu ', 'Speaker of turn ') + (i + 1)}
-            value={turn.speaker}
-            onChange={(e) => change(turn.id, { speaker: e.target.value === 'B' ? 'B' : 'A' })}
-            className="rounded-lg border border-slate-200 bg-white px-2 py-2 text-xs dark:border-white/10 dark:bg-black/30"
-          >
-            <option value="A">{speakerName(speakerA, 'A', isVietnamese)}</option>
-            <option value="B">{speakerName(speakerB, 'B', isVietnamese)}</option>
-          </select>
-          <textarea aria-label={t('Câu thoại ', 'Turn ') + (i + 1)} rows={2} value={turn.text} onChange={(e) => change(turn.id, { text: e.target.value })} className={field} />
-          <button type="button" aria-label={t('Xóa câu ', 'Delete turn ') + (i + 1)} onClick={() => onTurnsChange(turns.filter((x) => x.id !== turn.id))} className="p-2 text-red-500">
-            <Trash2 className="h-4 w-4" />
-          </button>
-        </div>
-      ))}
-      <div className="flex flex-wrap gap-2">
-        <button
-          type="button"
-          onClick={() => onTurnsChange([...turns, { id: newTurnId(), speaker: last?.speaker === 'A' ? 'B' : 'A', text: '' }])}
-          className="rounded-lg bg-slate-100 px-3 py-1.5 text-xs font-semibold dark:bg-white/10"
-        >
-          {t('+ Thêm câu thoại', '+ Add turn')}
-        </button>
-        <button type="button" disabled={busy} onClick={onAutoWrite} className="inline-flex items-center gap-1 rounded-lg bg-fuchsia-600 px-3 py-1.5 text-xs font-semibold text-white disabled:opacity-50">
-          <Sparkles className="h-3.5 w-3.5" />
-          {t('AI tự viết & tạo âm thanh', 'AI write & generate')}
-        </button>
-      </div>
-    </div>
-  );
-}
 
 export interface SpeakerVoiceDialogProps {
   side: 'A' | 'B' | null;

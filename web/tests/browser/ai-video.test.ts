@@ -176,6 +176,28 @@ describe('launch', () => {
     await page.getByTestId('ai-video-editor').waitFor();
     expect(new URL(page.url()).searchParams.get('projectId')).toBe('pc');
   });
+
+  it('a project still "processing" after ten minutes is opened as it is, and the polling stops', async () => {
+    cloud.route('POST /api/ai/motion/generate-scenes', { body: { project: { project_id: 'pp', status: 'processing' } } });
+    cloud.route('GET /api/ai/motion/project/pp', () => ({
+      body: { success: true, project: { project_id: 'pp', title: 'Chưa xong', status: 'processing', scenes: [{ scene_id: 1, image_url: cloud.url + '/i.png', duration_sec: 3 }] } },
+    }));
+    const polls = () => seen('/api/ai/motion/project/pp').length;
+    const { page } = await mountTab();
+    await toNarration(page, 'Ý tưởng dài');
+    await page.clock.install();
+    await launch(page);
+    await expect.poll(() => seen('/api/ai/motion/generate-scenes').length).toBe(1);
+    await page.clock.runFor(1_500);
+    await expect.poll(polls).toBe(1);
+    // the answer to the poll that falls due past the limit ends the wait
+    await page.clock.runFor(600_000);
+    await page.getByTestId('ai-video-editor').waitFor();
+    expect(new URL(page.url()).searchParams.get('projectId')).toBe('pp');
+    const after = polls();
+    await page.clock.runFor(15_000);
+    expect(polls()).toBe(after);
+  });
 });
 
 describe('opening projects', () => {

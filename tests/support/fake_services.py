@@ -1,9 +1,12 @@
 """Outside services for window tests, on 127.0.0.1: the account service's REST
 endpoints (password sign-in, lookup, token refresh) as its SDK reaches them
-through the emulator setting, and the maker's cloud library (projects, files,
+through the emulator setting, the maker's cloud library (projects, files,
 upload, delete) with media served in byte ranges, as the web view's player
-needs. The page reaches them through the studio's test script, which stands
-`__FENNICK_TEST_SERVICES__` on the window before the page runs.
+needs, and the AI video road (narration as an audio job answering a served
+sound, a made project "processing" for a few polls before it is "completed",
+its updates, the image providers). The page reaches them through the studio's
+test script, which stands `__FENNICK_TEST_SERVICES__` on the window before
+the page runs.
 
     with FakeServices(email="lin@example.com", password="pw") as fake:
         fake.projects = [{"project_id": "p1", "title": "One"}]
@@ -51,7 +54,7 @@ class _Handler(http.server.BaseHTTPRequestHandler):
     def do_OPTIONS(self):
         self.send_response(204)
         self._cors()
-        self.send_header("Access-Control-Allow-Methods", "GET, POST, DELETE, OPTIONS")
+        self.send_header("Access-Control-Allow-Methods", "GET, POST, PATCH, DELETE, OPTIONS")
         self.send_header("Access-Control-Allow-Headers", self.headers.get("Access-Control-Request-Headers") or "*")
         self.send_header("Content-Length", "0")
         self.end_headers()
@@ -64,6 +67,15 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         url = urlparse(self.path)
         q = {k: v[0] for k, v in parse_qs(url.query).items()}
         fake.record("GET", url.path, q, self.headers.get("Authorization"))
+        if url.path == "/api/ai/motion/image-providers":
+            return self._send(200, {"success": True, "providers": [{"id": "gemini", "name": "Gemini", "enabled": True},
+                                                                    {"id": "openai", "name": "OpenAI", "enabled": False}]})
+        m = re.match(r"^/api/ai/motion/audio-job/(.+)$", url.path)
+        if m and m.group(1) in fake.audio_jobs:
+            return self._send(200, fake.poll_audio_job(m.group(1)))
+        m = re.match(r"^/api/ai/motion/project/(.+)$", url.path)
+        if m and m.group(1) in fake.made:
+            return self._send(200, {"success": True, "project": fake.poll_project(m.group(1))})
         if url.path == "/api/ai/motion/projects":
             return self._send(200, {"projects": fake.projects, "total": len(fake.projects), "has_more": False})
         if url.path == "/api/library/files":
@@ -76,7 +88,7 @@ class _Handler(http.server.BaseHTTPRequestHandler):
     do_HEAD = do_GET
 
     def _media(self, data, name=""):
-        kind = "audio/mpeg" if name.endswith(".mp3") else "audio/wav"
+        kind = "audio/mpeg" if name.endswith(".mp3") else "image/png" if name.endswith(".png") else "audio/wav"
         rng = re.match(r"bytes=(\d*)-(\d*)", self.headers.get("Range") or "")
         if not rng:
             return self._send(200, data, kind, {"Accept-Ranges": "bytes"})
@@ -97,14 +109,31 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             return self._send(200, {"success": True})
         self._send(404, {"detail": "not found"})
 
+    def do_PATCH(self):
+        fake = self.server.fake
+        url = urlparse(self.path)
+        changes = self._json(self._body())
+        # the document is large: what was changed is enough to see
+        fake.record("PATCH", url.path, sorted(changes), self.headers.get("Authorization"))
+        m = re.match(r"^/api/ai/motion/project/(.+)$", url.path)
+        if m and m.group(1) in fake.made:
+            return self._send(200, {"success": True, "project": fake.update_project(m.group(1), changes)})
+        self._send(404, {"detail": "not found"})
+
     def do_POST(self):
         fake = self.server.fake
         url = urlparse(self.path)
         body = self._body()
         if url.path.startswith("/identitytoolkit.googleapis.com/") or url.path.startswith("/securetoken.googleapis.com/"):
             return self._account(url.path.rsplit("/", 1)[-1], body)
-        fields = self._form(body)
+        fields = self._json(body) if (self.headers.get("Content-Type") or "").startswith("application/json") else self._form(body)
         fake.record("POST", url.path, fields, self.headers.get("Authorization"))
+        if url.path == "/api/ai/motion/generate-script-audio":
+            if fake.narration not in fake.media:
+                return self._send(503, {"detail": "no narration to answer with"})
+            return self._send(200, {"success": True, "job_id": fake.start_audio_job(fields), "status": "queued"})
+        if url.path == "/api/ai/motion/generate-scenes":
+            return self._send(200, {"success": True, "project": fake.make_project(fields)})
         if url.path == "/api/library/upload":
             name = fields.get("file", "")
             stored = {"library_id": "up-%d" % len(fake.seen), "filename": name, "category": "audio",
@@ -113,6 +142,13 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             fake.files.setdefault("audio", []).insert(0, stored)
             return self._send(200, stored)
         self._send(404, {"detail": "not found"})
+
+    def _json(self, body):
+        try:
+            v = json.loads(body or b"{}")
+        except ValueError:
+            return {}
+        return v if isinstance(v, dict) else {}
 
     def _form(self, body):
         ctype = self.headers.get("Content-Type") or ""
@@ -169,10 +205,91 @@ class FakeServices:
         self.seen = []
         self.account_calls = []
         self.lock = threading.Lock()
+        # the AI video road: media names in `media` for the narration and the scene pictures,
+        # and how many polls answer "processing" before a job or a made project is done
+        self.narration = "narration.wav"
+        self.narration_sec = 3
+        self.scene_picture = None
+        self.audio_polls = 1
+        self.project_polls = 2
+        self.audio_jobs = {}
+        self.made = {}
 
     def record(self, method, path, detail, auth):
         with self.lock:
             self.seen.append({"method": method, "path": path, "detail": detail, "auth": auth})
+
+    def start_audio_job(self, req):
+        with self.lock:
+            job = "audio-job-%d" % (len(self.audio_jobs) + 1)
+            script = req.get("script") or "Kịch bản về %s. Phần kết." % (req.get("prompt") or "").strip()
+            self.audio_jobs[job] = {"polls": 0, "result": {
+                "success": True, "audio_url": self.url + "/media/" + self.narration, "script": script,
+                "duration_sec": self.narration_sec, "voice_name": req.get("voice_name"),
+                "language_code": req.get("language_code")}}
+            return job
+
+    def poll_audio_job(self, job_id):
+        with self.lock:
+            job = self.audio_jobs[job_id]
+            job["polls"] += 1
+            if job["polls"] <= self.audio_polls:
+                return {"status": "processing", "progress": 40, "status_text": "Đang tạo giọng đọc AI..."}
+            return {"status": "completed", "progress": 100, "result": job["result"]}
+
+    def make_project(self, req):
+        """A new project as the cloud starts it, listed first among the account's projects."""
+        now = time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime())
+        with self.lock:
+            pid = "motion-%d-%d" % (len(self.made) + 1, int(time.time()))
+            doc = {"project_id": pid, "user_id": self.uid, "title": req.get("title") or "Dự án AI",
+                   "prompt": req.get("prompt"), "script": req.get("script"), "visual_style": req.get("visual_style"),
+                   "aspect_ratio": req.get("aspect_ratio"), "language_code": req.get("language_code"),
+                   "audio_url": req.get("audio_url"), "duration_sec": req.get("duration_sec"),
+                   "status": "processing", "progress_percent": 10, "status_message": "AI đang phân tích kịch bản...",
+                   "created_at": now, "updated_at": now}
+            self.made[pid] = {"doc": doc, "polls": 0}
+            self.projects.insert(0, self._summary(doc))
+            return dict(doc)
+
+    def _summary(self, doc):
+        return {k: doc.get(k) for k in ("project_id", "title", "visual_style", "status", "duration_sec", "aspect_ratio",
+                                        "created_at", "updated_at")} | {"scenes_count": len(doc.get("scenes") or [])}
+
+    def _scenes(self, doc):
+        # one scene a sentence of the script, sharing the narration's length
+        parts = [p.strip() for p in re.split(r"(?<=[.!?])\s+", doc.get("script") or doc.get("prompt") or "") if p.strip()][:4] or ["Cảnh"]
+        total = float(doc.get("duration_sec") or 6)
+        each = round(total / len(parts), 3)
+        scenes = []
+        for i, text in enumerate(parts):
+            scene = {"scene_id": i + 1, "title": "Cảnh %d" % (i + 1), "text": text, "voice_transcript": text,
+                     "duration_sec": each, "start_time_sec": round(i * each, 3), "bg_color": "#1e293b"}
+            if self.scene_picture:
+                scene["image_url"] = self.url + "/media/" + self.scene_picture
+            scenes.append(scene)
+        return scenes
+
+    def poll_project(self, pid):
+        with self.lock:
+            made = self.made[pid]
+            doc = made["doc"]
+            made["polls"] += 1
+            if doc["status"] == "processing":
+                if made["polls"] <= self.project_polls:
+                    doc["progress_percent"] = min(90, 10 + 40 * made["polls"])
+                else:
+                    doc.update(status="completed", progress_percent=100, status_message="Hoàn tất", scenes=self._scenes(doc))
+                for i, p in enumerate(self.projects):
+                    if p.get("project_id") == pid:
+                        self.projects[i] = self._summary(doc)
+            return json.loads(json.dumps(doc))
+
+    def update_project(self, pid, changes):
+        with self.lock:
+            doc = self.made[pid]["doc"]
+            doc.update(changes, project_id=pid, updated_at=time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime()))
+            return json.loads(json.dumps(doc))
 
     def id_token(self):
         now = int(time.time())

@@ -29,6 +29,7 @@ import {
 import { resetTopic, type WizardState } from './wizard-state';
 
 const KokoroDownloadModal = dynamic(() => import('@/speech/KokoroDownloadModal').then((m) => m.KokoroDownloadModal), { ssr: false });
+const SpeakerVoiceDialog = dynamic(() => import('@/audio-tab/DialoguePieces').then((m) => m.SpeakerVoiceDialog), { ssr: false });
 const ImageProviderPicker = dynamic(() => import('@/studio/drawer/ImageProviderPicker').then((m) => m.ImageProviderPicker), { ssr: false });
 
 type T = (vi: string, en: string) => string;
@@ -83,6 +84,7 @@ export function AiVideoWizard(props: AiVideoWizardProps) {
   const { state: s, setState } = props;
   const { t, isVietnamese } = useLanguage();
   const [kokoroOpen, setKokoroOpen] = useState(false);
+  const [speakerDialog, setSpeakerDialog] = useState<'A' | 'B' | null>(null);
   const [playing, setPlaying] = useState(false);
   const [savedVoices, setSavedVoices] = useState<{ voice_id: string; voice_name?: string; duration_sec?: number }[]>(() => {
     const v = readCache(CLONED_VOICES_KEY);
@@ -407,6 +409,9 @@ export function AiVideoWizard(props: AiVideoWizardProps) {
                       <div>{sp.gender === 'female' ? t('Giọng Nữ', 'Female') : t('Giọng Nam', 'Male')}</div>
                       <div>{sp.name || (k === 'A' ? 'Alex' : 'Emma')}</div>
                       <div className="text-xs text-slate-500">{sp.voice_name}</div>
+                      <button type="button" onClick={() => setSpeakerDialog(k)} className="mt-2 rounded-lg bg-slate-100 px-2 py-1 text-xs font-semibold dark:bg-white/10">
+                        {t('Đổi Giọng Đọc Nhân Vật ', 'Change Voice ') + k}
+                      </button>
                     </div>
                   );
                 })}
@@ -734,6 +739,15 @@ export function AiVideoWizard(props: AiVideoWizardProps) {
         )}
       </footer>
 
+      {speakerDialog && (
+        <SpeakerVoiceDialog
+          side={speakerDialog}
+          speaker={speakerDialog === 'A' ? s.speakerA : s.speakerB}
+          onClose={() => setSpeakerDialog(null)}
+          // the answered record replaces the speaker; its photo stays
+          onChange={(side, next) => set(side === 'A' ? { speakerA: { ...s.speakerA, ...next } } : { speakerB: { ...s.speakerB, ...next } })}
+        />
+      )}
       {kokoroOpen && (
         <KokoroDownloadModal
           isOpen

@@ -89,6 +89,37 @@ describe('gates', () => {
   });
 });
 
+describe('dialogue casting', () => {
+  it('"Đổi Giọng Đọc Nhân Vật B" opens the speaker voice dialog, whose answer replaces B and leaves A', async () => {
+    // a new video keeps the style last used
+    const { page } = await mountTab({ stored: { fennick_wizard_draft: JSON.stringify({ visualStyle: 'dialogue_scene' }) } });
+    await page.getByRole('button', { name: 'Tạo Video Mới' }).click();
+    const next = page.getByRole('button', { name: 'Tiếp tục' });
+    await page.locator('[data-step="1"]').waitFor();
+    await next.click();
+    await next.click();
+    await page.locator('[data-step="3.1"]').waitFor();
+    const draft = async () => JSON.parse((await page.evaluate(() => localStorage.getItem('fennick_wizard_draft'))) ?? '{}') as Record<string, Record<string, string>>;
+    const before = await draft();
+    await page.getByRole('button', { name: 'Đổi Giọng Đọc Nhân Vật B' }).click();
+    const dialog = page.getByRole('dialog');
+    await dialog.getByLabel('Tên nhân vật').fill('Hùng');
+    const option = dialog.getByRole('listbox').getByRole('option').nth(1);
+    const picked = (await option.textContent())!;
+    await option.click();
+    await dialog.getByRole('button', { name: 'Xác nhận' }).click();
+    await dialog.waitFor({ state: 'detached' });
+    await page.getByText('Hùng', { exact: true }).waitFor();
+    // the wizard's draft follows its state
+    await expect.poll(async () => (await draft()).speakerB?.name).toBe('Hùng');
+    const after = await draft();
+    expect(after.speakerB).toMatchObject({ voice_engine: 'orlune', language_code: 'vi' });
+    expect(picked).toContain(after.speakerB!.voice_name);
+    expect(after.speakerB!.voice_name).not.toBe(before.speakerB!.voice_name);
+    expect(after.speakerA).toEqual(before.speakerA);
+  });
+});
+
 describe('narration', () => {
   it('desktop "en-US" without Kokoro opens the download dialog and asks no cloud; with read-aloud preferred it goes on', async () => {
     const shell = new FakeShell({ kokoro_check_model: { exists: false }, vieneu_check_model: { exists: false }, log_to_file: null });

@@ -11,6 +11,7 @@ import { audioService } from '@/speech';
 import type { MotionProject } from '@/project/types';
 import { DialogueScriptEditor } from './DialogueScriptEditor';
 import type { CloudGenerationOptions } from './generation';
+import { PodcastStudioPanel } from './PodcastStudioPanel';
 import { StyleCatalogue } from './StyleCatalogue';
 import { runLaunch, runNarration, runNewsSummary, runScriptDraft, type ActionContext } from './wizard-actions';
 import {
@@ -634,6 +635,7 @@ export function AiVideoWizard(props: AiVideoWizardProps) {
       {step === '4' && (
         <section className="space-y-5">
           <ImageProviderPicker value={s.imageProvider} onChange={(p) => set({ imageProvider: p })} disabled={s.isCreatingProject} />
+          {dialogue && <PodcastStudioPanel state={s} set={set} />}
           {!dialogue && (
             <div>
               <h3 className="font-semibold">{t('1. Tỉ Lệ Khung Hình', '1. Aspect Ratio')}</h3>

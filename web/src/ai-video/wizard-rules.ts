@@ -281,3 +281,10 @@ export function launchNarration(x: KeepInput): { idea: string; audio: string | u
 
 /** The audio address the cloud may be given: never a page-local one. */
 export const sendableAudio = (url: string | undefined) => (url && !url.startsWith('data:') && !url.startsWith('blob:') ? url : undefined);
+
+const PICTURE_PREFIXES = ['http://', 'https://', 'data:image/', 'blob:', '/templates/', '/assets/'];
+
+/** Whether an address can be shown as a picture (a bare file name cannot). */
+export function isPictureAddress(url: string | null | undefined): url is string {
+  return !!url && PICTURE_PREFIXES.some((p) => url.startsWith(p));
+}

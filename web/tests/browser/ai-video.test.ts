@@ -118,6 +118,42 @@ describe('dialogue casting', () => {
     expect(after.speakerB!.voice_name).not.toBe(before.speakerB!.voice_name);
     expect(after.speakerA).toEqual(before.speakerA);
   });
+  it('the studio background: a photo read into A, the ratio and look sent with the request, the picture shown; a failure alerts and keeps it', async () => {
+    let fail = false;
+    cloud.route('POST /api/ai/motion/generate-podcast-image', () =>
+      fail ? { status: 500, body: { detail: 'Hết lượt tạo ảnh' } } : { body: { image_url: cloud.url + '/studio.png' } },
+    );
+    const { page, dialogs } = await mountTab({ stored: { fennick_wizard_draft: JSON.stringify({ visualStyle: 'dialogue_scene' }) } });
+    await page.getByRole('button', { name: 'Tạo Video Mới' }).click();
+    await page.locator('[data-step="1"]').waitFor();
+    for (let i = 0; i < 5; i++) await page.getByRole('button', { name: 'Tiếp tục' }).click();
+    const panel = page.getByTestId('podcast-studio');
+    await panel.waitFor();
+    const png = Buffer.from('89504e470d0a1a0a0000000d4948445200000001000000010806000000', 'hex');
+    await panel.getByLabel('+ Ảnh A').setInputFiles({ name: 'a.png', mimeType: 'image/png', buffer: png });
+    await panel.getByText('Đã tải ảnh nhân vật A').waitFor();
+    await panel.getByText('Chưa có ảnh (AI vẽ tự do)').waitFor();
+    await panel.getByRole('button', { name: /9:16 Dọc/ }).click();
+    await panel.locator('[data-studio-style="anime_art"]').click();
+    await panel.getByRole('button', { name: 'Tạo Ảnh Studio AI ✨' }).click();
+    await panel.getByText('Ảnh Nền Podcast Studio Đã Sẵn Sàng').waitFor();
+    const sent = seen('/api/ai/motion/generate-podcast-image')[0]!.json as Record<string, unknown>;
+    expect(sent).toMatchObject({ topic: 'Chương trình Podcast Đối thoại Chuyên sâu', aspect_ratio: '9:16', studio_style: 'anime_art', image_provider: 'gemini' });
+    expect(String(sent.speaker_a_image_url)).toMatch(/^data:image\/png;base64,/);
+    expect(sent.speaker_b_image_url ?? null).toBeNull();
+    expect(await panel.getByRole('img', { name: 'Ảnh Nền Podcast Studio' }).getAttribute('src')).toBe(cloud.url + '/studio.png');
+    // the ratio reaches the wizard, whose draft follows it
+    await expect.poll(async () => JSON.parse((await page.evaluate(() => localStorage.getItem('fennick_wizard_draft'))) ?? '{}').aspectRatio).toBe('9:16');
+
+    fail = true;
+    await panel.getByRole('button', { name: 'Tạo Lại Ảnh Studio 🔄' }).click();
+    await expect.poll(() => dialogs).toEqual(['Hết lượt tạo ảnh']);
+    await panel.getByRole('button', { name: 'Tạo Lại Ảnh Studio 🔄' }).waitFor();
+    expect(await panel.getByRole('img', { name: 'Ảnh Nền Podcast Studio' }).getAttribute('src')).toBe(cloud.url + '/studio.png');
+    await panel.getByRole('button', { name: 'Xóa', exact: true }).click();
+    await panel.getByRole('button', { name: 'Tạo Ảnh Studio AI ✨' }).waitFor();
+    expect(await panel.getByTestId('studio-picture').count()).toBe(0);
+  });
 });
 
 describe('narration', () => {

@@ -18,6 +18,7 @@ import {
   brandColour,
   draftOf,
   initialSpeakers,
+  isPictureAddress,
   languageHeading,
   launchNarration,
   lengthFallback,
@@ -215,4 +216,18 @@ describe('dialogue script', () => {
     // a backtracking label pattern takes quadratic steps here; this one scans once
     for (const line of ['a'.repeat(200_000), 'a' + ' '.repeat(200_000) + 'b']) expect(parsed(line)).toEqual([['A', line]]);
   });
+});
+
+describe('studio picture address', () => {
+  it.each([
+    ['/assets/studio.jpg', true],
+    ['/templates/podcast.png', true],
+    ['https://cdn.example/studio.jpg', true],
+    ['data:image/png;base64,AAAA', true],
+    ['blob:vantrel://localhost/1', true],
+    ['studio.png', false],
+    ['data:text/html,x', false],
+    ['', false],
+    [null, false],
+  ])('%s → %s', (url, shown) => expect(isPictureAddress(url)).toBe(shown));
 });

@@ -12,6 +12,7 @@ import type { MotionProject } from '@/project/types';
 import { DialogueScriptEditor } from './DialogueScriptEditor';
 import type { CloudGenerationOptions } from './generation';
 import { PodcastStudioPanel } from './PodcastStudioPanel';
+import { SciencePanel } from './SciencePanel';
 import { StyleCatalogue } from './StyleCatalogue';
 import { runLaunch, runNarration, runNewsSummary, runScriptDraft, type ActionContext } from './wizard-actions';
 import {
@@ -304,6 +305,7 @@ export function AiVideoWizard(props: AiVideoWizardProps) {
               </div>
             </div>
           )}
+          {style === 'science_explainer' && <SciencePanel state={s} set={set} />}
           {style === 'video_news_60s' && (
             <div className="space-y-2">
               <h3 className="font-semibold">

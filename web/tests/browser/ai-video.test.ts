@@ -156,6 +156,56 @@ describe('dialogue casting', () => {
   });
 });
 
+describe('science panel', () => {
+  it('the presenter portrait comes from the native dialog, the domain and light theme are chosen, and the launch sends them', async () => {
+    const shell = new FakeShell({
+      'plugin:dialog|open': '/home/u/Ảnh/chan dung.PNG',
+      read_file_as_base64: Buffer.from('portrait-bytes').toString('base64'),
+      kokoro_check_model: { exists: false },
+      vieneu_check_model: { exists: false },
+      log_to_file: null,
+    });
+    cloud.route('POST /api/ai/motion/generate-scenes', { body: { success: false, message: 'Dừng ở đây' } });
+    const { page } = await mountTab({ shell, stored: { fennick_wizard_draft: JSON.stringify({ visualStyle: 'science_explainer' }) } });
+    await page.getByRole('button', { name: 'Tạo Video Mới' }).click();
+    await page.locator('[data-step="1"]').waitFor();
+    await page.getByRole('button', { name: 'Tiếp tục' }).click();
+    const panel = page.getByTestId('science-panel');
+    await panel.getByRole('button', { name: /Avatar Thuyết Minh Nhép Môi/ }).click();
+    await panel.getByTitle('Bấm để tải ảnh chân dung').click();
+    await panel.getByText('Đã chọn ảnh thành công! Sẽ tạo chuyển động nhép môi 10s đầu.').waitFor();
+    await panel.getByRole('button', { name: 'Ở Giữa' }).click();
+    await panel.locator('[data-domain="physics_field"]').click();
+    await panel.locator('[data-theme="light"]').click();
+    expect(await panel.locator('[data-domain="physics_field"]').getAttribute('aria-pressed')).toBe('true');
+    await page.getByRole('textbox', { name: 'Đề bài toán học / Hiện tượng khoa học' }).fill('Vì sao lá cây màu xanh');
+    for (let i = 0; i < 4; i++) await page.getByRole('button', { name: 'Tiếp tục' }).click();
+    await page.locator('[data-step="4"]').waitFor();
+    await page.getByRole('button', { name: 'Khởi Tạo Video Hoạt Họa Ngay 🚀' }).click();
+    await page.getByText('Dừng ở đây').waitFor();
+    const sent = seen('/api/ai/motion/generate-scenes')[0]!.json as Record<string, unknown>;
+    expect(sent).toMatchObject({ science_domain: 'physics_field', science_theme: 'light', hook_mode: 'custom_avatar', avatar_position: 'bottom_center' });
+    expect(sent.avatar_image_url).toBe('data:image/png;base64,' + Buffer.from('portrait-bytes').toString('base64'));
+  });
+
+  it('a failing native dialog falls back to the page\'s file picker', async () => {
+    const shell = new FakeShell({ kokoro_check_model: { exists: false }, vieneu_check_model: { exists: false }, log_to_file: null });
+    const { page } = await mountTab({ shell, stored: { fennick_wizard_draft: JSON.stringify({ visualStyle: 'science_explainer' }) } });
+    await page.getByRole('button', { name: 'Tạo Video Mới' }).click();
+    await page.locator('[data-step="1"]').waitFor();
+    await page.getByRole('button', { name: 'Tiếp tục' }).click();
+    const panel = page.getByTestId('science-panel');
+    await panel.getByRole('button', { name: /Avatar Thuyết Minh Nhép Môi/ }).click();
+    const chooser = page.waitForEvent('filechooser');
+    await panel.getByTitle('Bấm để tải ảnh chân dung').click();
+    await (await chooser).setFiles({ name: 'p.jpg', mimeType: 'image/jpeg', buffer: Buffer.from('jpeg') });
+    await panel.getByRole('img', { name: 'Ảnh Chân Dung Người Thuyết Minh' }).waitFor();
+    expect(await panel.getByRole('img', { name: 'Ảnh Chân Dung Người Thuyết Minh' }).getAttribute('src')).toMatch(/^data:image\/jpeg;base64,/);
+    await panel.getByRole('button', { name: 'Xóa' }).click();
+    await panel.getByText('Bấm vào đây để chọn ảnh chân dung (JPG/PNG).').waitFor();
+  });
+});
+
 describe('narration', () => {
   it('desktop "en-US" without Kokoro opens the download dialog and asks no cloud; with read-aloud preferred it goes on', async () => {
     const shell = new FakeShell({ kokoro_check_model: { exists: false }, vieneu_check_model: { exists: false }, log_to_file: null });

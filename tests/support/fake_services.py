@@ -1,8 +1,9 @@
 """Outside services for window tests, on 127.0.0.1: the account service's REST
 endpoints (password sign-in, lookup, token refresh) as its SDK reaches them
 through the emulator setting, the maker's cloud library (projects, files,
-upload, delete) with media served in byte ranges, as the web view's player
-needs, and the AI video road (narration as an audio job answering a served
+upload, delete; whole project documents to open, update (a new one kept) and
+delete; the template list) with media served in byte ranges, as the web
+view's player needs, and the AI video road (narration as an audio job answering a served
 sound, a made project "processing" for a few polls before it is "completed",
 its updates, the image providers). The page reaches them through the studio's
 test script, which stands `__FENNICK_TEST_SERVICES__` on the window before
@@ -76,6 +77,10 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         m = re.match(r"^/api/ai/motion/project/(.+)$", url.path)
         if m and m.group(1) in fake.made:
             return self._send(200, {"success": True, "project": fake.poll_project(m.group(1))})
+        if m and m.group(1) in fake.documents:
+            return self._send(200, {"success": True, "project": fake.documents[m.group(1)]})
+        if url.path == "/api/ai/motion/templates":
+            return self._send(200, {"success": True, "templates": fake.templates, "total": len(fake.templates)})
         if url.path == "/api/ai/motion/projects":
             return self._send(200, {"projects": fake.projects, "total": len(fake.projects), "has_more": False})
         if url.path == "/api/library/files":
@@ -88,7 +93,8 @@ class _Handler(http.server.BaseHTTPRequestHandler):
     do_HEAD = do_GET
 
     def _media(self, data, name=""):
-        kind = "audio/mpeg" if name.endswith(".mp3") else "image/png" if name.endswith(".png") else "audio/wav"
+        kind = ("audio/mpeg" if name.endswith(".mp3") else "image/png" if name.endswith(".png")
+                else "video/mp4" if name.endswith(".mp4") else "audio/wav")
         rng = re.match(r"bytes=(\d*)-(\d*)", self.headers.get("Range") or "")
         if not rng:
             return self._send(200, data, kind, {"Accept-Ranges": "bytes"})
@@ -107,6 +113,9 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             for cat, files in fake.files.items():
                 fake.files[cat] = [f for f in files if f.get("library_id") != m.group(1)]
             return self._send(200, {"success": True})
+        m = re.match(r"^/api/ai/motion/project/(.+)$", url.path)
+        if m and fake.delete_project(m.group(1)):
+            return self._send(200, {"success": True, "message": "deleted"})
         self._send(404, {"detail": "not found"})
 
     def do_PATCH(self):
@@ -118,6 +127,9 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         m = re.match(r"^/api/ai/motion/project/(.+)$", url.path)
         if m and m.group(1) in fake.made:
             return self._send(200, {"success": True, "project": fake.update_project(m.group(1), changes)})
+        # the cloud keeps a project the page made itself on its first update
+        if m:
+            return self._send(200, {"success": True, "project": fake.store_project(m.group(1), changes)})
         self._send(404, {"detail": "not found"})
 
     def do_POST(self):
@@ -199,6 +211,10 @@ class FakeServices:
     def __init__(self, email, password, uid="uid-window-1"):
         self.email, self.password, self.uid = email, password, uid
         self.projects = []
+        # whole documents of listed projects, as GET /project/<id> answers them
+        self.documents = {}
+        # the cloud's template records (an empty list leaves the gallery to its built-in ones)
+        self.templates = []
         self.files = {}
         self.media = {}
         self.uploads = {}
@@ -284,6 +300,25 @@ class FakeServices:
                     if p.get("project_id") == pid:
                         self.projects[i] = self._summary(doc)
             return json.loads(json.dumps(doc))
+
+    def store_project(self, pid, changes):
+        """A listed project's document updated, or one the cloud did not have yet kept and listed first."""
+        now = time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime())
+        with self.lock:
+            doc = dict(self.documents.get(pid) or {})
+            doc.update(changes, project_id=pid, user_id=self.uid, updated_at=now)
+            self.documents[pid] = doc
+            self.projects = [self._summary(doc)] + [p for p in self.projects if p.get("project_id") != pid]
+            return json.loads(json.dumps(doc))
+
+    def delete_project(self, pid):
+        """Forgets a project everywhere; False when the cloud never had it."""
+        with self.lock:
+            known = pid in self.documents or pid in self.made or any(p.get("project_id") == pid for p in self.projects)
+            self.documents.pop(pid, None)
+            self.made.pop(pid, None)
+            self.projects = [p for p in self.projects if p.get("project_id") != pid]
+            return known
 
     def update_project(self, pid, changes):
         with self.lock:

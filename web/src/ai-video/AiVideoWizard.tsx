@@ -11,6 +11,7 @@ import { audioService } from '@/speech';
 import type { MotionProject } from '@/project/types';
 import { DialogueScriptEditor } from './DialogueScriptEditor';
 import type { CloudGenerationOptions } from './generation';
+import { FinancialPanel } from './FinancialPanel';
 import { PodcastStudioPanel } from './PodcastStudioPanel';
 import { SciencePanel } from './SciencePanel';
 import { StyleCatalogue } from './StyleCatalogue';
@@ -305,6 +306,7 @@ export function AiVideoWizard(props: AiVideoWizardProps) {
               </div>
             </div>
           )}
+          {style === 'financial_editorial_motion' && <FinancialPanel config={s.financialConfig} set={set} />}
           {style === 'science_explainer' && <SciencePanel state={s} set={set} />}
           {style === 'video_news_60s' && (
             <div className="space-y-2">
@@ -638,6 +640,7 @@ export function AiVideoWizard(props: AiVideoWizardProps) {
         <section className="space-y-5">
           <ImageProviderPicker value={s.imageProvider} onChange={(p) => set({ imageProvider: p })} disabled={s.isCreatingProject} />
           {dialogue && <PodcastStudioPanel state={s} set={set} />}
+          {style === 'financial_editorial_motion' && <FinancialPanel config={s.financialConfig} set={set} />}
           {!dialogue && (
             <div>
               <h3 className="font-semibold">{t('1. Tỉ Lệ Khung Hình', '1. Aspect Ratio')}</h3>

@@ -3,6 +3,7 @@
 // gates, narration routing, the launch's waits, opening projects, the recent
 // strip's events, the empty project and the compact screen.
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import zlib from 'node:zlib';
 import type { Page } from 'playwright-core';
 import { ensureExport, startHarness, type Harness } from '../harness/harness';
 import { startFakeAccountService, type FakeAccountService } from '../harness/fake-account-service';
@@ -153,6 +154,66 @@ describe('dialogue casting', () => {
     await panel.getByRole('button', { name: 'Xóa', exact: true }).click();
     await panel.getByRole('button', { name: 'Tạo Ảnh Studio AI ✨' }).waitFor();
     expect(await panel.getByTestId('studio-picture').count()).toBe(0);
+  });
+});
+
+/** A solid-colour RGBA PNG, `share` of its rows in `main`, the rest white. */
+function solidPng(size: number, main: [number, number, number], share: number): Buffer {
+  const chunk = (kind: string, data: Buffer) => {
+    const len = Buffer.alloc(4);
+    len.writeUInt32BE(data.length);
+    const body = Buffer.concat([Buffer.from(kind, 'latin1'), data]);
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(zlib.crc32(body) >>> 0);
+    return Buffer.concat([len, body, crc]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(size, 0);
+  header.writeUInt32BE(size, 4);
+  header.set([8, 6, 0, 0, 0], 8);
+  const rows: Buffer[] = [];
+  for (let y = 0; y < size; y++) {
+    const [r, g, b] = y < size * share ? main : [255, 255, 255];
+    const row = Buffer.alloc(1 + size * 4);
+    for (let x = 0; x < size; x++) row.set([r, g, b, 255], 1 + x * 4);
+    rows.push(row);
+  }
+  return Buffer.concat([Buffer.from('89504e470d0a1a0a', 'hex'), chunk('IHDR', header), chunk('IDAT', zlib.deflateSync(Buffer.concat(rows))), chunk('IEND', Buffer.alloc(0))]);
+}
+
+describe('financial panel', () => {
+  it('refuses a GIF logo; a PNG logo is uploaded, its colour becomes the brand colour, and the launch sends theme and brand', async () => {
+    let uploadFails = true;
+    cloud.route('POST /api/ai/motion/upload$', () => (uploadFails ? { body: { success: true } } : { body: { url: cloud.url + '/logo.png' } }));
+    cloud.route('POST /api/ai/motion/generate-scenes', { body: { success: false, message: 'Dừng ở đây' } });
+    const { page } = await mountTab({ stored: { fennick_wizard_draft: JSON.stringify({ visualStyle: 'financial_editorial_motion' }) } });
+    await page.getByRole('button', { name: 'Tạo Video Mới' }).click();
+    await page.locator('[data-step="1"]').waitFor();
+    await page.getByRole('button', { name: 'Tiếp tục' }).click();
+    const panel = page.getByTestId('financial-panel');
+    await panel.locator('[data-theme="corporate_editorial"]').click();
+    await panel.getByLabel('Tên thương hiệu').fill('Công ty Sao Mai');
+    const logo = panel.getByLabel('Upload logo');
+    await logo.setInputFiles({ name: 'logo.gif', mimeType: 'image/gif', buffer: Buffer.from('GIF89a') });
+    await panel.getByRole('alert').getByText('Chọn logo PNG, JPEG hoặc WebP, tối đa 5 MB.').waitFor();
+    // mostly a deep red (rounded to the 24 steps), a white band that does not count
+    const png = solidPng(32, [200, 20, 30], 0.75);
+    await logo.setInputFiles({ name: 'logo.png', mimeType: 'image/png', buffer: png });
+    await panel.getByRole('alert').getByText('Upload logo chưa thành công').waitFor();
+    uploadFails = false;
+    await logo.setInputFiles({ name: 'logo2.png', mimeType: 'image/png', buffer: png });
+    await panel.getByRole('img', { name: 'Logo thương hiệu' }).waitFor();
+    expect(await panel.getByLabel('Màu nhận diện').inputValue()).toBe('#c01818');
+    expect(await panel.getByRole('alert').count()).toBe(0);
+    await page.getByRole('textbox', { name: 'Mô tả ý tưởng video (Prompt)' }).fill('Doanh thu quý ba');
+    for (let i = 0; i < 4; i++) await page.getByRole('button', { name: 'Tiếp tục' }).click();
+    await page.locator('[data-step="4"]').waitFor();
+    // the same panel again at the launch
+    expect(await page.getByTestId('financial-panel').getByLabel('Tên thương hiệu').inputValue()).toBe('Công ty Sao Mai');
+    await page.getByRole('button', { name: 'Khởi Tạo Video Hoạt Họa Ngay 🚀' }).click();
+    await page.getByText('Dừng ở đây').waitFor();
+    const sent = seen('/api/ai/motion/generate-scenes')[0]!.json as Record<string, unknown>;
+    expect([sent.financial_theme, sent.financial_brand]).toEqual(['corporate_editorial', { name: 'Công ty Sao Mai', logo_url: cloud.url + '/logo.png', primary: '#c01818' }]);
   });
 });
 

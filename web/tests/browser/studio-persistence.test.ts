@@ -13,8 +13,8 @@ afterAll(() => h?.close());
 
 const project = { project_id: 'p1', local_only: true, title: 'Demo', scenes: [{ scene_id: 1, title: 'A', duration_sec: 3 }] };
 
-async function open(): Promise<MountedComponent> {
-  const m = await h.mount('PersistenceProbe', { projectId: 'p1', project, active: false });
+async function open(opened: Record<string, unknown> = project): Promise<MountedComponent> {
+  const m = await h.mount('PersistenceProbe', { projectId: 'p1', project: opened, active: false });
   await m.page.clock.install();
   await m.page.evaluate(() => {
     const w = window as unknown as { __saves: string[] };
@@ -99,6 +99,13 @@ describe('useStudioPersistence', () => {
     await press(page, 'Quay lại');
     await expect.poll(() => saves(page)).toEqual(['Demo!']);
     await expect.poll(() => page.getByTestId('left').textContent()).toBe('left');
+  });
+
+  it('a project made in the page and never written is saved on leaving, even unchanged', async () => {
+    const { page } = await open({ ...project, _isLiveInMemory: true });
+    await press(page, 'Quay lại');
+    await expect.poll(() => page.getByTestId('left').textContent()).toBe('left');
+    expect(await saves(page)).toEqual(['Demo']);
   });
 
   it('tells a manual save of a local-only project by its local texts', async () => {

@@ -27,6 +27,7 @@ function PersistenceHost({ projectId, project }: { projectId: string; project: M
   const p = useStudioPersistence({
     projectId,
     buildPayload: () => buildSavePayload(stateRef.current),
+    unsavedAtOpen: project._isLiveInMemory === true,
     onStatus: setStatus,
     onAlert: (t) => setAlerts((a) => [...a, t]),
   });

@@ -98,7 +98,7 @@ export function AIVideoEditorStudio(props: AIVideoEditorStudioProps) {
   );
 }
 
-function StudioBody({ projectId, onBack, onProjectCreated, panels = hostedPanels, initial }: AIVideoEditorStudioProps & { initial: StudioSaveState }) {
+function StudioBody({ projectId, projectData, onBack, onProjectCreated, panels = hostedPanels, initial }: AIVideoEditorStudioProps & { initial: StudioSaveState }) {
   const player = useRemotion();
   const [doc, setDoc] = useState<StudioDoc>(() => {
     const { scenes: _scenes, ...rest } = initial;
@@ -118,7 +118,7 @@ function StudioBody({ projectId, onBack, onProjectCreated, panels = hostedPanels
   const docRef = useLatest(doc);
   const scenesRef = useLatest(scenes);
   const buildPayload = useCallback(() => buildSavePayload({ ...docRef.current, scenes: scenesRef.current }), [docRef, scenesRef]);
-  const persistence = useStudioPersistence({ projectId, buildPayload, onStatus: (t) => showStatus(t), onAlert: alertUser });
+  const persistence = useStudioPersistence({ projectId, buildPayload, unsavedAtOpen: projectData._isLiveInMemory === true, onStatus: (t) => showStatus(t), onAlert: alertUser });
   const setAudio = useCallback((fn: (x: StudioDoc['audio']) => StudioDoc['audio']) => setDoc((d) => ({ ...d, audio: fn(d.audio) })), []);
   const audio = useStudioAudioHandlers({ projectId, setAudio, onStatus: showStatus, onAlert: alertUser });
 

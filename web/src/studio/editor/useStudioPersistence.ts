@@ -23,6 +23,8 @@ export interface StudioPersistenceOptions {
   projectId: string | undefined;
   /** Builds the document from the current state (called at each save). */
   buildPayload: () => MotionProject;
+  /** Opened straight from memory (a template's or an empty project), never written: not saved yet. */
+  unsavedAtOpen?: boolean;
   isPlaying?: () => boolean;
   /** Shown for a while by the editor (`null` clears it). */
   onStatus?: (text: string | null) => void;
@@ -60,9 +62,9 @@ export function useStudioPersistence(o: StudioPersistenceOptions): StudioPersist
     [later, opts],
   );
 
-  // What the project looked like when it was opened counts as saved.
+  // What the project looked like when it was opened counts as saved, unless it was never written.
   useEffect(() => {
-    lastSignature.current = o.projectId ? payloadSignature(opts.current.buildPayload()) : null;
+    lastSignature.current = o.projectId && !opts.current.unsavedAtOpen ? payloadSignature(opts.current.buildPayload()) : null;
   }, [o.projectId, opts]);
 
   /** Writes the payload; answers whether the local write succeeded. */

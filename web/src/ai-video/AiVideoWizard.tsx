@@ -15,9 +15,11 @@ import { FinancialPanel } from './FinancialPanel';
 import { PodcastStudioPanel } from './PodcastStudioPanel';
 import { SciencePanel } from './SciencePanel';
 import { StyleCatalogue } from './StyleCatalogue';
+import { VoxThemePicker, voxThemeTitle } from './VoxThemePicker';
 import { runLaunch, runNarration, runNewsSummary, runScriptDraft, type ActionContext } from './wizard-actions';
 import {
   ADVERTISING_STYLES,
+  VOX_STYLES,
   VIDEO_LANGUAGES,
   applyEngineRule,
   applyLanguageRule,
@@ -687,11 +689,19 @@ export function AiVideoWizard(props: AiVideoWizardProps) {
               ))}
             </div>
           </div>
+          {VOX_STYLES.includes(style) && (
+            <VoxThemePicker value={s.voxPaperTheme} onChange={(id) => set({ voxPaperTheme: id })} disabled={s.isCreatingProject || !!s.createdProject} />
+          )}
           <div className="rounded-xl border p-4 text-sm dark:border-white/10">
             <h3 className="font-semibold">{t('Tóm Tắt Cấu Hình Dự Án', 'Project Summary')}</h3>
             <div>
               {t('Phong cách:', 'Style:')} {style}
             </div>
+            {VOX_STYLES.includes(style) && (
+              <div>
+                {t('Theme VOX:', 'VOX theme:')} {voxThemeTitle(s.voxPaperTheme, isVietnamese)}
+              </div>
+            )}
             <div>
               {t('Thời lượng:', 'Duration:')} ~{s.audioDurationSec}s
             </div>

@@ -217,6 +217,28 @@ describe('financial panel', () => {
   });
 });
 
+describe('VOX theme', () => {
+  it('step 4 picks the paper theme, the summary names it and the launch sends it', async () => {
+    cloud.route('POST /api/ai/motion/generate-scenes', { body: { project: { project_id: 'pv', status: 'completed', title: 'Vox', visual_style: 'vox_collage', scenes: [{ scene_id: 1, image_url: cloud.url + '/i.png', duration_sec: 3 }] } } });
+    const { page } = await mountTab({ stored: { fennick_wizard_draft: JSON.stringify({ visualStyle: 'vox_collage' }) } });
+    await page.getByRole('button', { name: 'Tạo Video Mới' }).click();
+    await page.locator('[data-step="1"]').waitFor();
+    await page.getByRole('button', { name: 'Tiếp tục' }).click();
+    await page.getByRole('textbox').first().fill('Con đường tơ lụa');
+    for (let i = 0; i < 4; i++) await page.getByRole('button', { name: 'Tiếp tục' }).click();
+    const picker = page.getByTestId('vox-theme-picker');
+    expect(await picker.getByRole('radio', { name: /Tự chọn theo chủ đề/ }).isChecked()).toBe(true);
+    await picker.getByText('Hồ sơ tối · Đỏ sáng').click();
+    expect(await picker.getByRole('radio', { name: /Hồ sơ tối · Đỏ sáng/ }).isChecked()).toBe(true);
+    await page.getByText('Theme VOX: Hồ sơ tối · Đỏ sáng').waitFor();
+    await page.getByRole('button', { name: 'Khởi Tạo Video Hoạt Họa Ngay 🚀' }).click();
+    await page.getByText('Video hoạt họa đã sẵn sàng! 🎉').waitFor();
+    expect((seen('/api/ai/motion/generate-scenes')[0]!.json as Record<string, unknown>).vox_paper_theme).toBe('dark_archive');
+    // a made project opens in the editor
+    await page.getByTestId('ai-video-editor').waitFor();
+  });
+});
+
 describe('science panel', () => {
   it('the presenter portrait comes from the native dialog, the domain and light theme are chosen, and the launch sends them', async () => {
     const shell = new FakeShell({

@@ -15,6 +15,7 @@ import { FinancialPanel } from './FinancialPanel';
 import { PodcastStudioPanel } from './PodcastStudioPanel';
 import { SciencePanel } from './SciencePanel';
 import { StyleCatalogue } from './StyleCatalogue';
+import { demoMedia } from './templates';
 import { VoxThemePicker, voxThemeTitle } from './VoxThemePicker';
 import { runLaunch, runNarration, runNewsSummary, runScriptDraft, type ActionContext } from './wizard-actions';
 import {
@@ -74,6 +75,15 @@ function ideaHeading(style: string, t: T): string {
   if (style === 'vox_paper_cutout') return t('Chủ đề phóng sự điều tra / Lịch sử cắt dán VOX', 'Investigative Documentary / VOX Paper Collage Topic');
   return t('Mô tả ý tưởng video (Prompt)', 'Video Prompt Concept');
 }
+
+// The advertising styles' trending beats, 15 s each, on the maker's static file host.
+const BGM_BEATS = [
+  { id: 'chill_lofi', file: 'bgm_chill.mp3', title: 'Chill Lo-fi', moodVi: 'Thư giãn', moodEn: 'Relaxed' },
+  { id: 'viral_phonk', file: 'bgm_phonk.mp3', title: 'Viral Phonk', moodVi: 'Sôi động', moodEn: 'Energetic' },
+  { id: 'luxury_electro', file: 'bgm_luxury.mp3', title: 'Luxury Electro', moodVi: 'Sang trọng', moodEn: 'Luxury' },
+  { id: 'cinematic_drop', file: 'bgm_cinematic.mp3', title: 'Cinematic Drop', moodVi: 'Kịch tính', moodEn: 'Epic' },
+] as const;
+const beatUrl = (file: string) => demoMedia().beatsDir + file;
 
 /** Reads a picked picture as a data URL. */
 function readDataUrl(file: File): Promise<string> {
@@ -396,6 +406,35 @@ export function AiVideoWizard(props: AiVideoWizardProps) {
               </button>
             ))}
           </div>
+          {s.audioMode === 'bgm' && ads && (
+            <div data-testid="bgm-beats">
+              <h3 className="font-semibold">
+                {t('Chọn Nhạc Beat Thịnh Hành (AI Beat-Sync):', 'Select Trending Beat (AI Beat-Sync):')}
+                {s.audioUrl && <span className="ml-2 text-sm text-emerald-600">{'✓ ' + t('Đã chọn', 'Selected')}</span>}
+              </h3>
+              <div className="mt-2 grid gap-2 sm:grid-cols-2">
+                {BGM_BEATS.map((b) => {
+                  const url = beatUrl(b.file);
+                  const on = s.audioUrl === url;
+                  return (
+                    <button
+                      key={b.id}
+                      type="button"
+                      data-beat={b.id}
+                      aria-pressed={on}
+                      className={`${chip(on)} text-left`}
+                      onClick={() => set({ audioUrl: url, audioDurationSec: 15, scriptText: s.prompt.trim() || b.title })}
+                    >
+                      <span className="block font-semibold">{b.title}</span>
+                      <span className="text-xs opacity-70">
+                        {t(b.moodVi, b.moodEn)} · 15s
+                      </span>
+                    </button>
+                  );
+                })}
+              </div>
+            </div>
+          )}
           {s.audioMode === 'upload' && (
             <label className="block cursor-pointer rounded-2xl border-2 border-dashed p-8 text-center dark:border-white/15">
               <div className="font-semibold">{s.uploadedFileName || t('Bấm để tải tệp audio lên (.mp3, .wav)', 'Click to upload audio file')}</div>

@@ -239,6 +239,25 @@ describe('VOX theme', () => {
   });
 });
 
+describe('trending beats', () => {
+  it('an advertising style\'s beat becomes the audio for 15 s with the idea as its script', async () => {
+    const { page } = await mountTab({ stored: { fennick_wizard_draft: JSON.stringify({ visualStyle: 'product_ads_motion' }) } });
+    await page.getByRole('button', { name: 'Tạo Video Mới' }).click();
+    await page.locator('[data-step="1"]').waitFor();
+    await page.getByRole('button', { name: 'Tiếp tục' }).click();
+    await page.getByRole('textbox', { name: 'Mô tả sản phẩm & thông điệp quảng cáo (Ad Concept)' }).fill('Giày chạy bộ siêu nhẹ');
+    await page.getByRole('button', { name: 'Tiếp tục' }).click();
+    await page.getByRole('button', { name: 'Nhạc Nền Viral' }).click();
+    const beats = page.getByTestId('bgm-beats');
+    expect(await beats.getByText('✓ Đã chọn').count()).toBe(0);
+    await beats.locator('[data-beat="viral_phonk"]').click();
+    await beats.getByText('✓ Đã chọn').waitFor();
+    const draft = async () => JSON.parse((await page.evaluate(() => localStorage.getItem('fennick_wizard_draft'))) ?? '{}') as Record<string, unknown>;
+    await expect.poll(async () => String((await draft()).audioUrl)).toMatch(/\/ai-generated-images\/fennick\/ddd110f2dc60_templates\/bgm_phonk\.mp3$/);
+    expect(await draft()).toMatchObject({ audioDurationSec: 15, scriptText: 'Giày chạy bộ siêu nhẹ' });
+  });
+});
+
 describe('science panel', () => {
   it('the presenter portrait comes from the native dialog, the domain and light theme are chosen, and the launch sends them', async () => {
     const shell = new FakeShell({

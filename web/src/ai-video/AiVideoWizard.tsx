@@ -16,6 +16,7 @@ import { PodcastStudioPanel } from './PodcastStudioPanel';
 import { SciencePanel } from './SciencePanel';
 import { StyleCatalogue } from './StyleCatalogue';
 import { demoMedia } from './templates';
+import { exampleIdea, topicIdeas } from './topic-ideas';
 import { VoxThemePicker, voxThemeTitle } from './VoxThemePicker';
 import { runLaunch, runNarration, runNewsSummary, runScriptDraft, type ActionContext } from './wizard-actions';
 import {
@@ -167,6 +168,7 @@ export function AiVideoWizard(props: AiVideoWizardProps) {
 
   const style = s.visualStyle;
   const ads = ADVERTISING_STYLES.includes(style);
+  const example = exampleIdea(style);
   const dialogue = style === 'dialogue_scene';
   const busyVoice = s.isGeneratingAudio || s.isDraftingScript;
   const step = s.step;
@@ -380,10 +382,20 @@ export function AiVideoWizard(props: AiVideoWizardProps) {
               aria-label={ideaHeading(style, t)}
               rows={4}
               value={s.prompt}
-              placeholder={t('Nhập chủ đề chi tiết...', 'Enter detailed topic...')}
+              placeholder={example ? t('Ví dụ: ' + example.vi, 'e.g. ' + example.en) : t('Nhập chủ đề chi tiết...', 'Enter detailed topic...')}
               onChange={(e) => set({ prompt: e.target.value })}
               className="mt-2 w-full rounded-xl border border-slate-300 p-3 dark:border-white/15 dark:bg-black/20"
             />
+            <div data-testid="topic-ideas" className="mt-2">
+              <div className="text-xs font-semibold text-slate-500">{t('✨ Gợi ý chủ đề tiêu biểu', '✨ Topic Inspiration')}</div>
+              <div className="mt-1 flex flex-wrap gap-1.5">
+                {topicIdeas(style).map((x) => (
+                  <button key={x.en} type="button" onClick={() => set({ prompt: t(x.vi, x.en) })} className="rounded-full bg-violet-50 px-2.5 py-1 text-xs text-violet-700 hover:bg-violet-100 dark:bg-violet-950/40 dark:text-violet-200">
+                    {t(x.vi, x.en)}
+                  </button>
+                ))}
+              </div>
+            </div>
             {changedTopic && (
               <p role="alert" className="mt-1 text-sm text-amber-600">
                 ⚠️ {t('Bạn đã sửa chủ đề. Âm thanh cũ sẽ không được dùng cho chủ đề mới.', 'You changed topic. Old audio will not be used for new topic.')}

@@ -245,7 +245,11 @@ describe('trending beats', () => {
     await page.getByRole('button', { name: 'Tạo Video Mới' }).click();
     await page.locator('[data-step="1"]').waitFor();
     await page.getByRole('button', { name: 'Tiếp tục' }).click();
-    await page.getByRole('textbox', { name: 'Mô tả sản phẩm & thông điệp quảng cáo (Ad Concept)' }).fill('Giày chạy bộ siêu nhẹ');
+    const idea = page.getByRole('textbox', { name: 'Mô tả sản phẩm & thông điệp quảng cáo (Ad Concept)' });
+    // a sample idea fills the field
+    await page.getByTestId('topic-ideas').getByRole('button').nth(1).click();
+    expect(await idea.inputValue()).toBe('Cà phê rang xay nguyên chất giao tận nhà');
+    await idea.fill('Giày chạy bộ siêu nhẹ');
     await page.getByRole('button', { name: 'Tiếp tục' }).click();
     await page.getByRole('button', { name: 'Nhạc Nền Viral' }).click();
     const beats = page.getByTestId('bgm-beats');

@@ -2,6 +2,7 @@
 // wizard's draft, language and engine rules, logo colour, what a launch sends,
 // and the dialogue parser.
 import { describe, expect, it } from 'vitest';
+import { exampleIdea, topicIdeas } from '@/ai-video/topic-ideas';
 import { cardClip, cardCover, cardLength, cardStyle, cardTitle, isEmptyProject, withProjectFirst } from '@/ai-video/cards';
 import {
   buildLanguageLearningProject,
@@ -230,4 +231,21 @@ describe('studio picture address', () => {
     ['', false],
     [null, false],
   ])('%s → %s', (url, shown) => expect(isPictureAddress(url)).toBe(shown));
+});
+
+describe('topic inspiration', () => {
+  it.each([
+    ['whiteboard_stream_hand', 4, true],
+    ['vox_collage', 4, true],
+    ['ads_strobe_teaser', 4, true],
+    ['financial_editorial_motion', 3, true],
+    ['learn_language_video', 4, false],
+  ])('%s: %i ideas, an example placeholder: %s', (style, n, example) => {
+    expect(topicIdeas(style)).toHaveLength(n);
+    expect(exampleIdea(style) !== null).toBe(example);
+  });
+  it('every group has its own ideas', () => {
+    const styles = ['whiteboard_stream_hand', 'handdrawn_fast_doodle', 'apple_modern_motion', 'dialogue_scene', 'science_explainer', 'vox', 'character_animation', 'product_ads_motion', 'video_news_60s', 'financial_editorial_motion', 'other'];
+    expect(new Set(styles.map((x) => topicIdeas(x)[0]!.vi)).size).toBe(styles.length);
+  });
 });

@@ -12,6 +12,8 @@ import type { MotionProject } from '@/project/types';
 import { DialogueScriptEditor } from './DialogueScriptEditor';
 import type { CloudGenerationOptions } from './generation';
 import { FinancialPanel } from './FinancialPanel';
+import { NewsPictureSlots, NewsVisualSettings } from './NewsPictures';
+import { newsPicturesSummary } from './news-pictures';
 import { PodcastStudioPanel } from './PodcastStudioPanel';
 import { SciencePanel } from './SciencePanel';
 import { StyleCatalogue } from './StyleCatalogue';
@@ -359,6 +361,20 @@ export function AiVideoWizard(props: AiVideoWizardProps) {
                   <div className="text-xs">⚡ Ticker: {s.newsTickerText}</div>
                 </div>
               )}
+              <div className="flex justify-between text-sm">
+                <span>{t('Ảnh bài báo / Tự đăng ảnh (Tùy chọn tải ngay 1-5 ảnh):', 'Custom News Images (Optional 1-5 images):')}</span>
+                <span>{s.newsCustomImages.length}/5</span>
+              </div>
+              <NewsPictureSlots
+                pictures={s.newsCustomImages}
+                onPick={(f) => pickPicture(f, 'newsCustomImages', 5, true)}
+                onRemove={(i) =>
+                  set((x) => {
+                    const left = x.newsCustomImages.filter((_, j) => j !== i);
+                    return { newsCustomImages: left, ...(left.length ? {} : { newsImageMode: 'ai_generate' }) };
+                  })
+                }
+              />
             </div>
           )}
           <div>
@@ -693,6 +709,7 @@ export function AiVideoWizard(props: AiVideoWizardProps) {
         <section className="space-y-5">
           <ImageProviderPicker value={s.imageProvider} onChange={(p) => set({ imageProvider: p })} disabled={s.isCreatingProject} />
           {dialogue && <PodcastStudioPanel state={s} set={set} />}
+          {style === 'video_news_60s' && <NewsVisualSettings state={s} set={set} onPick={(f) => pickPicture(f, 'newsCustomImages', 5, true)} />}
           {style === 'financial_editorial_motion' && <FinancialPanel config={s.financialConfig} set={set} />}
           {!dialogue && (
             <div>
@@ -748,6 +765,11 @@ export function AiVideoWizard(props: AiVideoWizardProps) {
             <div>
               {t('Phong cách:', 'Style:')} {style}
             </div>
+            {style === 'video_news_60s' && (
+              <div>
+                {t('Hình ảnh tin tức:', 'News Images:')} {newsPicturesSummary(s, isVietnamese)}
+              </div>
+            )}
             {VOX_STYLES.includes(style) && (
               <div>
                 {t('Theme VOX:', 'VOX theme:')} {voxThemeTitle(s.voxPaperTheme, isVietnamese)}

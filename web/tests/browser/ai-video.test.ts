@@ -262,6 +262,41 @@ describe('trending beats', () => {
   });
 });
 
+describe('news pictures', () => {
+  it('own pictures switch the mode to uploads and back when the last goes; step 4 sets the AI style and count, named in the summary', async () => {
+    cloud.route('POST /api/ai/motion/upload$', () => ({ body: { url: cloud.url + '/up/' + seen('/api/ai/motion/upload').length + '.png' } }));
+    const { page } = await mountTab({ stored: { fennick_wizard_draft: JSON.stringify({ visualStyle: 'video_news_60s' }) } });
+    await page.getByRole('button', { name: 'Tạo Video Mới' }).click();
+    await page.locator('[data-step="1"]').waitFor();
+    await page.getByRole('button', { name: 'Tiếp tục' }).click();
+    const slots = page.getByTestId('news-slots');
+    const png = solidPng(4, [10, 120, 200], 1);
+    await slots.getByLabel('Ảnh 1', { exact: true }).setInputFiles({ name: 'a.png', mimeType: 'image/png', buffer: png });
+    await slots.getByRole('img', { name: 'Ảnh 1' }).waitFor();
+    // the upload's address replaces the picture's data URL
+    await expect.poll(() => slots.getByRole('img', { name: 'Ảnh 1' }).getAttribute('src')).toBe(cloud.url + '/up/1.png');
+    await slots.getByLabel('Ảnh 2', { exact: true }).setInputFiles({ name: 'b.png', mimeType: 'image/png', buffer: png });
+    await slots.getByRole('img', { name: 'Ảnh 2' }).waitFor();
+    await page.getByRole('textbox').last().fill('Tin công nghệ');
+    for (let i = 0; i < 4; i++) await page.getByRole('button', { name: 'Tiếp tục' }).click();
+    const visuals = page.getByTestId('news-visuals');
+    expect(await visuals.getByRole('button', { name: '📤 Tự Tải Ảnh Lên (1-5 ảnh)' }).getAttribute('aria-pressed')).toBe('true');
+    await page.getByText('Hình ảnh tin tức: Tự tải (2 ảnh)').waitFor();
+    // removing at step 4 keeps the mode
+    await visuals.getByRole('button', { name: '✕ Ảnh 2' }).click();
+    await page.getByText('Hình ảnh tin tức: Tự tải (1 ảnh)').waitFor();
+    // the last one removed at step 2 goes back to AI pictures
+    for (let i = 0; i < 4; i++) await page.getByRole('button', { name: 'Quay lại' }).click();
+    await page.getByTestId('news-slots').getByRole('button', { name: '✕ Ảnh 1' }).click();
+    for (let i = 0; i < 4; i++) await page.getByRole('button', { name: 'Tiếp tục' }).click();
+    expect(await visuals.getByRole('button', { name: '🤖 AI Tạo Ảnh Tự Động' }).getAttribute('aria-pressed')).toBe('true');
+    await visuals.locator('[data-news-style="news_doodle_sketch"]').click();
+    await visuals.getByRole('button', { name: /^2 ảnh/ }).click();
+    expect(await visuals.getByRole('button', { name: /^1 ảnh/ }).textContent()).toBe('1 ảnh~60s');
+    await page.getByText('Hình ảnh tin tức: Doodle Vẽ Tay (2 ảnh)').waitFor();
+  });
+});
+
 describe('science panel', () => {
   it('the presenter portrait comes from the native dialog, the domain and light theme are chosen, and the launch sends them', async () => {
     const shell = new FakeShell({

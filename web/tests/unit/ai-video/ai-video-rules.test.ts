@@ -3,6 +3,7 @@
 // and the dialogue parser.
 import { describe, expect, it } from 'vitest';
 import { exampleIdea, topicIdeas } from '@/ai-video/topic-ideas';
+import { newsCountHint, newsPicturesSummary } from '@/ai-video/news-pictures';
 import { cardClip, cardCover, cardLength, cardStyle, cardTitle, isEmptyProject, withProjectFirst } from '@/ai-video/cards';
 import {
   buildLanguageLearningProject,
@@ -248,4 +249,22 @@ describe('topic inspiration', () => {
     const styles = ['whiteboard_stream_hand', 'handdrawn_fast_doodle', 'apple_modern_motion', 'dialogue_scene', 'science_explainer', 'vox', 'character_animation', 'product_ads_motion', 'video_news_60s', 'financial_editorial_motion', 'other'];
     expect(new Set(styles.map((x) => topicIdeas(x)[0]!.vi)).size).toBe(styles.length);
   });
+});
+
+describe('news pictures', () => {
+  it.each([
+    [1, '~60s'],
+    [2, '~30s'],
+    [3, '~20s'],
+    [4, '~15s/ảnh'],
+    [5, 'Max'],
+  ])('%i AI pictures: %s', (n, hint) => expect(newsCountHint(n)).toBe(hint));
+  const base = { newsImageMode: 'ai_generate', newsCustomImages: [] as string[], newsImageStyle: 'news_colored_manga', newsImageCount: 3 };
+  it.each([
+    [base, true, 'Manga (3 ảnh)'],
+    [base, false, 'colored_manga (3 images)'],
+    [{ ...base, newsImageStyle: 'news_unknown' }, true, 'Infographic (3 ảnh)'],
+    [{ ...base, newsImageMode: 'custom_upload', newsCustomImages: ['a', 'b'] }, true, 'Tự tải (2 ảnh)'],
+    [{ ...base, newsImageMode: 'custom_upload', newsCustomImages: ['a'] }, false, 'Custom (1 images)'],
+  ])('summary %#', (s, vi, text) => expect(newsPicturesSummary(s, vi)).toBe(text));
 });

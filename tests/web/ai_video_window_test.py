@@ -121,10 +121,15 @@ on_load(async function () {
   toggle.scrollIntoView({ block: 'center', behavior: 'instant' });
   await frames();
   var r0 = toggle.getBoundingClientRect();
+  // the label is watched, not sampled: on a busy machine the preview may have ended before the next poll
+  var pauseShown = false;
+  new MutationObserver(function () { pauseShown = pauseShown || toggle.getAttribute('aria-label') === 'Pause'; })
+    .observe(toggle, { attributes: true, attributeFilter: ['aria-label'] });
   report('clickAt', { x: window.screenX + r0.left + r0.width / 2, y: window.screenY + r0.top + r0.height / 2 });
   var played = await wait(function () { return audio.currentTime > 0.2 && audio.currentTime; }, 60000, 'the preview to play');
-  report('played', { time: played, pauseShown: toggle.getAttribute('aria-label') === 'Pause' });
-  toggle.click();
+  report('played', { time: played, pauseShown: pauseShown || toggle.getAttribute('aria-label') === 'Pause' });
+  // a busy machine may have played it to its end already
+  if (!audio.paused && !audio.ended) toggle.click();
   await wait(function () { return audio.paused; }, 10000, 'the preview to pause');
 
   step('launch');

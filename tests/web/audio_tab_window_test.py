@@ -79,9 +79,13 @@ on_load(async function () {
   toggle.scrollIntoView({ block: 'center', behavior: 'instant' });
   await new Promise(function (r) { requestAnimationFrame(function () { requestAnimationFrame(r); }); });
   var r0 = toggle.getBoundingClientRect();
+  // the label is watched, not sampled: on a busy machine a short voice may have ended before the next poll
+  var pauseShown = false;
+  new MutationObserver(function () { pauseShown = pauseShown || toggle.getAttribute('aria-label') === 'Pause'; })
+    .observe(toggle, { attributes: true, attributeFilter: ['aria-label'] });
   report('clickAt', { x: window.screenX + r0.left + r0.width / 2, y: window.screenY + r0.top + r0.height / 2 });
   var played = await until(function () { return audio.currentTime > 0.2 && audio.currentTime; }, 60000);
-  report('played', { time: played, pauseShown: toggle.getAttribute('aria-label') === 'Pause' });
+  report('played', { time: played, pauseShown: pauseShown || toggle.getAttribute('aria-label') === 'Pause' });
   audio.pause();
 
   step('download');

@@ -62,11 +62,15 @@ on_load(async function () {
   labelled('Play song.wav').scrollIntoView({ block: 'center', behavior: 'instant' });
   await new Promise(function (r) { requestAnimationFrame(function () { requestAnimationFrame(r); }); });
   var r0 = labelled('Play song.wav').getBoundingClientRect();
+  // the label is watched, not sampled: on a busy machine the song may have ended before the next poll
+  var pauseShown = false;
+  new MutationObserver(function () { pauseShown = pauseShown || !!labelled('Pause song.wav'); })
+    .observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ['aria-label'] });
   report('clickAt', { x: window.screenX + r0.left + r0.width / 2, y: window.screenY + r0.top + r0.height / 2 });
   var audio = document.querySelector('[data-testid="library-audio"]');
   var played = await until(function () { return audio.currentTime > 0.2 && audio.currentTime; }, 60000);
-  report('played', { time: played, pauseShown: !!labelled('Pause song.wav') });
-  labelled('Pause song.wav').click();
+  report('played', { time: played, pauseShown: pauseShown || !!labelled('Pause song.wav') });
+  if (labelled('Pause song.wav')) labelled('Pause song.wav').click();
 
   step('delete');
   labelled('Xóa voice.wav').click();

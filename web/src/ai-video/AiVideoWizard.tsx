@@ -104,7 +104,25 @@ export function AiVideoWizard(props: AiVideoWizardProps) {
   const [kokoroOpen, setKokoroOpen] = useState(false);
   const [speakerDialog, setSpeakerDialog] = useState<'A' | 'B' | null>(null);
   const [playing, setPlaying] = useState(false);
-  const [savedVoices, setSavedVoices] = useState<{ voice_id: string; voice_name?: string; duration_sec?: number }[]>(() => {
+  const [loadingVoices, setLoadingVoices] = useState(false);
+  // one saved voice's sample at a time
+  const sample = useRef<HTMLAudioElement | null>(null);
+  const [sampleOf, setSampleOf] = useState<string | null>(null);
+  const previewSample = (id: string, url: string) => {
+    sample.current?.pause();
+    if (sampleOf === id) return setSampleOf(null);
+    const a = new Audio(url);
+    sample.current = a;
+    setSampleOf(id);
+    const stop = () => {
+      if (sample.current === a) setSampleOf(null);
+    };
+    a.onended = stop;
+    a.onerror = stop;
+    a.play().catch(stop);
+  };
+  useEffect(() => () => sample.current?.pause(), []);
+  const [savedVoices, setSavedVoices] = useState<{ voice_id: string; voice_name?: string; duration_sec?: number; sample_url?: string }[]>(() => {
     const v = readCache(CLONED_VOICES_KEY);
     return Array.isArray(v) ? (v as { voice_id: string }[]) : [];
   });
@@ -141,8 +159,10 @@ export function AiVideoWizard(props: AiVideoWizardProps) {
   const uid = props.user?.uid;
   useEffect(() => {
     let live = true;
+    setLoadingVoices(true);
     audioService
       .listClonedVoices()
+      .finally(() => live && setLoadingVoices(false))
       .then((list) => {
         if (!live || !Array.isArray(list) || !list.length) return;
         setSavedVoices(list as { voice_id: string }[]);
@@ -508,27 +528,62 @@ export function AiVideoWizard(props: AiVideoWizardProps) {
                 <h3 className="font-semibold">{t('2. Bộ Công Nghệ AI Giọng Đọc', '2. AI Voice Engine')}</h3>
                 <div className="mt-2 flex flex-wrap gap-2">
                   {[
-                    ['orlune', 'Orlune Ultra-HD'],
-                    ['clone', '🎭 Edit AI Voice'],
-                    ['gemini', 'Gemini Audio'],
-                  ].map(([id, label]) => (
+                    ['orlune', 'Orlune Ultra-HD', 'VieNeu & Kokoro 48kHz'],
+                    ['clone', '🎭 Edit AI Voice', savedVoices.length ? savedVoices.length + ' ' + t('mẫu giọng đã lưu', 'saved voices') : t('Thư viện giọng đã lưu', 'Your saved profiles')],
+                    ['gemini', 'Gemini Audio', 'Natural Multi-dialect'],
+                  ].map(([id, label, sub]) => (
                     <button
                       key={id}
                       type="button"
                       aria-pressed={s.voiceModel === id}
-                      className={chip(s.voiceModel === id)}
+                      className={`${chip(s.voiceModel === id)} text-left`}
                       onClick={() => set(applyEngineRule(voice, id!, savedVoices.map((v) => v.voice_id)))}
                     >
-                      {label}
+                      <span className="block font-semibold">
+                        {label}
+                        {id === 'clone' && <span className="ml-1 rounded bg-violet-600 px-1 text-[10px] text-white">{t('MẪU CỦA BẠN', 'SAVED')}</span>}
+                      </span>
+                      <span className="block text-xs opacity-70">{sub}</span>
                     </button>
                   ))}
                 </div>
               </div>
               <div>
                 <h3 className="font-semibold">{s.voiceModel === 'clone' ? t('3. Thư Viện Giọng Cá Nhân Đã Lưu (Click để chọn)', '3. Your Saved AI Voices (Click to use)') : t('3. Danh Sách Giọng Đọc AI', '3. Voice Personas')}</h3>
+                {s.voiceModel === 'clone' && (
+                  <div data-testid="saved-voices" className="mt-2 space-y-2">
+                    <div className="text-xs text-slate-500">
+                      {loadingVoices && !savedVoices.length ? t('Đang tải danh sách giọng đã lưu...', 'Loading your saved voices...') : savedVoices.length + ' ' + t('mẫu', 'profiles')}
+                    </div>
+                    {!savedVoices.length && !loadingVoices && (
+                      <p className="text-sm text-slate-500">
+                        {t('Bạn chưa lưu mẫu giọng cá nhân nào', 'No saved voice profiles found')} ·{' '}
+                        {t('Hãy ghi âm hoặc tải lên mẫu 3–30 giây trong trình chỉnh giọng của tab Âm Thanh rồi lưu lại.', "Record or upload a 3–30 s sample in the audio tab's voice editor and save it.")}
+                      </p>
+                    )}
+                    <div className="grid max-h-64 grid-cols-1 gap-2 overflow-y-auto sm:grid-cols-2">
+                      {savedVoices.map((v) => (
+                        <div key={v.voice_id} className={`${chip(s.selectedVoiceName === v.voice_id)} flex items-center gap-2`}>
+                          <button type="button" aria-pressed={s.selectedVoiceName === v.voice_id} className="min-w-0 flex-1 text-left" onClick={() => set({ selectedVoiceName: v.voice_id })}>
+                            <span className="block font-semibold">{v.voice_name || v.voice_id}</span>
+                            <span className="block text-xs text-slate-500">
+                              {(Number(v.duration_sec) > 0 ? Math.round(Number(v.duration_sec)) + 's · ' : '') + t('Mẫu cá nhân', 'Custom profile')}
+                            </span>
+                          </button>
+                          {v.sample_url && (
+                            <button type="button" aria-pressed={sampleOf === v.voice_id} className="rounded-full bg-violet-100 px-2 py-1 text-xs dark:bg-violet-900/40" onClick={() => previewSample(v.voice_id, v.sample_url!)}>
+                              {sampleOf === v.voice_id ? '■ ' : '▶ '}
+                              {t('Nghe thử mẫu', 'Preview sample')}
+                            </button>
+                          )}
+                        </div>
+                      ))}
+                    </div>
+                  </div>
+                )}
                 <div className="mt-2 grid max-h-64 grid-cols-2 gap-2 overflow-y-auto sm:grid-cols-3">
                   {(s.voiceModel === 'clone'
-                    ? savedVoices.map((v) => ({ code: v.voice_id, name: v.voice_name || v.voice_id }))
+                    ? []
                     : s.voiceModel === 'gemini'
                       ? [...CLOUD_MALE_VOICES, ...CLOUD_FEMALE_VOICES]
                       : s.selectedLang === 'vi'
@@ -539,7 +594,6 @@ export function AiVideoWizard(props: AiVideoWizardProps) {
                       {v.name}
                     </button>
                   ))}
-                  {s.voiceModel === 'clone' && !savedVoices.length && <p className="col-span-full text-sm text-slate-500">{t('Bạn chưa lưu mẫu giọng cá nhân nào', 'No saved voice profiles found')}</p>}
                 </div>
               </div>
               {s.selectedLang === 'vi' && (

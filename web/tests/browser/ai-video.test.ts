@@ -9,6 +9,7 @@ import { ensureExport, startHarness, type Harness } from '../harness/harness';
 import { startFakeAccountService, type FakeAccountService } from '../harness/fake-account-service';
 import { startFakeCloud, type FakeCloud } from '../harness/fake-cloud';
 import { FakeShell } from '../harness/shell';
+import { encodeWavBytes } from '@/export/wav';
 
 let h: Harness;
 let accounts: FakeAccountService;
@@ -294,6 +295,40 @@ describe('news pictures', () => {
     await visuals.getByRole('button', { name: /^2 ảnh/ }).click();
     expect(await visuals.getByRole('button', { name: /^1 ảnh/ }).textContent()).toBe('1 ảnh~60s');
     await page.getByText('Hình ảnh tin tức: Doodle Vẽ Tay (2 ảnh)').waitFor();
+  });
+});
+
+describe('saved voices', () => {
+  it('the clone engine lists the saved voices with their length; one sample plays at a time and pressing it again stops it', async () => {
+    const n = 8000 * 20;
+    const sample = Buffer.from(encodeWavBytes({ numberOfChannels: 1, sampleRate: 8000, length: n, getChannelData: () => new Float32Array(n) }));
+    cloud.route('GET /s/.*\\.wav', { body: sample, type: 'audio/wav' });
+    cloud.route('GET /api/ai/audio/voice-clone/list', {
+      body: { voices: [
+        { voice_id: 'v1', voice_name: 'Giọng Lan', duration_sec: 4.4, sample_url: cloud.url + '/s/1.wav' },
+        { voice_id: 'v2', voice_name: 'Giọng Minh', sample_url: cloud.url + '/s/2.wav' },
+      ] },
+    });
+    const { page } = await mountTab();
+    await page.getByRole('button', { name: 'Tạo Video Mới' }).click();
+    await page.locator('[data-step="1"]').waitFor();
+    await page.getByRole('button', { name: 'Tiếp tục' }).click();
+    await page.getByRole('button', { name: 'Tiếp tục' }).click();
+    await page.getByRole('button', { name: /^🎭 Edit AI Voice/ }).click();
+    const list = page.getByTestId('saved-voices');
+    await list.getByText('4s · Mẫu cá nhân').waitFor();
+    await page.getByRole('button', { name: /^🎭 Edit AI Voice.*2 mẫu giọng đã lưu/ }).waitFor();
+    expect(await list.getByText('Mẫu cá nhân', { exact: true }).count()).toBe(1);
+    const previews = list.getByRole('button', { name: /Nghe thử mẫu/ });
+    await previews.nth(0).click();
+    await expect.poll(() => previews.nth(0).getAttribute('aria-pressed')).toBe('true');
+    await previews.nth(1).click();
+    await expect.poll(() => previews.nth(1).getAttribute('aria-pressed')).toBe('true');
+    expect(await previews.nth(0).getAttribute('aria-pressed')).toBe('false');
+    await previews.nth(1).click();
+    await expect.poll(() => previews.nth(1).getAttribute('aria-pressed')).toBe('false');
+    await list.getByRole('button', { name: /Giọng Minh/ }).click();
+    expect(await list.getByRole('button', { name: /Giọng Minh/ }).getAttribute('aria-pressed')).toBe('true');
   });
 });
 

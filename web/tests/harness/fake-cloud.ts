@@ -19,7 +19,7 @@ export interface SeenRequest {
 
 export interface Answer {
   status?: number;
-  /** An object is sent as JSON; a string as it is (text/html unless `type`). */
+  /** An object is sent as JSON; a string or a Buffer as it is (text/html or octet-stream unless `type`). */
   body?: unknown;
   type?: string;
   /** Resolves when the answer may go (a slow service). */
@@ -80,8 +80,9 @@ export async function startFakeCloud(): Promise<FakeCloud> {
     const answer: Answer = hit ? (typeof hit.r.answer === 'function' ? await hit.r.answer(one, hit.m!) : hit.r.answer) : { status: 404, body: { detail: 'no route' } };
     if (answer.after) await answer.after;
     const status = answer.status ?? 200;
-    const text = typeof answer.body === 'string' ? answer.body : JSON.stringify(answer.body ?? {});
-    const contentType = answer.type ?? (typeof answer.body === 'string' ? 'text/html' : 'application/json');
+    const raw = Buffer.isBuffer(answer.body);
+    const text = raw || typeof answer.body === 'string' ? (answer.body as string | Buffer) : JSON.stringify(answer.body ?? {});
+    const contentType = answer.type ?? (raw ? 'application/octet-stream' : typeof answer.body === 'string' ? 'text/html' : 'application/json');
     res.writeHead(status, { ...cors, 'Content-Type': contentType });
     res.end(text);
   });

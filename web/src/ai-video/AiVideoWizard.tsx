@@ -9,6 +9,7 @@ import { CLONED_VOICES_KEY } from '@/cloud/service';
 import { CONTENT_LANGUAGES, KOKORO_FEMALE_VOICES, KOKORO_MALE_VOICES, CLOUD_FEMALE_VOICES, CLOUD_MALE_VOICES, SPEAKING_STYLES, VIETNAMESE_VOICE_ROWS } from '@/i18n/language-voice-tables';
 import { audioService } from '@/speech';
 import type { MotionProject } from '@/project/types';
+import { blobToDataUrl } from '@/export/save-disk';
 import { DialogueScriptEditor } from './DialogueScriptEditor';
 import type { CloudGenerationOptions } from './generation';
 import { FinancialPanel } from './FinancialPanel';
@@ -87,16 +88,6 @@ const BGM_BEATS = [
   { id: 'cinematic_drop', file: 'bgm_cinematic.mp3', title: 'Cinematic Drop', moodVi: 'Kịch tính', moodEn: 'Epic' },
 ] as const;
 const beatUrl = (file: string) => demoMedia().beatsDir + file;
-
-/** Reads a picked picture as a data URL. */
-function readDataUrl(file: File): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const r = new FileReader();
-    r.onload = () => resolve(String(r.result));
-    r.onerror = () => reject(r.error ?? new Error('Lỗi đọc tệp ảnh'));
-    r.readAsDataURL(file);
-  });
-}
 
 export function AiVideoWizard(props: AiVideoWizardProps) {
   const { state: s, setState } = props;
@@ -200,7 +191,7 @@ export function AiVideoWizard(props: AiVideoWizardProps) {
     if (!file) return;
     let data: string;
     try {
-      data = await readDataUrl(file);
+      data = await blobToDataUrl(file);
     } catch (e) {
       return void window.alert((e instanceof Error && e.message) || 'Lỗi đọc tệp ảnh');
     }

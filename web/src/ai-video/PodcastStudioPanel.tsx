@@ -4,20 +4,12 @@
 import { useState } from 'react';
 import { useLanguage } from '@/app-frame/AppProvider';
 import { fennickService } from '@/cloud/service';
+import { blobToDataUrl } from '@/export/save-disk';
 import { isPictureAddress } from './wizard-rules';
 import type { WizardState } from './wizard-state';
 
 export const STUDIO_STYLES = ['news_cinematic_film', 'news_colored_manga', 'anime_art'] as const;
 export type StudioStyle = (typeof STUDIO_STYLES)[number];
-
-function readDataUrl(file: File): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const r = new FileReader();
-    r.onload = () => resolve(String(r.result));
-    r.onerror = () => reject(r.error ?? new Error('Lỗi đọc ảnh tham chiếu'));
-    r.readAsDataURL(file);
-  });
-}
 
 export interface PodcastStudioPanelProps {
   state: Pick<WizardState, 'speakerA' | 'speakerB' | 'aspectRatio' | 'podcastImageUrl' | 'prompt' | 'imageProvider'>;
@@ -34,7 +26,7 @@ export function PodcastStudioPanel({ state: s, set }: PodcastStudioPanelProps) {
   const pickPhoto = async (side: 'A' | 'B', file: File | undefined) => {
     if (!file) return;
     try {
-      const data = await readDataUrl(file);
+      const data = await blobToDataUrl(file);
       if (side === 'A') set({ speakerA: { ...s.speakerA, image_url: data } });
       else set({ speakerB: { ...s.speakerB, image_url: data } });
     } catch (e) {

@@ -4,6 +4,7 @@
 import { useRef } from 'react';
 import { useLanguage } from '@/app-frame/AppProvider';
 import { invokeCommand, isDesktopApp } from '@/desktop/shell';
+import { blobToDataUrl } from '@/export/save-disk';
 import type { WizardState } from './wizard-state';
 
 export const SCIENCE_DOMAIN_CARDS = [
@@ -17,15 +18,6 @@ export const SCIENCE_DOMAIN_CARDS = [
 export const isLightScienceTheme = (theme: string) => theme === 'light' || theme === 'daylight_lab';
 
 const PORTRAIT_TYPES: Record<string, string> = { jpg: 'image/jpeg', jpeg: 'image/jpeg', png: 'image/png', webp: 'image/webp', heic: 'image/heic' };
-
-function readDataUrl(file: File): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const r = new FileReader();
-    r.onload = () => resolve(String(r.result));
-    r.onerror = () => reject(r.error ?? new Error('Lỗi đọc tệp ảnh'));
-    r.readAsDataURL(file);
-  });
-}
 
 export interface SciencePanelProps {
   state: Pick<WizardState, 'scienceHookMode' | 'scienceAvatarImageUrl' | 'scienceAvatarPosition' | 'scienceDomain' | 'scienceTheme'>;
@@ -41,7 +33,7 @@ export function SciencePanel({ state: s, set }: SciencePanelProps) {
   const fromPicker = async (file: File | undefined) => {
     if (!file) return;
     try {
-      set({ scienceAvatarImageUrl: await readDataUrl(file) });
+      set({ scienceAvatarImageUrl: await blobToDataUrl(file) });
     } catch (e) {
       window.alert((e instanceof Error && e.message) || 'Lỗi đọc tệp ảnh');
     }

@@ -48,6 +48,15 @@ async function mountTab(o: { signedIn?: boolean; stored?: Record<string, string>
   return { ...m, dialogs };
 }
 
+/** A new video in the style last used (the draft's), at step 2. */
+async function atStepTwo(style: string, o: Parameters<typeof mountTab>[0] = {}) {
+  const m = await mountTab({ ...o, stored: { fennick_wizard_draft: JSON.stringify({ visualStyle: style }), ...o.stored } });
+  await m.page.getByRole('button', { name: 'Tạo Video Mới' }).click();
+  await m.page.locator('[data-step="1"]').waitFor();
+  await m.page.getByRole('button', { name: 'Tiếp tục' }).click();
+  return m;
+}
+
 const seen = (path: string) => cloud.seen.filter((r) => r.path === path);
 
 /** From the home to step 3.3 with an idea typed at step 2. */
@@ -94,11 +103,8 @@ describe('gates', () => {
 describe('dialogue casting', () => {
   it('"Đổi Giọng Đọc Nhân Vật B" opens the speaker voice dialog, whose answer replaces B and leaves A', async () => {
     // a new video keeps the style last used
-    const { page } = await mountTab({ stored: { fennick_wizard_draft: JSON.stringify({ visualStyle: 'dialogue_scene' }) } });
-    await page.getByRole('button', { name: 'Tạo Video Mới' }).click();
+    const { page } = await atStepTwo('dialogue_scene');
     const next = page.getByRole('button', { name: 'Tiếp tục' });
-    await page.locator('[data-step="1"]').waitFor();
-    await next.click();
     await next.click();
     await page.locator('[data-step="3.1"]').waitFor();
     const draft = async () => JSON.parse((await page.evaluate(() => localStorage.getItem('fennick_wizard_draft'))) ?? '{}') as Record<string, Record<string, string>>;
@@ -120,15 +126,14 @@ describe('dialogue casting', () => {
     expect(after.speakerB!.voice_name).not.toBe(before.speakerB!.voice_name);
     expect(after.speakerA).toEqual(before.speakerA);
   });
+
   it('the studio background: a photo read into A, the ratio and look sent with the request, the picture shown; a failure alerts and keeps it', async () => {
     let fail = false;
     cloud.route('POST /api/ai/motion/generate-podcast-image', () =>
       fail ? { status: 500, body: { detail: 'Hết lượt tạo ảnh' } } : { body: { image_url: cloud.url + '/studio.png' } },
     );
-    const { page, dialogs } = await mountTab({ stored: { fennick_wizard_draft: JSON.stringify({ visualStyle: 'dialogue_scene' }) } });
-    await page.getByRole('button', { name: 'Tạo Video Mới' }).click();
-    await page.locator('[data-step="1"]').waitFor();
-    for (let i = 0; i < 5; i++) await page.getByRole('button', { name: 'Tiếp tục' }).click();
+    const { page, dialogs } = await atStepTwo('dialogue_scene');
+    for (let i = 0; i < 4; i++) await page.getByRole('button', { name: 'Tiếp tục' }).click();
     const panel = page.getByTestId('podcast-studio');
     await panel.waitFor();
     const png = Buffer.from('89504e470d0a1a0a0000000d4948445200000001000000010806000000', 'hex');
@@ -187,10 +192,7 @@ describe('financial panel', () => {
     let uploadFails = true;
     cloud.route('POST /api/ai/motion/upload$', () => (uploadFails ? { body: { success: true } } : { body: { url: cloud.url + '/logo.png' } }));
     cloud.route('POST /api/ai/motion/generate-scenes', { body: { success: false, message: 'Dừng ở đây' } });
-    const { page } = await mountTab({ stored: { fennick_wizard_draft: JSON.stringify({ visualStyle: 'financial_editorial_motion' }) } });
-    await page.getByRole('button', { name: 'Tạo Video Mới' }).click();
-    await page.locator('[data-step="1"]').waitFor();
-    await page.getByRole('button', { name: 'Tiếp tục' }).click();
+    const { page } = await atStepTwo('financial_editorial_motion');
     const panel = page.getByTestId('financial-panel');
     await panel.locator('[data-theme="corporate_editorial"]').click();
     await panel.getByLabel('Tên thương hiệu').fill('Công ty Sao Mai');
@@ -221,10 +223,7 @@ describe('financial panel', () => {
 describe('VOX theme', () => {
   it('step 4 picks the paper theme, the summary names it and the launch sends it', async () => {
     cloud.route('POST /api/ai/motion/generate-scenes', { body: { project: { project_id: 'pv', status: 'completed', title: 'Vox', visual_style: 'vox_collage', scenes: [{ scene_id: 1, image_url: cloud.url + '/i.png', duration_sec: 3 }] } } });
-    const { page } = await mountTab({ stored: { fennick_wizard_draft: JSON.stringify({ visualStyle: 'vox_collage' }) } });
-    await page.getByRole('button', { name: 'Tạo Video Mới' }).click();
-    await page.locator('[data-step="1"]').waitFor();
-    await page.getByRole('button', { name: 'Tiếp tục' }).click();
+    const { page } = await atStepTwo('vox_collage');
     await page.getByRole('textbox').first().fill('Con đường tơ lụa');
     for (let i = 0; i < 4; i++) await page.getByRole('button', { name: 'Tiếp tục' }).click();
     const picker = page.getByTestId('vox-theme-picker');
@@ -242,10 +241,7 @@ describe('VOX theme', () => {
 
 describe('trending beats', () => {
   it('an advertising style\'s beat becomes the audio for 15 s with the idea as its script', async () => {
-    const { page } = await mountTab({ stored: { fennick_wizard_draft: JSON.stringify({ visualStyle: 'product_ads_motion' }) } });
-    await page.getByRole('button', { name: 'Tạo Video Mới' }).click();
-    await page.locator('[data-step="1"]').waitFor();
-    await page.getByRole('button', { name: 'Tiếp tục' }).click();
+    const { page } = await atStepTwo('product_ads_motion');
     const idea = page.getByRole('textbox', { name: 'Mô tả sản phẩm & thông điệp quảng cáo (Ad Concept)' });
     // a sample idea fills the field
     await page.getByTestId('topic-ideas').getByRole('button').nth(1).click();
@@ -266,10 +262,7 @@ describe('trending beats', () => {
 describe('news pictures', () => {
   it('own pictures switch the mode to uploads and back when the last goes; step 4 sets the AI style and count, named in the summary', async () => {
     cloud.route('POST /api/ai/motion/upload$', () => ({ body: { url: cloud.url + '/up/' + seen('/api/ai/motion/upload').length + '.png' } }));
-    const { page } = await mountTab({ stored: { fennick_wizard_draft: JSON.stringify({ visualStyle: 'video_news_60s' }) } });
-    await page.getByRole('button', { name: 'Tạo Video Mới' }).click();
-    await page.locator('[data-step="1"]').waitFor();
-    await page.getByRole('button', { name: 'Tiếp tục' }).click();
+    const { page } = await atStepTwo('video_news_60s');
     const slots = page.getByTestId('news-slots');
     const png = solidPng(4, [10, 120, 200], 1);
     await slots.getByLabel('Ảnh 1', { exact: true }).setInputFiles({ name: 'a.png', mimeType: 'image/png', buffer: png });
@@ -342,10 +335,7 @@ describe('science panel', () => {
       log_to_file: null,
     });
     cloud.route('POST /api/ai/motion/generate-scenes', { body: { success: false, message: 'Dừng ở đây' } });
-    const { page } = await mountTab({ shell, stored: { fennick_wizard_draft: JSON.stringify({ visualStyle: 'science_explainer' }) } });
-    await page.getByRole('button', { name: 'Tạo Video Mới' }).click();
-    await page.locator('[data-step="1"]').waitFor();
-    await page.getByRole('button', { name: 'Tiếp tục' }).click();
+    const { page } = await atStepTwo('science_explainer', { shell });
     const panel = page.getByTestId('science-panel');
     await panel.getByRole('button', { name: /Avatar Thuyết Minh Nhép Môi/ }).click();
     await panel.getByTitle('Bấm để tải ảnh chân dung').click();
@@ -366,10 +356,7 @@ describe('science panel', () => {
 
   it('a failing native dialog falls back to the page\'s file picker', async () => {
     const shell = new FakeShell({ kokoro_check_model: { exists: false }, vieneu_check_model: { exists: false }, log_to_file: null });
-    const { page } = await mountTab({ shell, stored: { fennick_wizard_draft: JSON.stringify({ visualStyle: 'science_explainer' }) } });
-    await page.getByRole('button', { name: 'Tạo Video Mới' }).click();
-    await page.locator('[data-step="1"]').waitFor();
-    await page.getByRole('button', { name: 'Tiếp tục' }).click();
+    const { page } = await atStepTwo('science_explainer', { shell });
     const panel = page.getByTestId('science-panel');
     await panel.getByRole('button', { name: /Avatar Thuyết Minh Nhép Môi/ }).click();
     const chooser = page.waitForEvent('filechooser');

@@ -73,7 +73,9 @@ async function toNarration(page: Page, idea: string, en = false) {
 describe('gates', () => {
   it('signed out: the notice, the sign-in dialog 400 ms later, no wizard', async () => {
     const { page } = await mountTab({ signedIn: false });
+    // paused: an installed clock still runs at the machine's pace
     await page.clock.install();
+    await page.clock.pauseAt(Date.now() + 1_000);
     await page.getByRole('button', { name: 'Tạo Video Mới' }).click();
     await page.getByTestId('tab-notice').getByText('🔐 Vui lòng đăng nhập để tạo video AI').waitFor();
     expect(await page.getByTestId('ai-video-wizard').count()).toBe(0);

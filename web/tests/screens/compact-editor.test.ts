@@ -115,7 +115,9 @@ describe('export', () => {
     cloud.route('POST /api/ai/motion/export-mp4', { body: { job_id: 'job-1', status: 'queued' } });
     cloud.route('GET /api/ai/motion/export-status/job-1', () => ({ body: status(++n) }));
     const m = await mountEditor();
+    // paused: an installed clock still runs at the machine's pace, which would add polls
     await m.page.clock.install();
+    await m.page.clock.pauseAt(Date.now() + 1_000);
     await m.page.getByRole('button', { name: 'MP4' }).click();
     await m.page.getByRole('dialog', { name: '🎬 Rendering MP4 Video...' }).waitFor();
     await expect.poll(() => cloud.seen.filter((r) => r.path === '/api/ai/motion/export-mp4').length, BOUND).toBe(1);

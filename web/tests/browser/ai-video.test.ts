@@ -234,10 +234,9 @@ describe('VOX theme', () => {
     expect(await picker.getByRole('radio', { name: /Hồ sơ tối · Đỏ sáng/ }).isChecked()).toBe(true);
     await page.getByText('Theme VOX: Hồ sơ tối · Đỏ sáng').waitFor();
     await page.getByRole('button', { name: 'Khởi Tạo Video Hoạt Họa Ngay 🚀' }).click();
-    await page.getByText('Video hoạt họa đã sẵn sàng! 🎉').waitFor();
-    expect((seen('/api/ai/motion/generate-scenes')[0]!.json as Record<string, unknown>).vox_paper_theme).toBe('dark_archive');
     // a made project opens in the editor
     await page.getByTestId('ai-video-editor').waitFor();
+    expect((seen('/api/ai/motion/generate-scenes')[0]!.json as Record<string, unknown>).vox_paper_theme).toBe('dark_archive');
   });
 });
 

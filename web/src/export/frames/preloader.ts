@@ -153,14 +153,32 @@ async function loadVideo(source: string, timeoutMs: number, localTimeoutMs: numb
   document.body.appendChild(v);
   // the studio's own files (asset layer, its media server behind it, object URLs); other servers get the plain limit
   const local = /^(asset:|blob:|data:|https?:\/\/asset\.localhost\/)/i.test(url);
+  let ended = 'timeout';
   await new Promise<void>((resolve) => {
-    const events = ['loadedmetadata', 'loadeddata', 'canplay', 'error'];
+    const events = ['loadedmetadata', 'loadeddata', 'canplay', 'resize', 'error'];
     const started = performance.now();
     let timer: ReturnType<typeof setTimeout> | undefined;
     const done = () => {
       clearTimeout(timer);
-      for (const e of events) v.removeEventListener(e, done);
+      clearTimeout(sizing);
+      for (const e of events) v.removeEventListener(e, onEvent);
       resolve();
+    };
+    // WebKitGTK on a busy machine can report a clip's metadata, even data to
+    // play, before its picture size: the size is waited for within the limit
+    let sizing: ReturnType<typeof setTimeout> | undefined;
+    const waitForSize = () => {
+      clearTimeout(sizing);
+      if (v.error || v.videoWidth > 0 || performance.now() - started >= (local ? localTimeoutMs : timeoutMs)) return done();
+      sizing = setTimeout(waitForSize, 100);
+    };
+    const onEvent = (e: Event) => {
+      ended = e.type;
+      if (e.type === 'error') {
+        clearTimeout(sizing);
+        return done();
+      }
+      waitForSize();
     };
     // a local file still loading is given the longer bound; a remote one is not waited for beyond the limit
     const check = () => {
@@ -173,9 +191,12 @@ async function loadVideo(source: string, timeoutMs: number, localTimeoutMs: numb
       done();
     };
     timer = setTimeout(check, timeoutMs);
-    for (const e of events) v.addEventListener(e, done);
+    for (const e of events) v.addEventListener(e, onEvent);
     v.src = url;
   });
+  // the size as the wait saw it: a rewind may hide it for a moment
+  const width = v.videoWidth;
+  const height = v.videoHeight;
   // play, pause, rewind: the pending play of a video without data would never settle, so it is not awaited
   try {
     v.play()?.catch(() => {});
@@ -184,14 +205,14 @@ async function loadVideo(source: string, timeoutMs: number, localTimeoutMs: numb
   } catch {
     /* ignored */
   }
-  if (v.videoWidth > 0 && v.videoHeight > 0) {
-    v.width = v.videoWidth;
-    v.height = v.videoHeight;
-    v.style.width = v.videoWidth + 'px';
-    v.style.height = v.videoHeight + 'px';
+  if (width > 0 && height > 0) {
+    v.width = width;
+    v.height = height;
+    v.style.width = width + 'px';
+    v.style.height = height + 'px';
     return v;
   }
-  console.warn('[AssetPreloader] rejected invalid video source', url);
+  console.warn('[AssetPreloader] rejected invalid video source', url, ended, 'error ' + (v.error?.code ?? 0), 'ready ' + v.readyState, 'network ' + v.networkState);
   v.removeAttribute('src');
   v.load();
   v.remove();

@@ -31,6 +31,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
 from studio_page import StudioPage  # noqa: E402
+from window_bench import export_fixture_media  # noqa: E402
 from export_frames_window_test import bundle  # noqa: E402
 
 BODY = r"""
@@ -43,7 +44,7 @@ on_load(async function () {
   var runs = %(runs)s;
   for (var i = 0; i < runs.length; i++) {
     var r = await road.runExportRoad(Object.assign({ split: true }, %(media)s, runs[i]));
-    report('run' + i, { seconds: r.seconds, width: r.width, height: r.height, decoded: r.reader.frames, seeks: r.seeks, split: r.split,
+    report('run' + i, { seconds: r.seconds, width: r.width, height: r.height, decoded: r.reader.frames, seeks: r.seeks, split: r.split, statusTimes: r.statusTimes,
                         omitted: r.statuses.filter(function (s) { return s.indexOf('⚠️') >= 0; }) });
     await fetch(%(mark)s, { method: 'POST', body: String(i) }).catch(function () {});
   }
@@ -145,14 +146,7 @@ def main():
             # the studio names the file it saves, as here
             runs.append({"sceneSec": sec, "inPage": "remux", "outputPath": os.path.join(home, "Movies", "in-page-%d.mp4" % i)})
         os.makedirs(os.path.join(home, "Movies"))
-        clip, voice, music = (os.path.join(home, n) for n in ("clip.mp4", "voice.wav", "music.wav"))
-        top = max(lengths) * 3 + 2
-        for cmd in (["-f", "lavfi", "-i", "testsrc2=size=1080x1920:rate=30:duration=%d" % top, "-c:v", "libx264",
-                     "-preset", "veryfast", "-pix_fmt", "yuv420p", clip],
-                    ["-f", "lavfi", "-i", "sine=frequency=440:duration=%d" % top, "-ar", "48000", voice],
-                    ["-f", "lavfi", "-i", "sine=frequency=660:duration=3", "-ar", "48000", music]):
-            subprocess.run(["ffmpeg", "-y", "-nostats", "-loglevel", "error", *cmd], check=True)
-        media = {"clip": clip, "voice": voice, "music": music, "fps": args.fps, "aspectRatio": "9:16", "resolution": "1080p"}
+        media = export_fixture_media(home, max(lengths) * 3 + 2, args.fps)
         load_before = os.getloadavg()
         with StudioPage("") as page:
             mark = "http://127.0.0.1:%d/mark" % page.server.server_address[1]
@@ -245,6 +239,18 @@ def main():
             road, run["sceneSec"], frames / x["seconds"], frames / x["seconds"] / ceiling, sp["draw"] / n,
             sp["look"] / n, sp["code"] / n, sp["readBack"] / n,
             sp["post"] / n, sp["videoFrame"] / n, sp["encode"] / n, rest / n, sp["finish"] / 1000))
+
+    print()
+    print("Before the frame loop, seconds from the export's start at which each status first showed:")
+    for i, run in enumerate(runs):
+        x = r["run%d" % i]
+        road = "WebCodecs + remux" if run.get("inPage") else "native session"
+        steps = []
+        for ms, status in x["statusTimes"]:
+            steps.append("%.2f %s" % (ms / 1000, status[:48]))
+            if status.startswith("Bắt đầu kết xuất MP4"):
+                break
+        print("%s %gs: first frame drawn at %.2f s; %s" % (road, run["sceneSec"], x["split"]["setup"] / 1000, " | ".join(steps)))
 
 
 if __name__ == "__main__":

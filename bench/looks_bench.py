@@ -14,15 +14,10 @@ under Xvfb; run after `make build`):
 import json
 import os
 import subprocess
-import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
-from studio_page import StudioPage  # noqa: E402
-
-WEB = os.path.join(HERE, "..", "web")
+from window_bench import StudioPage, bench_bundle
 
 BODY = r"""
 %(bundle)s
@@ -37,10 +32,7 @@ on_load(async function () {
 
 
 def main():
-    bundle = subprocess.run(
-        ["npx", "--no-install", "esbuild", "tests/harness/bench-window-entry.ts", "--bundle", "--format=iife",
-         "--platform=browser", "--target=es2020", "--tsconfig=tsconfig.json", "--log-level=error"],
-        cwd=WEB, check=True, capture_output=True).stdout.decode()
+    bundle = bench_bundle("tests/harness/bench-window-entry.ts")
     with tempfile.TemporaryDirectory(prefix="fennick-looks-bench-") as d:
         clip = os.path.join(d, "clip.mp4")
         subprocess.run(["ffmpeg", "-y", "-nostats", "-loglevel", "error", "-f", "lavfi", "-i",

@@ -8,7 +8,7 @@
 namespace fennick::ffmpeg_export {
 
 std::span<const command::CommandBinding> ffmpeg_export_commands() {
-    static const std::array<command::CommandBinding, 16> bindings = {{
+    static const std::array<command::CommandBinding, 17> bindings = {{
         {"check_ffmpeg_status", &check_ffmpeg_status},
         {"run_ffmpeg_command", &run_ffmpeg_command},
         {"ffmpeg_transcode_quality", &transcode_quality},
@@ -16,6 +16,7 @@ std::span<const command::CommandBinding> ffmpeg_export_commands() {
         {"ffmpeg_start_stream_session", &start_stream_session},
         {"ffmpeg_write_stream_chunk", &write_stream_chunk},
         {"ffmpeg_write_stream_bytes", &write_stream_bytes},
+        {"ffmpeg_push_stream_frame", &push_stream_frame},
         {"ffmpeg_finish_stream_session", &finish_stream_session},
         {"ffmpeg_abort_stream_session", &abort_stream_session},
         {"ffmpeg_extract_cover_frame", &extract_cover_frame},

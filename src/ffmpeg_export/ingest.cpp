@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,8 +15,10 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/random.hpp"
@@ -31,6 +34,53 @@ void IngestShared::fail(std::string reason) {
 std::optional<std::string> IngestShared::failure() const {
     std::lock_guard g(m_);
     return failure_;
+}
+
+PartOffset read_part_offset(std::string_view v) {
+    PartOffset out;
+    auto r = std::from_chars(v.data(), v.data() + v.size(), out.at);
+    out.bad = r.ec != std::errc() || r.ptr != v.data() + v.size() || v.empty();
+    return out;
+}
+
+IngestShared::IngestShared() : wake_fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+IngestShared::~IngestShared() {
+    if (wake_fd_ >= 0) ::close(wake_fd_);
+}
+
+void IngestShared::hand_over(HandedFrame frame) {
+    std::optional<std::string> closed;
+    {
+        std::lock_guard g(m_);
+        if (handed_closed_) closed = handed_closed_;
+        else handed_.push_back(std::move(frame));
+    }
+    if (closed) {
+        if (frame.done) frame.done(*closed);
+        return;
+    }
+    // Without the descriptor the ingest still looks every poll interval.
+    std::uint64_t one = 1;
+    if (wake_fd_ >= 0) (void)!::write(wake_fd_, &one, sizeof one);
+}
+
+std::deque<HandedFrame> IngestShared::take_handed() {
+    std::uint64_t n = 0;
+    if (wake_fd_ >= 0) (void)!::read(wake_fd_, &n, sizeof n);
+    std::lock_guard g(m_);
+    return std::exchange(handed_, {});
+}
+
+void IngestShared::close_hand_over(const std::string& reason) {
+    std::deque<HandedFrame> left;
+    {
+        std::lock_guard g(m_);
+        if (!handed_closed_) handed_closed_ = reason;
+        left = std::exchange(handed_, {});
+    }
+    for (auto& f : left)
+        if (f.done) f.done(reason);
 }
 
 namespace {
@@ -61,6 +111,9 @@ constexpr std::string_view kFrameReply =
     "HTTP/1.1 200 OK\r\nAccess-Control-Allow-Origin: *\r\nConnection: keep-alive\r\nContent-Length: 0\r\n\r\n";
 constexpr std::string_view kForbiddenReply =
     "HTTP/1.1 403 Forbidden\r\nAccess-Control-Allow-Origin: *\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+constexpr const char* kEndedText = "phiên đã kết thúc, khung hình không được ghi";
+constexpr const char* kForbiddenText = "sai mã phiên";
+
 constexpr std::string_view kBadFrameReply =
     "HTTP/1.1 400 Bad Request\r\nAccess-Control-Allow-Origin: *\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
 
@@ -124,6 +177,12 @@ struct Connection {
     Clock::time_point drain_until;
     std::size_t drained = 0;
 
+    // A frame handed over inside the process: no socket, its bytes in hand.
+    bool local = false;
+    std::vector<std::uint8_t> bytes;
+    std::size_t bytes_at = 0;
+    std::function<void(std::optional<std::string>)> done;
+
     void reset_request() {
         lines = 0;
         preflight = false;
@@ -147,7 +206,11 @@ public:
     }
 
     ~Server() {
-        for (auto& c : conns_) ::close(c.fd);
+        shared_->close_hand_over(kEndedText);
+        for (auto& c : conns_) {
+            if (!c.local) ::close(c.fd);
+            else if (c.done) c.done(shared_->failure().value_or(kEndedText));
+        }
         ::close(listen_fd_);
         ::close(pipe_fd_);  // what lets FFmpeg finish
     }
@@ -186,7 +249,7 @@ private:
                 case State::Queued: break;
                 case State::Body:
                     if (pipe_blocked_) body_waits_pipe = true;
-                    else ev = POLLIN;
+                    else if (!it->local) ev = POLLIN;
                     break;
                 case State::Closing: ev = it->out.empty() ? POLLIN : 0; break;
             }
@@ -197,6 +260,8 @@ private:
         }
         const std::size_t pipe_index = fds.size();
         if (body_waits_pipe) fds.push_back({pipe_fd_, POLLOUT, 0});
+        const std::size_t wake_index = fds.size();
+        if (shared_->wake_fd() >= 0) fds.push_back({shared_->wake_fd(), POLLIN, 0});
 
         int r = ::poll(fds.data(), fds.size(), kPollMs);
         if (r > 0) {
@@ -207,11 +272,14 @@ private:
                 if (!serve(*it, fds[i].revents)) drop(it);
             }
         }
+        // Frames handed over inside the process, after the requests that came before them.
+        if (shared_->wake_fd() < 0 || (r > 0 && fds[wake_index].revents))
+            for (auto& f : shared_->take_handed()) take_handed(std::move(f));
         // A body whose bytes are already in hand, or whose pipe has room again,
         // moves on without waiting for its socket.
         if (body_ && !pipe_blocked_) {
             Iter b = *body_;
-            if (!pump(*b)) drop(b);
+            if (!(b->local ? pump_local(b) : pump(*b))) drop(b);
         }
         // Requests that came in behind a body on the same connection.
         for (auto it = conns_.begin(); it != conns_.end();) {
@@ -283,8 +351,10 @@ private:
             pipe_blocked_ = false;
         }
         queue_.erase(std::remove(queue_.begin(), queue_.end(), it), queue_.end());
-        ::close(it->fd);
+        auto done = std::move(it->done);
+        if (!it->local) ::close(it->fd);
         conns_.erase(it);
+        if (done) done(shared_->failure().value_or(kEndedText));
         next_body();
     }
 
@@ -353,11 +423,9 @@ private:
             } else if (lower.starts_with(std::string(kTokenHeader) + ":")) {
                 c.token = std::string(header_value(line));
             } else if (lower.starts_with(std::string(kFramePartHeader) + ":")) {
-                std::string_view v = header_value(line);
-                std::uint64_t n = 0;
-                auto r = std::from_chars(v.data(), v.data() + v.size(), n);
-                c.part_bad = r.ec != std::errc() || r.ptr != v.data() + v.size() || v.empty();
-                c.part_at = n;
+                auto part = read_part_offset(header_value(line));
+                c.part_at = part.at;
+                c.part_bad = part.bad;
             }
         }
         return true;
@@ -375,20 +443,10 @@ private:
             c.reset_request();
             return reply(c, kFrameReply);
         }
-        // Parts follow each other within a frame; a whole frame only between frames.
-        if (c.part_at) {
-            if (c.part_bad || *c.part_at != taken_ || c.length > shared_->frame_bytes - *c.part_at) {
-                shared_->fail("phần khung hình sai vị trí (" + std::to_string(c.length) + " byte từ byte " +
-                              std::to_string(*c.part_at) + ", cần từ byte " + std::to_string(taken_) + " trong " +
-                              std::to_string(shared_->frame_bytes) + " byte)");
-                return refuse(c, kBadFrameReply);
-            }
-        } else if (c.length != shared_->frame_bytes || taken_ != 0) {
-            shared_->fail("khung hình sai kích thước (" + std::to_string(c.length) + " byte, cần " +
-                          std::to_string(shared_->frame_bytes - taken_) + " byte)");
+        if (auto why = placed(c.length, c.part_at, c.part_bad)) {
+            shared_->fail(*why);
             return refuse(c, kBadFrameReply);
         }
-        taken_ = (taken_ + c.length) % shared_->frame_bytes;
         c.body_left = c.length;
         c.body_got = 0;
         c.reset_request();
@@ -398,6 +456,83 @@ private:
             if (&*it == &c) queue_.push_back(it);
         next_body();
         return true;
+    }
+
+    // Where a body of `length` bytes falls in the frames: parts follow each
+    // other within a frame, a whole frame comes only between frames. The
+    // reason it does not fit, or nothing (and it is counted as taken).
+    std::optional<std::string> placed(std::uint64_t length, std::optional<std::uint64_t> part_at, bool part_bad) {
+        if (part_at) {
+            if (part_bad || *part_at != taken_ || length > shared_->frame_bytes - *part_at)
+                return "phần khung hình sai vị trí (" + std::to_string(length) + " byte từ byte " +
+                       std::to_string(*part_at) + ", cần từ byte " + std::to_string(taken_) + " trong " +
+                       std::to_string(shared_->frame_bytes) + " byte)";
+        } else if (length != shared_->frame_bytes || taken_ != 0) {
+            return "khung hình sai kích thước (" + std::to_string(length) + " byte, cần " +
+                   std::to_string(shared_->frame_bytes - taken_) + " byte)";
+        }
+        taken_ = (taken_ + length) % shared_->frame_bytes;
+        return std::nullopt;
+    }
+
+    // A handed-over frame passes the checks of a frame request, then waits
+    // its turn like one.
+    void take_handed(HandedFrame f) {
+        auto answer = [&f](std::optional<std::string> why) {
+            if (f.done) f.done(std::move(why));
+        };
+        if (!shared_->running.load()) return answer(kEndedText);
+        if (!random::same_secret(f.token, shared_->token)) return answer(kForbiddenText);
+        if (f.bytes.empty()) return answer(std::nullopt);
+        if (auto why = placed(f.bytes.size(), f.part_at, f.part_bad)) {
+            shared_->fail(*why);
+            return answer(*why);
+        }
+        Connection c;
+        c.local = true;
+        c.proven = true;
+        c.state = State::Queued;
+        c.accepted = c.active = Clock::now();
+        c.body_left = f.bytes.size();
+        c.bytes = std::move(f.bytes);
+        c.done = std::move(f.done);
+        conns_.push_back(std::move(c));
+        queue_.push_back(std::prev(conns_.end()));
+        next_body();
+    }
+
+    // Writes a handed-over frame into FFmpeg's pipe until the pipe is full;
+    // once all of it is in, answers it and lets the next body in. False: FFmpeg is gone.
+    bool pump_local(Iter b) {
+        Connection& c = *b;
+        while (c.body_left > 0) {
+            ssize_t w = ::write(pipe_fd_, c.bytes.data() + c.bytes_at, static_cast<std::size_t>(c.body_left));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                if (would_block()) {
+                    pipe_blocked_ = true;
+                    return true;
+                }
+                return false;
+            }
+            c.bytes_at += static_cast<std::size_t>(w);
+            c.body_left -= static_cast<std::uint64_t>(w);
+            c.body_got += static_cast<std::uint64_t>(w);
+        }
+        count_delivered(c.body_got);
+        body_.reset();
+        pipe_blocked_ = false;
+        auto done = std::move(c.done);
+        conns_.erase(b);
+        if (done) done(std::nullopt);
+        next_body();
+        return true;
+    }
+
+    void count_delivered(std::uint64_t n) {
+        delivered_ += n;
+        shared_->frames_delivered.store(delivered_ / shared_->frame_bytes);
+        shared_->partial_bytes.store(delivered_ % shared_->frame_bytes);
     }
 
     void next_body() {
@@ -475,10 +610,8 @@ private:
         c.active = Clock::now();
         if (c.body_left > 0) return;
         // The whole body is in FFmpeg's pipe: answer, and let the next one in.
-        delivered_ += c.body_got;
+        count_delivered(c.body_got);
         c.body_got = 0;
-        shared_->frames_delivered.store(delivered_ / shared_->frame_bytes);
-        shared_->partial_bytes.store(delivered_ % shared_->frame_bytes);
         body_.reset();
         pipe_blocked_ = false;
         c.state = State::Headers;

@@ -268,6 +268,36 @@ void abort_stream_session(command::CommandRequest& req) {
     req.answer.ok_null();
 }
 
+// A frame, or a part of one, handed to the running session's ingest inside
+// the process: the Linux window's page sends it over the shell's command road,
+// which skips the web view's network process. The headers are a frame
+// request's (token, part offset) plus the session; the ingest checks it as
+// one and answers once its bytes are in FFmpeg's pipe.
+void push_stream_frame(command::CommandRequest& req) {
+    if (!req.is_raw()) return req.answer.fail("Khung hình phải được gửi dưới dạng byte thô");
+    command::RawBody& raw = req.raw();
+    const std::string id = raw.header(kSessionHeader).value_or("");
+    std::shared_ptr<StreamSession> s;
+    {
+        std::lock_guard g(registry_mutex());
+        if (auto it = registry().find(id); it != registry().end()) s = it->second;
+    }
+    if (!s) return req.answer.fail("Session " + id + " không tìm thấy.");
+    HandedFrame f;
+    f.token = raw.header(kTokenHeader).value_or("");
+    if (auto at = raw.header(kFramePartHeader)) {
+        auto part = read_part_offset(*at);
+        f.part_at = part.at;
+        f.part_bad = part.bad;
+    }
+    f.bytes = std::move(raw.bytes);
+    f.done = [answer = req.answer](std::optional<std::string> why) {
+        if (why) answer.fail("Khung hình bị từ chối: " + *why);
+        else answer.ok_null();
+    };
+    s->shared->hand_over(std::move(f));
+}
+
 void write_stream_chunk(command::CommandRequest& req) {
     command::Args args(req);
     FENNICK_ARG(id, std::string, args, req, "sessionId");

@@ -14,7 +14,7 @@ namespace {
 
 using K = CommandKind;
 
-constexpr std::array<CommandEntry, 65> kTable = {{
+constexpr std::array<CommandEntry, 66> kTable = {{
     {"get_system_capabilities", K::Inline},
     {"get_default_video_dir", K::Inline},
     {"save_video_file_base64", K::Task},
@@ -34,6 +34,8 @@ constexpr std::array<CommandEntry, 65> kTable = {{
     {"ffmpeg_start_stream_session", K::Task},
     {"ffmpeg_write_stream_chunk", K::Task},
     {"ffmpeg_write_stream_bytes", K::Task},
+    // hands the frame to the session's ingest thread without waiting
+    {"ffmpeg_push_stream_frame", K::Inline},
     {"ffmpeg_finish_stream_session", K::Task},
     {"ffmpeg_abort_stream_session", K::Task},
     {"ffmpeg_extract_cover_frame", K::Task},
@@ -88,9 +90,9 @@ void not_available_yet(CommandRequest& req) {
 }
 
 // Handlers in table order, resolved once from the modules' bindings.
-const std::array<CommandHandler, 65>& handlers() {
-    static const std::array<CommandHandler, 65> h = [] {
-        std::array<CommandHandler, 65> out{};
+const std::array<CommandHandler, 66>& handlers() {
+    static const std::array<CommandHandler, 66> h = [] {
+        std::array<CommandHandler, 66> out{};
         out.fill(&not_available_yet);
         for (auto bindings : module_bindings())
             for (const auto& b : bindings)

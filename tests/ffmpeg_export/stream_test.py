@@ -1,5 +1,6 @@
 """Streaming render sessions: real FFmpeg, real loopback sockets, driven
 through the real dispatcher one command at a time."""
+import base64
 import glob
 import json
 import os
@@ -31,9 +32,12 @@ class Studio:
                                      cwd=cwd)
         self.n = 0
 
-    def call(self, cmd, args=None):
+    def call(self, cmd, args=None, raw=None, headers=None):
         self.n += 1
-        self.proc.stdin.write((json.dumps({"id": self.n, "cmd": cmd, "args": args or {}}) + "\n").encode())
+        line = {"id": self.n, "cmd": cmd, "args": args or {}}
+        if raw is not None:
+            line.update(raw=base64.b64encode(raw).decode(), headers=headers or {})
+        self.proc.stdin.write((json.dumps(line) + "\n").encode())
         self.proc.stdin.flush()
         while True:
             line = self.proc.stdout.readline()
@@ -246,6 +250,53 @@ class StreamTest(unittest.TestCase):
         a = self.studio.call("ffmpeg_finish_stream_session", {"sessionId": "cut"})
         self.assertEqual(a["error"], f"FFmpeg stream render thất bại: khung hình bị cắt ngắn "
                                      f"(nhận {len(FRAME) - 100}/{len(FRAME)} byte)")
+
+    def test_frames_handed_over_in_process(self):
+        # The Linux window's road: the frame command hands frames and parts to
+        # the ingest, checked as frame requests, in turn with frames over HTTP.
+        out, port, token = self.start()
+
+        def hand(body, session="fen_stream_1", **headers):
+            h = {"x-fennick-session": session}
+            h.update(headers)
+            return self.studio.call("ffmpeg_push_stream_frame", raw=body, headers=h)
+
+        levels = [40, 120, 200]
+        frames = [bytes([v, v, v, 255]) * (W * H) for v in levels]
+        a = hand(frames[0], **{"x-fennick-token": token})
+        self.assertEqual(a, {"id": a["id"], "ok": True, "value": None})
+        self.send_frames(port, token, 1).close()
+        half = len(FRAME) // 2
+        for at in (0, half):
+            a = hand(frames[1][at:at + half], **{"x-fennick-token": token, "x-fennick-frame-part": str(at)})
+            self.assertTrue(a["ok"], a)
+        # Refused before anything reaches FFmpeg; the session goes on.
+        for body, headers, error in (
+                (frames[2], {"x-fennick-token": token}, "Session nope không tìm thấy."),
+                (frames[2], {"x-fennick-token": "x" * len(token)}, "Khung hình bị từ chối: sai mã phiên"),
+                (frames[2], {}, "Khung hình bị từ chối: sai mã phiên")):
+            a = hand(body, session="nope" if "Session" in error else "fen_stream_1", **headers)
+            self.assertEqual(a.get("error"), error)
+        self.assertEqual(self.studio.call("ffmpeg_push_stream_frame", {"sessionId": "fen_stream_1"})["error"],
+                         "Khung hình phải được gửi dưới dạng byte thô")
+        self.assertTrue(hand(frames[2], **{"x-fennick-token": token})["ok"])
+        self.assertEqual(self.studio.call("ffmpeg_finish_stream_session", {"sessionId": "fen_stream_1"})["value"], out)
+        raw = subprocess.run(["ffmpeg", "-v", "error", "-i", out, "-f", "rawvideo", "-pix_fmt", "rgba", "-"],
+                             check=True, capture_output=True).stdout
+        n = W * H * 4
+        self.assertEqual(len(raw), 4 * n)
+        # in the order they came: 40, the HTTP frame, 120 (two parts), 200
+        for k, want in enumerate([frames[0], FRAME, frames[1], frames[2]]):
+            got = raw[k * n:(k + 1) * n]
+            self.assertLess(max(abs(got[i] - want[i]) for i in range(0, n, 97) if i % 4 != 3), 12, k)
+
+        # A frame of the wrong size fails the session, as over HTTP.
+        out, port, token = self.start("sized")
+        a = hand(FRAME[:-4], session="sized", **{"x-fennick-token": token})
+        why = f"khung hình sai kích thước ({len(FRAME) - 4} byte, cần {len(FRAME)} byte)"
+        self.assertEqual(a.get("error"), "Khung hình bị từ chối: " + why)
+        self.assertEqual(self.studio.call("ffmpeg_finish_stream_session", {"sessionId": "sized"})["error"],
+                         "FFmpeg stream render thất bại: " + why)
 
     def test_frames_in_parts(self):
         def part(token, at, body):

@@ -41,14 +41,15 @@ Answer wait_one(Captured& c) {
 
 }  // namespace
 
-TEST(CommandTable, SixtyFiveNamesInOrderWithSeventeenInline) {
+TEST(CommandTable, SixtySixNamesInOrderWithEighteenInline) {
     const std::vector<std::string_view> order = {
         "get_system_capabilities", "get_default_video_dir", "save_video_file_base64", "save_video_file_bytes",
         "read_file_bytes", "show_in_folder", "log_to_file", "open_google_auth", "check_whisper_models_status",
         "download_whisper_model", "delete_whisper_model", "transcribe_whisper_local", "check_ffmpeg_status",
         "run_ffmpeg_command", "ffmpeg_transcode_quality", "ffmpeg_merge_audio_video",
         "ffmpeg_start_stream_session", "ffmpeg_write_stream_chunk", "ffmpeg_write_stream_bytes",
-        "ffmpeg_finish_stream_session", "ffmpeg_abort_stream_session", "ffmpeg_extract_cover_frame",
+        "ffmpeg_push_stream_frame", "ffmpeg_finish_stream_session", "ffmpeg_abort_stream_session",
+        "ffmpeg_extract_cover_frame",
         "ffmpeg_crop_video", "ffmpeg_trim_video", "ffmpeg_compress_resize_video", "ffmpeg_merge_videos",
         "ffmpeg_convert_to_gif", "ffmpeg_extract_audio", "kokoro_check_model", "kokoro_prewarm",
         "kokoro_download_model", "kokoro_list_voices", "kokoro_phonemize", "kokoro_speak", "kokoro_speak_batch",
@@ -62,8 +63,8 @@ TEST(CommandTable, SixtyFiveNamesInOrderWithSeventeenInline) {
         "get_chat_model_key", "save_chat_model_key", "delete_chat_model_key"};
     const std::set<std::string_view> inline_names = {
         "get_system_capabilities", "get_default_video_dir", "show_in_folder", "log_to_file",
-        "check_whisper_models_status", "delete_whisper_model", "check_ffmpeg_status", "kokoro_check_model",
-        "kokoro_list_voices", "vieneu_check_model", "get_project_dir", "get_project_media_dir",
+        "check_whisper_models_status", "delete_whisper_model", "check_ffmpeg_status", "ffmpeg_push_stream_frame",
+        "kokoro_check_model", "kokoro_list_voices", "vieneu_check_model", "get_project_dir", "get_project_media_dir",
         "find_project_voice_file", "get_mcp_bridge_info", "get_relay_status", "connect_chatgpt_relay",
         "disconnect_chatgpt_relay"};
     auto t = command_table();

@@ -45,7 +45,8 @@ class LooksWindowTest(unittest.TestCase):
         self.assertTrue(gpu["webgl2"], gpu)
         self.assertTrue(gpu["webgl1Fallback"], gpu)
         for key, limit in (("noTable", 1), ("identityAtZero", 1), ("skinNoEffectAtZero", 1),
-                           ("invertAtOne", 2), ("stripVsCube", 2), ("greyEffectSpread", 1)):
+                           ("invertAtOne", 2), ("stripVsCube", 2), ("greyEffectSpread", 1),
+                           ("plainAfterEffects", 1)):
             self.assertLessEqual(gpu[key], limit, key)
         self.assertGreater(gpu["cubeLookChangesPicture"], 20)
         self.assertGreater(gpu["mirrorEffectChanges"], 100)

@@ -416,6 +416,9 @@ void GtkShell::open_window() {
     webkit_settings_set_enable_mediasource(s, TRUE);
     webkit_settings_set_media_playback_requires_user_gesture(s, FALSE);
     webkit_settings_set_javascript_can_access_clipboard(s, TRUE);
+    // One page with no way back: a document kept for a back step would hold its
+    // storage connections open and stall the next document's (the sign-in hand-over).
+    webkit_settings_set_enable_page_cache(s, FALSE);
     if (settings::webview_test_script()) webkit_settings_set_enable_write_console_messages_to_stdout(s, TRUE);
     g_signal_connect(view_, "script-dialog", G_CALLBACK(&GtkShell::on_script_dialog), this);
     g_signal_connect(view_, "button-press-event", G_CALLBACK(&GtkShell::on_press), this);
@@ -507,6 +510,13 @@ gboolean GtkShell::on_script_message(WebKitUserContentManager*, JSCValue* value,
     return TRUE;
 }
 
+// A raw body is read straight into its buffer, up to 1 MiB a step (each step
+// is a turn of the main loop). Read as 64 KiB pieces copied in, an 8 MB frame
+// took 42 to 103 ms in the window against 34 to 54 ms. The last step only
+// finds the end.
+constexpr std::size_t kRawStep = 1 << 20;
+constexpr std::size_t kRawEndProbe = 64 * 1024;
+
 // Raw byte bodies: POST <page origin>/__fennick_ipc__/<command>, the key in
 // "x-fennick-key", the command's own headers beside it.
 void GtkShell::raw_command(WebKitURISchemeRequest* req, const std::string& path) {
@@ -535,6 +545,7 @@ void GtkShell::raw_command(WebKitURISchemeRequest* req, const std::string& path)
         return reply({false, "Command " + name + " refused: the call did not come from the studio page"});
 
     command::RawBody body;
+    std::size_t declared = 0;
     if (SoupMessageHeaders* h = webkit_uri_scheme_request_get_http_headers(req)) {
         SoupMessageHeadersIter it;
         soup_message_headers_iter_init(&it, h);
@@ -545,7 +556,7 @@ void GtkShell::raw_command(WebKitURISchemeRequest* req, const std::string& path)
             body.headers[lk] = v;
         }
         goffset len = soup_message_headers_get_content_length(h);
-        if (len > 0) body.bytes.reserve(static_cast<std::size_t>(len));
+        if (len > 0) declared = static_cast<std::size_t>(len);
     }
     GInputStream* in = webkit_uri_scheme_request_get_http_body(req);
     struct Reading {
@@ -555,11 +566,14 @@ void GtkShell::raw_command(WebKitURISchemeRequest* req, const std::string& path)
         std::string name;
         command::RawBody body;
         std::vector<std::pair<std::string, std::string>> headers;
+        std::size_t declared;  // the body's length as its headers give it, or 0
+        std::size_t got = 0;
     };
     g_object_ref(req);
-    auto* r = new Reading{this, req, in, name, std::move(body), headers};
+    auto* r = new Reading{this, req, in, name, std::move(body), headers, declared};
     auto done = [](Reading* r) {
         WebKitURISchemeRequest* req = r->req;
+        r->body.bytes.resize(r->got);
         r->shell->handle(r->name, std::move(r->body), {}, [req, headers = r->headers](command::Answer a) {
             on_main([req, a, headers] {
                 finish(req, 200, "OK", answer_text(a), "application/json", headers);
@@ -573,17 +587,19 @@ void GtkShell::raw_command(WebKitURISchemeRequest* req, const std::string& path)
     if (!in) return done(r);
     struct Step {
         static void read(Reading* r, void (*done)(Reading*)) {
+            std::size_t step = r->got < r->declared ? std::min(kRawStep, r->declared - r->got) : kRawEndProbe;
+            if (r->body.bytes.size() < r->got + step) r->body.bytes.resize(r->got + step);
             auto* ctx = new std::pair<Reading*, void (*)(Reading*)>(r, done);
-            g_input_stream_read_bytes_async(
-                r->in, 64 * 1024, G_PRIORITY_DEFAULT, nullptr,
+            g_input_stream_read_async(
+                r->in, r->body.bytes.data() + r->got, step, G_PRIORITY_DEFAULT, nullptr,
                 [](GObject* src, GAsyncResult* res, gpointer p) {
                     auto* c = static_cast<std::pair<Reading*, void (*)(Reading*)>*>(p);
                     Reading* r = c->first;
                     auto done = c->second;
                     delete c;
                     GError* err = nullptr;
-                    GBytes* b = g_input_stream_read_bytes_finish(G_INPUT_STREAM(src), res, &err);
-                    if (!b) {
+                    gssize n = g_input_stream_read_finish(G_INPUT_STREAM(src), res, &err);
+                    if (n < 0) {
                         std::string msg = err ? err->message : "read failed";
                         if (err) g_error_free(err);
                         finish(r->req, 200, "OK", answer_text({false, "Failed to read the request body: " + msg}),
@@ -593,19 +609,15 @@ void GtkShell::raw_command(WebKitURISchemeRequest* req, const std::string& path)
                         delete r;
                         return;
                     }
-                    gsize n = 0;
-                    auto* data = static_cast<const std::uint8_t*>(g_bytes_get_data(b, &n));
-                    if (n == 0) {
-                        g_bytes_unref(b);
-                        return done(r);
-                    }
-                    r->body.bytes.insert(r->body.bytes.end(), data, data + n);
-                    g_bytes_unref(b);
+                    if (n == 0) return done(r);
+                    r->got += static_cast<std::size_t>(n);
                     read(r, done);
                 },
                 ctx);
         }
     };
+    // Room for the declared length and the read that finds the end.
+    r->body.bytes.reserve(declared + kRawEndProbe);
     Step::read(r, done);
 }
 

@@ -3,7 +3,7 @@
 // and its own lyric layouts.
 import { isCleanCaptionPreset } from './catalog';
 import { ensureCaptionFonts } from './fonts';
-import { measureTextCached } from './measure';
+import { measureCacheEpoch, measureTextCached } from './measure';
 import { paintBilingualFocus, paintCleanSegment, type CaptionOptions, type SubtitleMode } from './painter';
 import {
   activeCleanSegmentIndex,
@@ -241,6 +241,34 @@ function drawNewsFlash(ctx: CanvasRenderingContext2D, words: TimedWord[], t: num
   ctx.fillText(word, x, (p.posY / 100) * p.height);
 }
 
+/** How many caption line splits are kept; emptied whole when full. */
+export const LINE_SPLIT_LIMIT = 512;
+// A segment is split the same way on every frame it shows: the split is kept
+// as line lengths, per font, width and words (the words' times are the frame's own).
+const splits = new Map<string, number[]>();
+
+export function lineSplitCacheSize(): number {
+  return splits.size;
+}
+
+/** `splitExportLines`, worked out once per font, width and words. */
+export function cachedExportLines(ctx: CanvasRenderingContext2D, words: TimedWord[], limit: number): TimedWord[][] {
+  const key = measureCacheEpoch() + '\u0000' + ctx.font + '\u0000' + limit + '\u0000' + words.map((w) => w.word).join('\u0001');
+  let lengths = splits.get(key);
+  if (!lengths) {
+    lengths = splitExportLines(ctx, words, limit).map((l) => l.length);
+    if (splits.size >= LINE_SPLIT_LIMIT) splits.clear();
+    splits.set(key, lengths);
+  }
+  const lines: TimedWord[][] = [];
+  let at = 0;
+  for (const n of lengths) {
+    lines.push(words.slice(at, at + n));
+    at += n;
+  }
+  return lines;
+}
+
 /** One line when it fits; else the best balanced two-line split that fits; else greedy lines. */
 export function splitExportLines(ctx: CanvasRenderingContext2D, words: TimedWord[], limit: number): TimedWord[][] {
   const width = (ws: TimedWord[]) => measureTextCached(ctx, ws.map((w) => w.word).join(' '));
@@ -290,7 +318,7 @@ function drawLines(ctx: CanvasRenderingContext2D, words: TimedWord[], t: number,
   ctx.textBaseline = 'middle';
   ctx.textAlign = 'left';
   const limit = ((line.widthPercent ?? 88) / 100) * p.width;
-  const lines = splitExportLines(ctx, words, limit);
+  const lines = cachedExportLines(ctx, words, limit);
   const lineH = 1.35 * size;
   const top = (p.posY / 100) * p.height - (lines.length * lineH) / 2;
   const gap = measureTextCached(ctx, ' ');

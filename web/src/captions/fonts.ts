@@ -67,6 +67,13 @@ export const BUNDLED_FONTS: BundledFont[] = [
 
 export const FONT_BASE_PATH = '/assets/fonts/';
 
+/**
+ * Families the page draws with a bundled face of another name: Anton stands in
+ * for Impact, so a text asking for Impact looks the same on every machine
+ * (a family the page registers wins over an installed font of that name).
+ */
+export const STAND_IN_FAMILIES: Record<string, string> = { Impact: 'Anton' };
+
 export interface BundledFace {
   family: string;
   file: string;
@@ -110,16 +117,19 @@ export function registerBundledFonts(base = FONT_BASE_PATH): Promise<void> {
     if (!set || typeof FontFace === 'undefined') return;
     // the origin, not the address: a worker's address is a blob: URL nothing resolves against
     const origin = typeof location !== 'undefined' && location.origin !== 'null' ? location.origin : 'http://localhost';
+    const standIns = Object.entries(STAND_IN_FAMILIES);
     for (const face of bundledFaces()) {
       const url = new URL(base + face.file, origin).href;
-      set.add(
-        new FontFace(face.family, `url("${url}") format("woff2")`, {
-          weight: String(face.weight),
-          style: face.style,
-          unicodeRange: SUBSET_RANGES[face.subset],
-          display: 'block',
-        }),
-      );
+      const names = [face.family, ...standIns.filter(([, of]) => of === face.family).map(([name]) => name)];
+      for (const name of names)
+        set.add(
+          new FontFace(name, `url("${url}") format("woff2")`, {
+            weight: String(face.weight),
+            style: face.style,
+            unicodeRange: SUBSET_RANGES[face.subset],
+            display: 'block',
+          }),
+        );
     }
   })();
   return registered;

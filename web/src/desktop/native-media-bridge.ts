@@ -1,5 +1,5 @@
 // Page wrappers of the native media commands, with their answers outside the desktop.
-import { invokeCommand, isDesktopApp, toBytes } from './shell';
+import { errorText, invokeCommand, isDesktopApp, toBytes } from './shell';
 
 export interface FFmpegStatus {
   available: boolean;
@@ -50,6 +50,8 @@ export const DESKTOP_ONLY_TEXT = 'Chỉ hỗ trợ trên Fennick Desktop.';
 export const STREAM_TOKEN_HEADER = 'x-fennick-token';
 /** Marks a request holding part of a frame; its value is the part's byte offset in the frame. */
 export const STREAM_FRAME_PART_HEADER = 'x-fennick-frame-part';
+/** Names the session of a frame handed to the shell's frame command. */
+export const STREAM_SESSION_HEADER = 'x-fennick-session';
 // The web view copies a request body over and over while it sends it: four
 // 2 MiB bodies cost it about a third of the time of one 8 MB frame.
 const STREAM_FRAME_PART_BYTES = 2 * 1024 * 1024;
@@ -149,6 +151,34 @@ export async function postStreamFrameInParts(url: string, bytes: Uint8Array<Arra
   }
 }
 
+function streamFrameCommand(): string | null {
+  const command = typeof window === 'undefined' ? undefined : window.__VANTREL_INTERNALS__?.streamFrameCommand;
+  return typeof command === 'string' && command ? command : null;
+}
+
+/**
+ * Sends one frame of the session to its ingest. In the Linux window the shell
+ * takes the bytes itself over the page's own scheme: a fetch to the ingest's
+ * HTTP server goes through the web view's network process, which copies the
+ * body over and over (an 8 MB frame cost about twice as long, even in parts).
+ * Elsewhere the frame goes to `url` in parts. Fails when the frame is refused.
+ */
+export async function postStreamFrame(
+  url: string,
+  sessionId: string,
+  bytes: Uint8Array<ArrayBuffer> | Uint8ClampedArray<ArrayBuffer>,
+  headers: Record<string, string>,
+): Promise<void> {
+  const command = streamFrameCommand();
+  if (!command) return postStreamFrameInParts(url, bytes, headers);
+  const body = new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  try {
+    await invokeCommand(command, body, { headers: { ...headers, [STREAM_SESSION_HEADER]: sessionId } });
+  } catch (e) {
+    throw new Error(errorText(e));
+  }
+}
+
 export async function finishStreamSession(sessionId: string): Promise<string> {
   requireDesktop(NATIVE_FFMPEG_ONLY_TEXT);
   try {
@@ -241,6 +271,7 @@ export const NativeMediaBridge = {
   startStreamSession,
   pushStreamFrame,
   postStreamFrameInParts,
+  postStreamFrame,
   finishStreamSession,
   abortStreamSession,
   cropVideo,

@@ -27,6 +27,8 @@ export interface VantrelInternals {
   convertFileSrc(filePath: string, protocol?: string): string;
   /** The label of the window the page runs in ("main"). */
   metadata: { currentWindow: { label: string } };
+  /** The command that takes a stream frame's bytes through the shell itself (the Linux window), where there is one. */
+  streamFrameCommand?: string;
 }
 
 /** The page API object: the same operations grouped by area. */

@@ -178,20 +178,22 @@ export async function mixExportAudio(o: ExportAudioOptions, totalSec: number): P
   comp.attack.value = 0.003;
   comp.release.value = 0.25;
   masterGain.connect(comp).connect(ctx.destination);
+  // every source is read and decoded at once; they are laid down in order
   const decoded = new Map<string | Blob, Promise<AudioBuffer | null>>();
+  for (const s of sources) {
+    if (decoded.has(s.url)) continue;
+    decoded.set(
+      s.url,
+      sourceBytes(s.url)
+        .then((bytes) => ctx.decodeAudioData(bytes))
+        .catch((e) => {
+          console.warn('[Export] audio source skipped:', typeof s.url === 'string' ? s.url : 'blob', e);
+          return null;
+        }),
+    );
+  }
   let placed = 0;
   for (const s of sources) {
-    if (!decoded.has(s.url)) {
-      decoded.set(
-        s.url,
-        sourceBytes(s.url)
-          .then((bytes) => ctx.decodeAudioData(bytes))
-          .catch((e) => {
-            console.warn('[Export] audio source skipped:', typeof s.url === 'string' ? s.url : 'blob', e);
-            return null;
-          }),
-      );
-    }
     let buffer = await decoded.get(s.url)!;
     if (!buffer) continue;
     const node = ctx.createBufferSource();

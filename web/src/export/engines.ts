@@ -6,14 +6,15 @@ import {
   finishStreamSession,
   invokeCommand,
   runFfmpegCommand,
+  saveFileInSlices,
   startStreamSession,
-  postStreamFrameInParts,
+  postStreamFrame,
   STREAM_TOKEN_HEADER,
   toBytes,
   type StreamSessionOptions,
 } from '@/desktop';
-import { blobToDataUrl, NativeVideoFile } from './save-disk';
-import { bytesToBase64, encodeWavBytes } from './wav';
+import { NativeVideoFile } from './save-disk';
+import { encodeWavBytes } from './wav';
 
 export interface EngineFrame {
   index: number;
@@ -46,10 +47,7 @@ export async function emptyFile(path: string): Promise<void> {
 
 export async function writeWav(path: string, mix: AudioBuffer): Promise<boolean> {
   try {
-    await invokeCommand('save_video_file_base64', {
-      filePath: path,
-      base64Data: 'data:audio/wav;base64,' + bytesToBase64(encodeWavBytes(mix)),
-    });
+    await saveFileInSlices(path, new Blob([encodeWavBytes(mix)], { type: 'audio/wav' }));
     return true;
   } catch (e) {
     console.warn('[Export] WAV could not be written, exporting without audio:', e);
@@ -88,7 +86,7 @@ export async function startNativeEngine(setup: NativeSetup): Promise<ExportEngin
     async output({ ctx, canvas }) {
       const pixels = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
       await taken();
-      const p = postStreamFrameInParts(url, pixels, headers);
+      const p = postStreamFrame(url, session.sessionId, pixels, headers);
       p.catch(() => {});
       inflight = p;
     },
@@ -220,7 +218,7 @@ async function remuxInPageFile(raw: Blob, s: InPageSetup, remux: NonNullable<InP
   const tempPath = remux.folder + '/.fen_temp_opt_' + remux.ms + '.mp4';
   const optPath = remux.finalFile || tempPath;
   try {
-    await invokeCommand('save_video_file_base64', { filePath: rawPath, base64Data: await blobToDataUrl(raw) });
+    await saveFileInSlices(rawPath, raw);
     const withAudio = s.mix ? await writeWav(wavPath, s.mix) : false;
     onProgress(98, '⚡ Đang tối ưu container & audio cho QuickTime Player & Apple Media Engine...');
     // With the WAV, its audio replaces the in-page track (FFmpeg would pick the first one).

@@ -109,14 +109,6 @@ export async function exportVideo(options: ExportOptions, frameSource: ExportFra
 
   try {
     report(10, 'Đang giải mã và hòa trộn âm thanh đa luồng (48kHz Hi-Fi)...');
-    let destination: MediaStreamAudioDestinationNode | null = null;
-    if (typeof AudioContext !== 'undefined') {
-      audioCtx = new AudioContext();
-      // A web view without an output device may never settle resume(): only
-      // the recorder needs the live context, so the wait is bounded.
-      if (audioCtx.state === 'suspended') await Promise.race([audioCtx.resume().catch(() => {}), new Promise((r) => setTimeout(r, 1_000))]);
-      destination = audioCtx.createMediaStreamDestination();
-    }
     const placed = placeScenes(o.scenes ?? []);
     const totalSec = exportTotalSec(placed, o.totalDurationSec);
     const count = frameCountFor(totalSec, fps);
@@ -125,11 +117,6 @@ export async function exportVideo(options: ExportOptions, frameSource: ExportFra
       mix = await mixExportAudio(o, totalSec);
     } catch (e) {
       console.warn('[Export] audio mix failed, exporting silently:', e);
-    }
-    if (mix && audioCtx && destination) {
-      audioSource = audioCtx.createBufferSource();
-      audioSource.buffer = mix;
-      audioSource.connect(destination);
     }
 
     const prepared = await frameSource.prepare({ canvas, ctx, width: size.width, height: size.height, scale: size.scale, fps, totalSec, placed, options: o, onProgress: report });
@@ -190,6 +177,19 @@ export async function exportVideo(options: ExportOptions, frameSource: ExportFra
         const remux = isDesktopApp() ? { folder: await videoFolder(), ms: Date.now(), ...(finalFile ? { finalFile } : {}) } : null;
         engine = await startWebCodecsEngine({ ...inPage, remux: remux && (await checkFfmpegStatus()).available ? remux : null });
       } else if (hasMediaRecorder()) {
+        // Only the recorder plays the mix live. A web view without an output
+        // device may never settle resume(), so that wait is bounded.
+        let destination: MediaStreamAudioDestinationNode | null = null;
+        if (typeof AudioContext !== 'undefined') {
+          audioCtx = new AudioContext();
+          if (audioCtx.state === 'suspended') await Promise.race([audioCtx.resume().catch(() => {}), new Promise((r) => setTimeout(r, 1_000))]);
+          destination = audioCtx.createMediaStreamDestination();
+          if (mix) {
+            audioSource = audioCtx.createBufferSource();
+            audioSource.buffer = mix;
+            audioSource.connect(destination);
+          }
+        }
         engine = await startRecorderEngine(canvas, inPage, destination, () => {
           audioSource?.start();
           audioStarted = true;

@@ -44,15 +44,3 @@ export function encodeWavBytes(buffer: PcmSource): Uint8Array<ArrayBuffer> {
 export function encodeWavBlob(buffer: PcmSource): Blob {
   return new Blob([encodeWavBytes(buffer)], { type: 'audio/wav' });
 }
-
-// A multiple of 3, so the slices' texts join into one valid base64 text.
-export const BASE64_SLICE_BYTES = 32_766;
-
-export function bytesToBase64(bytes: Uint8Array): string {
-  const parts: string[] = [];
-  for (let at = 0; at < bytes.length; at += BASE64_SLICE_BYTES) {
-    const slice = bytes.subarray(at, at + BASE64_SLICE_BYTES);
-    parts.push(btoa(String.fromCharCode.apply(null, slice as unknown as number[])));
-  }
-  return parts.join('');
-}

@@ -3,14 +3,7 @@
 import { areCurvesActive, shaderAdjustments, type ColorAdjust, type ToneCurves } from './color-adjust';
 import type { ParsedLut } from './cube-parser';
 import { effectCodeForId } from './effect-codes';
-import {
-  FRAGMENT_SHADER_WEBGL1,
-  FRAGMENT_SHADER_WEBGL2,
-  QUAD_POSITIONS,
-  QUAD_TEX_COORDS,
-  VERTEX_SHADER_WEBGL1,
-  VERTEX_SHADER_WEBGL2,
-} from './lut-shaders';
+import { fragmentShader, QUAD_POSITIONS, QUAD_TEX_COORDS, VERTEX_SHADER_WEBGL1, VERTEX_SHADER_WEBGL2, type ShaderFeatures } from './lut-shaders';
 
 export type LutSource = HTMLVideoElement | VideoFrame | HTMLCanvasElement | OffscreenCanvas | HTMLImageElement | ImageBitmap;
 
@@ -40,6 +33,9 @@ const UNIFORM_NAMES = [
   'u_contrast', 'u_saturation', 'u_temperature', 'u_tint', 'u_highlights', 'u_shadows', 'u_vignette',
 ] as const;
 type UniformName = (typeof UNIFORM_NAMES)[number];
+type Uniforms = Partial<Record<UniformName, WebGLUniformLocation | null>>;
+
+const ATTRIBUTES = ['a_position', 'a_texCoord'] as const;
 
 type LutTable = ParsedLut | HTMLCanvasElement;
 
@@ -98,11 +94,13 @@ export class LutWebGLRenderer {
   private gl: GL | null = null;
   private isWebGL2 = false;
   private program: WebGLProgram | null = null;
+  /** One program per set of shader features, built when first drawn with. */
+  private programs = new Map<string, { program: WebGLProgram; uniforms: Uniforms }>();
   private buffers: WebGLBuffer[] = [];
   private videoTexture: WebGLTexture | null = null;
   private lutTexture: WebGLTexture | null = null;
   private placeholder: WebGLTexture | null = null;
-  private uniforms: Partial<Record<UniformName, WebGLUniformLocation | null>> = {};
+  private uniforms: Uniforms = {};
   private ready = false;
   private destroyed = false;
   /** The table asked for (kept over a context loss) and the one on the GPU. */
@@ -149,7 +147,7 @@ export class LutWebGLRenderer {
   }
 
   isReady(): boolean {
-    return this.ready && !!this.gl && !!this.program;
+    return this.ready && !!this.gl;
   }
 
   getCanvas(): HTMLCanvasElement {
@@ -192,26 +190,20 @@ export class LutWebGLRenderer {
     gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
     gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.NONE);
 
-    const program = this.buildProgram(gl);
-    if (!program) return;
-    this.program = program;
-    gl.useProgram(program);
-    for (const name of UNIFORM_NAMES) this.uniforms[name] = gl.getUniformLocation(program, name);
-
+    // programs are built at their first draw: each is slow to compile under software GL
+    this.programs.clear();
+    this.program = null;
+    // every program binds the attributes to the same locations, so the buffers serve them all
     this.buffers = [];
-    const attach = (name: string, data: Float32Array) => {
+    [QUAD_POSITIONS, QUAD_TEX_COORDS].forEach((data, loc) => {
       const buffer = gl.createBuffer();
       if (!buffer) return;
       this.buffers.push(buffer);
       gl.bindBuffer(gl.ARRAY_BUFFER, buffer);
       gl.bufferData(gl.ARRAY_BUFFER, data, gl.STATIC_DRAW);
-      const loc = gl.getAttribLocation(program, name);
-      if (loc < 0) return;
       gl.enableVertexAttribArray(loc);
       gl.vertexAttribPointer(loc, 2, gl.FLOAT, false, 0, 0);
-    };
-    attach('a_position', QUAD_POSITIONS);
-    attach('a_texCoord', QUAD_TEX_COORDS);
+    });
 
     this.videoTexture = gl.createTexture();
     gl.activeTexture(gl.TEXTURE0);
@@ -223,8 +215,6 @@ export class LutWebGLRenderer {
     gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array([0, 0, 0, 255]));
 
     this.placeholder = this.makePlaceholder(gl);
-    gl.uniform1i(this.uniforms.u_videoTexture ?? null, 0);
-    gl.uniform1i((this.isWebGL2 ? this.uniforms.u_lut3DTexture : this.uniforms.u_lutTexture) ?? null, 1);
     this.uploadedLut = null;
     this.lutTexture = null;
     this.ready = true;
@@ -250,7 +240,31 @@ export class LutWebGLRenderer {
     return tex;
   }
 
-  private buildProgram(gl: GL): WebGLProgram | null {
+  /** Makes the program for these features current, building it the first time; one that does not build stops the renderer. */
+  private useFeatures(gl: GL, features: ShaderFeatures): boolean {
+    const key = JSON.stringify(features);
+    let entry = this.programs.get(key);
+    if (!entry) {
+      const program = this.buildProgram(gl, features);
+      if (!program) {
+        this.ready = false;
+        return false;
+      }
+      gl.useProgram(program);
+      const uniforms: Uniforms = {};
+      for (const name of UNIFORM_NAMES) uniforms[name] = gl.getUniformLocation(program, name);
+      gl.uniform1i(uniforms.u_videoTexture ?? null, 0);
+      gl.uniform1i((this.isWebGL2 ? uniforms.u_lut3DTexture : uniforms.u_lutTexture) ?? null, 1);
+      entry = { program, uniforms };
+      this.programs.set(key, entry);
+    }
+    if (this.program !== entry.program) gl.useProgram(entry.program);
+    this.program = entry.program;
+    this.uniforms = entry.uniforms;
+    return true;
+  }
+
+  private buildProgram(gl: GL, features: ShaderFeatures): WebGLProgram | null {
     const compile = (type: number, text: string) => {
       const shader = gl.createShader(type);
       if (!shader) return null;
@@ -264,12 +278,13 @@ export class LutWebGLRenderer {
       return shader;
     };
     const vs = compile(gl.VERTEX_SHADER, this.isWebGL2 ? VERTEX_SHADER_WEBGL2 : VERTEX_SHADER_WEBGL1);
-    const fs = compile(gl.FRAGMENT_SHADER, this.isWebGL2 ? FRAGMENT_SHADER_WEBGL2 : FRAGMENT_SHADER_WEBGL1);
+    const fs = compile(gl.FRAGMENT_SHADER, fragmentShader(this.isWebGL2, features));
     if (!vs || !fs) return null;
     const program = gl.createProgram();
     if (!program) return null;
     gl.attachShader(program, vs);
     gl.attachShader(program, fs);
+    ATTRIBUTES.forEach((name, loc) => gl.bindAttribLocation(program, loc, name));
     gl.linkProgram(program);
     gl.deleteShader(vs);
     gl.deleteShader(fs);
@@ -285,6 +300,7 @@ export class LutWebGLRenderer {
     this.ready = false;
     this.gl = null;
     this.program = null;
+    this.programs.clear();
     this.buffers = [];
     this.videoTexture = null;
     this.lutTexture = null;
@@ -382,7 +398,7 @@ export class LutWebGLRenderer {
 
   render(source: LutSource, intensity = 0.85, width?: number, height?: number, options: LutRenderOptions = {}): HTMLCanvasElement {
     const gl = this.gl;
-    if (!this.isReady() || !gl || !this.program) throw new Error(NOT_READY_TEXT);
+    if (!this.isReady() || !gl) throw new Error(NOT_READY_TEXT);
     const force = !!options.forceTextureUpload;
     const video = isVideoElement(source) ? source : null;
     if (video && (!(video.currentSrc || video.src || video.srcObject) || !video.videoWidth || !video.videoHeight || video.readyState < 2)) {
@@ -408,7 +424,18 @@ export class LutWebGLRenderer {
     }
     if (!upload && !options.waitForGpu && !(effect > 0)) return this.canvas;
 
-    gl.useProgram(this.program);
+    const clamp01 = (v: number) => Math.min(1, Math.max(0, Number.isFinite(v) ? v : 0));
+    const sharpness = clamp01(options.sharpness ?? 0);
+    const a = shaderAdjustments(options.colorAdjust, areCurvesActive(options.curves) ? options.curves : null);
+    const graded = [a.exposure, a.brightness, a.contrast, a.highlights, a.shadows, a.temperature, a.tint, a.saturation].some((v) => Math.abs(v) > 0.001);
+    const features: ShaderFeatures = {
+      effect: Math.round(effect) | 0,
+      sharpen: sharpness > 0.01,
+      grade: graded,
+      skin: !!options.protectSkinTone,
+      vignette: a.vignette > 0.001,
+    };
+    if (!this.useFeatures(gl, features)) throw new Error(NOT_READY_TEXT);
     gl.viewport(0, 0, outW, outH);
     gl.activeTexture(gl.TEXTURE0);
     gl.bindTexture(gl.TEXTURE_2D, this.videoTexture);
@@ -434,18 +461,16 @@ export class LutWebGLRenderer {
 
     const u = this.uniforms;
     const f1 = (name: UniformName, v: number) => gl.uniform1f(u[name] ?? null, v);
-    const clamp01 = (v: number) => Math.min(1, Math.max(0, Number.isFinite(v) ? v : 0));
     f1('u_intensity', this.lutTexture ? clamp01(intensity) : 0);
     f1('u_lutSize', this.lutTexture ? this.lutSize : 33);
     gl.uniform2f(u.u_texelSize ?? null, 1 / Math.max(1, outW), 1 / Math.max(1, outH));
-    f1('u_sharpness', clamp01(options.sharpness ?? 0));
+    f1('u_sharpness', sharpness);
     f1('u_protectSkin', options.protectSkinTone ? 1 : 0);
     f1('u_skinIntensity', clamp01(options.skinToneIntensity ?? 0.8));
-    gl.uniform1i(u.u_effectType ?? null, Math.round(effect) | 0);
+    gl.uniform1i(u.u_effectType ?? null, features.effect);
     const time = options.time ?? (video ? video.currentTime : 0);
     f1('u_time', Number.isFinite(time) ? time : 0);
     f1('u_effectIntensity', options.effectIntensity ?? 1);
-    const a = shaderAdjustments(options.colorAdjust, areCurvesActive(options.curves) ? options.curves : null);
     f1('u_exposure', a.exposure);
     f1('u_brightness', a.brightness);
     f1('u_contrast', a.contrast);
@@ -469,6 +494,18 @@ export class LutWebGLRenderer {
     return this.canvas;
   }
 
+  /** The drawing buffer's pixels into `out`, top row first; `rows` takes the GPU's bottom-up copy. */
+  readPixelsTopDown(out: Uint8ClampedArray, rows: Uint8Array): void {
+    const gl = this.gl;
+    if (!this.isReady() || !gl) throw new Error(NOT_READY_TEXT);
+    const w = gl.drawingBufferWidth;
+    const h = gl.drawingBufferHeight;
+    const stride = w * 4;
+    if (out.length !== stride * h || rows.length < stride * h) throw new Error(`[LutWebGLRenderer] pixel buffers do not fit ${w}x${h}`);
+    gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, rows);
+    for (let y = 0; y < h; y++) out.set(rows.subarray((h - 1 - y) * stride, (h - y) * stride), y * stride);
+  }
+
   destroy(): void {
     this.destroyed = true;
     this.canvas.removeEventListener('webglcontextlost', this.onLost, false);
@@ -479,7 +516,7 @@ export class LutWebGLRenderer {
       if (this.lutTexture) gl.deleteTexture(this.lutTexture);
       if (this.placeholder) gl.deleteTexture(this.placeholder);
       for (const b of this.buffers) gl.deleteBuffer(b);
-      if (this.program) gl.deleteProgram(this.program);
+      for (const p of this.programs.values()) gl.deleteProgram(p.program);
     }
     this.currentLut = null;
     this.forgetGl();

@@ -67,6 +67,8 @@ let renderer: LutWebGLRenderer | null = null;
 let hiddenCanvas: HTMLCanvasElement | null = null;
 let uploaded: ParsedLut | null = null;
 let size: [number, number] | null = null;
+let copy: { canvas: HTMLCanvasElement; ctx: CanvasRenderingContext2D; image: ImageData; rows: Uint8Array } | null = null;
+let staging: { canvas: HTMLCanvasElement; ctx: CanvasRenderingContext2D } | null = null;
 
 function exportSourceSize(source: LutSource): [number, number] {
   const s = source as unknown as Record<string, number | undefined>;
@@ -119,6 +121,51 @@ function exportRenderer(width: number, height: number): LutWebGLRenderer {
   return renderer;
 }
 
+/** A 2D canvas of that size, kept for reading back. */
+function canvas2d(width: number, height: number): { canvas: HTMLCanvasElement; ctx: CanvasRenderingContext2D } | null {
+  const canvas = document.createElement('canvas');
+  canvas.width = width;
+  canvas.height = height;
+  const ctx = canvas.getContext('2d', { willReadFrequently: true });
+  return ctx ? { canvas, ctx } : null;
+}
+
+const OPAQUE_FORMATS: ReadonlySet<string> = new Set(['I420', 'NV12', 'RGBX', 'BGRX']);
+
+/**
+ * A decoded frame drawn into a 2D canvas first: the web view uploads a
+ * VideoFrame to a texture about 17 ms slower per 1080x1920 frame than it
+ * draws it into a 2D canvas and uploads that, to the same pixels. Frames with
+ * alpha go straight up, as the 2D canvas would premultiply them.
+ */
+function uploadSource(source: LutSource, w: number, h: number): LutSource {
+  if (typeof VideoFrame === 'undefined' || !(source instanceof VideoFrame) || !OPAQUE_FORMATS.has(source.format ?? '')) return source;
+  if (!staging || staging.canvas.width !== w || staging.canvas.height !== h) {
+    const made = canvas2d(w, h);
+    if (!made) return source;
+    staging = made;
+  }
+  staging.ctx.drawImage(source, 0, 0, w, h);
+  return staging.canvas;
+}
+
+/**
+ * The graded frame as a 2D canvas. Drawing the GL canvas into the export's
+ * canvas costs about 15 ms per 1080x1920 frame under software GL; reading its
+ * pixels and putting them into a 2D canvas costs about half, to the same pixels.
+ */
+function copiedOut(r: LutWebGLRenderer): HTMLCanvasElement {
+  const { width, height } = r.getCanvas();
+  if (!copy || copy.canvas.width !== width || copy.canvas.height !== height) {
+    const made = canvas2d(width, height);
+    if (!made) throw new Error('[LUT Export] no 2D canvas for the graded frame');
+    copy = { ...made, image: made.ctx.createImageData(width, height), rows: new Uint8Array(width * height * 4) };
+  }
+  r.readPixelsTopDown(copy.image.data, copy.rows);
+  copy.ctx.putImageData(copy.image, 0, 0);
+  return copy.canvas;
+}
+
 export function renderExportLutFrame(
   source: LutSource,
   lut: ParsedLut | null | undefined,
@@ -141,7 +188,7 @@ export function renderExportLutFrame(
     uploaded = lut;
   }
   const started = debug ? performance.now() : 0;
-  const canvas = r.render(source, lut ? intensity : 0, target.width, target.height, {
+  r.render(uploadSource(source, w, h), lut ? intensity : 0, target.width, target.height, {
     forceTextureUpload: true,
     waitForGpu: true,
     sharpness: target.sharpness,
@@ -154,6 +201,7 @@ export function renderExportLutFrame(
     colorAdjust: colorAdjust ?? null,
     curves: curves ?? null,
   });
+  const canvas = copiedOut(r);
   if (debug) {
     console.log(
       `[Export:Timing] Frame LUT render done in ${(performance.now() - started).toFixed(2)}ms (${w}x${h} -> ${target.width}x${target.height})`,
@@ -169,6 +217,8 @@ export function disposeExportLutRenderer(): void {
   renderer = null;
   uploaded = null;
   size = null;
+  copy = null;
+  staging = null;
 }
 
 /** The export's grading functions as one record. */

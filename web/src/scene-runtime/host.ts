@@ -12,6 +12,13 @@ export function sceneFrameUrl(): string {
 export const SCENE_FRAME_SANDBOX = 'allow-scripts';
 
 const READY_LIMIT_MS = 20_000;
+const CAPTURE_LIMIT_MS = 30_000;
+
+/** How long a frame may take to start, to load its code and to draw one capture. */
+export interface SceneFrameLimits {
+  readyMs?: number;
+  captureMs?: number;
+}
 const MODEL_LIMIT_BYTES = 256 * 1024 * 1024;
 
 /** Loads a model file a scene asks for: GET only, never the page's own command paths. */
@@ -51,14 +58,19 @@ export class SceneFrameConnection {
   /** Answers the frame's media requests (the export's captures); without it every request is refused. */
   media: SceneMediaProvider | null = null;
 
-  constructor(iframe: HTMLIFrameElement) {
+  private readonly readyMs: number;
+  private readonly captureMs: number;
+
+  constructor(iframe: HTMLIFrameElement, limits: SceneFrameLimits = {}) {
     this.iframe = iframe;
+    this.readyMs = limits.readyMs ?? READY_LIMIT_MS;
+    this.captureMs = limits.captureMs ?? CAPTURE_LIMIT_MS;
     iframe.setAttribute('sandbox', SCENE_FRAME_SANDBOX);
     iframe.setAttribute('referrerpolicy', 'no-referrer');
     iframe.setAttribute('title', 'scene');
     this.ready = new Promise((resolve) => {
       // a frame document that never answers (missing, blocked) counts as a failed load
-      setTimeout(() => resolve(false), READY_LIMIT_MS);
+      setTimeout(() => resolve(false), this.readyMs);
       iframe.addEventListener(
         'load',
         () => {
@@ -150,7 +162,7 @@ export class SceneFrameConnection {
   loadScene(code: string, config: FrameSceneConfig): Promise<{ ok: boolean; answered: boolean }> {
     const answer = new Promise<{ ok: boolean; answered: boolean }>((resolve) => {
       this.loadWaits.push((ok) => resolve({ ok, answered: true }));
-      setTimeout(() => resolve({ ok: false, answered: false }), READY_LIMIT_MS);
+      setTimeout(() => resolve({ ok: false, answered: false }), this.readyMs);
     });
     this.post({ type: 'load', code, config });
     return this.ready.then((ok) => (ok ? answer : { ok: false, answered: false }));
@@ -171,7 +183,7 @@ export class SceneFrameConnection {
       const timer = setTimeout(() => {
         this.captures.delete(id);
         reject(new Error('the scene did not draw in time'));
-      }, 30_000);
+      }, this.captureMs);
       this.captures.set(id, (m) => {
         clearTimeout(timer);
         const b = m.bitmap;
@@ -203,6 +215,7 @@ export interface IsolatedSceneOptions {
   captureRoad?: FrameSceneConfig['captureRoad'];
   /** Hands the frame the pictures and videos it shows but cannot read back. */
   media?: SceneMediaProvider;
+  limits?: SceneFrameLimits;
 }
 
 export interface IsolatedSceneHandle {
@@ -237,7 +250,7 @@ export async function openIsolatedScene(code: string, opts: IsolatedSceneOptions
   Object.assign(iframe.style, { position: 'absolute', left: '0px', top: '0px', width: `${width}px`, height: `${height}px`, border: '0' });
   holder.setAttribute('aria-hidden', 'true');
   iframe.tabIndex = -1;
-  const conn = new SceneFrameConnection(iframe);
+  const conn = new SceneFrameConnection(iframe, opts.limits);
   conn.media = opts.media ?? null;
   holder.appendChild(iframe);
   document.body.appendChild(holder);

@@ -25,6 +25,7 @@ describe('LutWebGLRenderer', () => {
     expect(r.cubeLookChangesPicture).toBeGreaterThan(20);
     expect(r.greyEffectSpread).toBeLessThanOrEqual(1);
     expect(r.mirrorEffectChanges).toBeGreaterThan(100);
+    expect(r.plainAfterEffects).toBeLessThanOrEqual(1);
     expect(r.tooLarge3D).toMatch(/^LUT_3D_SIZE \d+ exceeds this GPU's 3D texture limit of \d+$/);
     expect(r.tooLargeStrip).toMatch(/^LUT strip of 65536 pixels exceeds this GPU's texture limit of \d+$/);
     expect(r.lost).toEqual({

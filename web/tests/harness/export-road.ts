@@ -26,7 +26,7 @@ export function swapLook(): string {
   return rows.join('\n');
 }
 
-type Internals = { invoke: (cmd: string, args?: unknown, o?: unknown) => Promise<unknown>; convertFileSrc(p: string): string };
+type Internals = { invoke: (cmd: string, args?: unknown, o?: unknown) => Promise<unknown>; convertFileSrc(p: string): string; streamFrameCommand?: string };
 const internals = () => (window as unknown as { __VANTREL_INTERNALS__: Internals }).__VANTREL_INTERNALS__;
 
 export interface RoadInput {
@@ -51,7 +51,8 @@ export interface RoadInput {
 
 export interface FrameSplit {
   frames: number;
-  /** Milliseconds in all, per step; `loop` is the whole frame loop, `finish` what follows it. */
+  /** Milliseconds in all, per step; `setup` is what comes before the first frame, `loop` the whole frame loop, `finish` what follows it. */
+  setup: number;
   loop: number;
   draw: number;
   /** Inside `draw`: the look's pass over the video frame. */
@@ -66,8 +67,8 @@ export interface FrameSplit {
 }
 
 /** Wraps the steps of the frame loop in timers (the benchmark's time split); `stop` puts everything back. */
-function splitTimers(source: { draw: (f: never) => unknown }) {
-  const t: FrameSplit = { frames: 0, loop: 0, draw: 0, look: 0, code: 0, readBack: 0, post: 0, videoFrame: 0, encode: 0, finish: 0 };
+function splitTimers(source: { draw: (f: never) => unknown }, started: number) {
+  const t: FrameSplit = { frames: 0, setup: 0, loop: 0, draw: 0, look: 0, code: 0, readBack: 0, post: 0, videoFrame: 0, encode: 0, finish: 0 };
   const undo: Array<() => void> = [];
   const timeSync = <F extends (...a: never[]) => unknown>(f: F, key: keyof FrameSplit): F =>
     function (this: unknown, ...a: Parameters<F>) {
@@ -108,6 +109,19 @@ function splitTimers(source: { draw: (f: never) => unknown }) {
     }
   };
   undo.push(() => (window.fetch = fetchFn));
+  // the Linux window's road: frames handed to the shell's frame command
+  const shell = internals();
+  const invoke = shell.invoke;
+  shell.invoke = async function (cmd, args, o) {
+    if (cmd !== shell.streamFrameCommand) return invoke.call(shell, cmd, args, o);
+    const s = performance.now();
+    try {
+      return await invoke.call(shell, cmd, args, o);
+    } finally {
+      t.post += performance.now() - s;
+    }
+  };
+  undo.push(() => (shell.invoke = invoke));
   if (typeof VideoFrame !== 'undefined') {
     const VF = window.VideoFrame;
     window.VideoFrame = new Proxy(VF, {
@@ -140,6 +154,7 @@ function splitTimers(source: { draw: (f: never) => unknown }) {
       if (!t.loop && first) t.loop = performance.now() - first;
     },
     stop: (end: number) => {
+      if (first) t.setup = first - started;
       if (!t.loop && first) t.loop = last - first;
       t.finish = end - first - t.loop;
       for (const u of undo.reverse()) u();
@@ -234,15 +249,33 @@ export async function encoderSupport(width: number, height: number): Promise<Rec
   return out;
 }
 
+/** Counts the frames handed to the shell's frame command (the Linux window's road) from now on. */
+function countHandedFrames(): () => number {
+  const shell = internals();
+  const invoke = shell.invoke;
+  let handed = 0;
+  shell.invoke = (cmd, args, o) => {
+    if (cmd === shell.streamFrameCommand) handed++;
+    return invoke.call(shell, cmd, args, o);
+  };
+  return () => {
+    shell.invoke = invoke;
+    return handed;
+  };
+}
+
 /** Exports the road's project; answers what the page saw and, when asked, frames drawn again. */
 export async function runExportRoad(i: RoadInput) {
   const o = roadOptions(i);
   const statuses: string[] = [];
+  /** Milliseconds from the start at which each status first showed. */
+  const statusTimes: [number, string][] = [];
   if (i.inPage) hideFfmpeg(i.inPage === 'raw' ? 2 : 1);
+  const handed = countHandedFrames();
   const watch = watchSeeking();
   const source = watchedSource(watch.arm);
-  const timers = i.split ? splitTimers(source) : null;
   const started = performance.now();
+  const timers = i.split ? splitTimers(source, started) : null;
   let blob: Blob;
   let split: FrameSplit | null = null;
   try {
@@ -250,6 +283,7 @@ export async function runExportRoad(i: RoadInput) {
       {
         ...o,
         onProgress: (p, s) => {
+          if (!statuses.includes(s)) statusTimes.push([Math.round(performance.now() - started), s]);
           statuses.push(s);
           console.log('[road] ' + s);
           if (p === 96) timers?.loopEnded();
@@ -260,6 +294,7 @@ export async function runExportRoad(i: RoadInput) {
   } finally {
     split = timers?.stop(performance.now()) ?? null;
   }
+  const framesHanded = handed();
   const seconds = (performance.now() - started) / 1000;
   const saved = await SaveDisk(blob, i.inPage ? 'InPage-' + i.inPage + '.mp4' : 'Road.mp4');
   const size = /\((\d+)x(\d+)\)\.\.\.$/.exec(statuses.find((s) => s.startsWith('Bắt đầu kết xuất MP4')) ?? '');
@@ -270,6 +305,7 @@ export async function runExportRoad(i: RoadInput) {
     bytes: blob.size,
     saved,
     statuses,
+    statusTimes,
     width,
     height,
     seconds,
@@ -277,6 +313,8 @@ export async function runExportRoad(i: RoadInput) {
     reader: source.readerStats(),
     seeks: watch.count(),
     split,
+    /** Frames that went to the session through the shell's frame command rather than the ingest's HTTP server. */
+    framesHanded,
     // drawn again by seeking the video element, the export's old road
     frames: i.compare?.length ? (await drawFrames(o, width, height, i.compare, false)).frames : [],
   };

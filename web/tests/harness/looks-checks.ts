@@ -80,6 +80,8 @@ export interface GpuReport {
   cubeLookChangesPicture: number;
   greyEffectSpread: number;
   mirrorEffectChanges: number;
+  /** A plain draw after the effects: each set of features has its own program, and going back must not keep the last one. */
+  plainAfterEffects: number;
   skinNoEffectAtZero: number;
   tooLarge3D: string;
   tooLargeStrip: string;
@@ -121,6 +123,7 @@ export async function runGpuChecks(): Promise<GpuReport> {
   r2.uploadLut(null);
   const grey = draw(r2, false, 0, { effectId: 'grayscale_underlayer_push' });
   const mirrored = draw(r2, false, 0, { effectType: 19 });
+  const plainAfterEffects = maxDiff(draw(r2, false, 0), srcPx);
 
   let tooLarge3D = '';
   let tooLargeStrip = '';
@@ -171,6 +174,7 @@ export async function runGpuChecks(): Promise<GpuReport> {
     cubeLookChangesPicture,
     greyEffectSpread: spread(grey),
     mirrorEffectChanges: maxDiff(mirrored, srcPx),
+    plainAfterEffects,
     skinNoEffectAtZero,
     tooLarge3D,
     tooLargeStrip,

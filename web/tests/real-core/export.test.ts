@@ -10,7 +10,7 @@ import { startHarness, type Harness } from '../harness/harness';
 import type { ExportPageWindow } from '../harness/page-types';
 import { RealCoreShell, type InvokeReply, type RawArgs } from '../harness/shell';
 
-const NEEDS = ['ffmpeg_start_stream_session', 'ffmpeg_finish_stream_session', 'ffmpeg_abort_stream_session', 'run_ffmpeg_command', 'save_video_file_base64', 'read_file_bytes'];
+const NEEDS = ['ffmpeg_start_stream_session', 'ffmpeg_finish_stream_session', 'ffmpeg_abort_stream_session', 'run_ffmpeg_command', 'save_video_file_bytes', 'read_file_bytes'];
 
 /** The real core, except that FFmpeg can be reported missing to the next status check. */
 class Core extends RealCoreShell {

@@ -9,6 +9,7 @@ import {
   finishStreamSession,
   isDesktopApp,
   mergeVideos,
+  postStreamFrame,
   readNativeFileBytes,
   runFfmpegCommand,
   startStreamSession,
@@ -111,5 +112,51 @@ describe('inside the desktop', () => {
     const bytes = await readNativeFileBytes('/tmp/a');
     expect(bytes).toBeInstanceOf(Uint8Array);
     expect([...bytes]).toEqual([0, 1, 255]);
+  });
+});
+
+describe('postStreamFrame', () => {
+  const frame = new Uint8ClampedArray(3 * 1024 * 1024).fill(7);
+  const headers = { 'x-fennick-token': 't1' };
+
+  it('hands the frame to the shell frame command where the shell has one, with the session named', async () => {
+    const shell = installFakeShell({ ffmpeg_push_stream_frame: null });
+    (window.__VANTREL_INTERNALS__ as { streamFrameCommand?: string }).streamFrameCommand = 'ffmpeg_push_stream_frame';
+    const fetched = vi.fn();
+    vi.stubGlobal('fetch', fetched);
+    try {
+      await postStreamFrame('http://127.0.0.1:9/frame', 's1', frame.subarray(1024), headers);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+    expect(fetched).not.toHaveBeenCalled();
+    const call = shell.calls[0]!;
+    expect(shell.calls).toHaveLength(1);
+    expect(call.cmd).toBe('ffmpeg_push_stream_frame');
+    const sent = call.args as unknown as Uint8Array;
+    expect([sent instanceof Uint8Array, sent.byteOffset, sent.byteLength]).toEqual([true, 1024, frame.length - 1024]);
+    expect(call.options).toEqual({ headers: { 'x-fennick-token': 't1', 'x-fennick-session': 's1' } });
+  });
+
+  it('fails with the refusal text of the frame command', async () => {
+    installFakeShell({ ffmpeg_push_stream_frame: () => Promise.reject('Khung hình bị từ chối: sai mã phiên') });
+    (window.__VANTREL_INTERNALS__ as { streamFrameCommand?: string }).streamFrameCommand = 'ffmpeg_push_stream_frame';
+    await expect(postStreamFrame('http://127.0.0.1:9/frame', 's1', frame, headers)).rejects.toThrow('Khung hình bị từ chối: sai mã phiên');
+  });
+
+  it('posts the frame to the ingest in 2 MiB parts where the shell has no frame command', async () => {
+    const shell = installFakeShell({});
+    const fetched = vi.fn(async (_url: string, _init: RequestInit) => new Response(null, { status: 200 }));
+    vi.stubGlobal('fetch', fetched);
+    try {
+      await postStreamFrame('http://127.0.0.1:9/frame', 's1', frame, headers);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+    expect(shell.calls).toEqual([]);
+    expect(fetched.mock.calls.map(([url, init]) => [url, (init.body as Uint8ClampedArray).length, init.headers])).toEqual([
+      ['http://127.0.0.1:9/frame', 2 * 1024 * 1024, { 'x-fennick-token': 't1', 'x-fennick-frame-part': '0' }],
+      ['http://127.0.0.1:9/frame', 1024 * 1024, { 'x-fennick-token': 't1', 'x-fennick-frame-part': String(2 * 1024 * 1024) }],
+    ]);
   });
 });

@@ -94,6 +94,10 @@
     invoke: invoke,
     listen: listen,
     convertFileSrc: convertFileSrc,
+    // The command that takes a stream frame's bytes here: a byte body comes
+    // over the page's own scheme, which skips the network process the
+    // ingest's HTTP server is reached through.
+    streamFrameCommand: 'ffmpeg_push_stream_frame',
     metadata: { currentWindow: { label: boot.label }, currentWebview: { label: boot.label } },
   };
   Object.defineProperty(internals, '__deliver', { value: deliver });

@@ -182,6 +182,50 @@ export function layoutTextLines(ctx: Ctx2D, text: string, maxWidth: number, hasW
   return explicit.flatMap((l) => wrapLine(ctx, l, maxWidth));
 }
 
+export interface TextLayout {
+  lines: string[];
+  /** Each line's width in the context's font. */
+  widths: number[];
+}
+
+/** How many element text layouts are kept; the store is emptied whole when full. */
+export const TEXT_LAYOUT_LIMIT = 512;
+const layouts = new Map<string, TextLayout>();
+
+export function textLayoutCacheSize(): number {
+  return layouts.size;
+}
+
+// A face still on its way gives other widths than the loaded one: such text is
+// measured again each frame, as it always was, and kept only once its faces are in.
+function facesLoaded(font: string, text: string): boolean {
+  const set = typeof document !== 'undefined' ? document.fonts : undefined;
+  if (!set || typeof set.check !== 'function') return true;
+  try {
+    return set.check(font, text);
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * An element's lines and their widths in the context's current font. The text,
+ * its font and its wrap width stay the same frame after frame, so the
+ * measuring is done once per layout instead of once per frame.
+ */
+export function cachedTextLayout(ctx: Ctx2D, text: string, maxWidth: number, hasWidth: boolean): TextLayout {
+  const spacing = (ctx as { letterSpacing?: string }).letterSpacing ?? '';
+  const key = ctx.font + '\u0000' + spacing + '\u0000' + maxWidth + '\u0000' + (hasWidth ? 1 : 0) + '\u0000' + text;
+  const hit = layouts.get(key);
+  if (hit) return hit;
+  const lines = layoutTextLines(ctx, text, maxWidth, hasWidth);
+  const layout = { lines, widths: lines.map((l) => ctx.measureText(l).width) };
+  if (!facesLoaded(ctx.font, text)) return layout;
+  if (layouts.size >= TEXT_LAYOUT_LIMIT) layouts.clear();
+  layouts.set(key, layout);
+  return layout;
+}
+
 function drawTextElement(ctx: Ctx2D, el: Json, style: Json, rawText: string, p: Place) {
   const { s, W } = p;
   const animation = (el.animation ?? style.animation ?? el.animation_config) as AnimationDescription | undefined;
@@ -199,10 +243,10 @@ function drawTextElement(ctx: Ctx2D, el: Json, style: Json, rawText: string, p: 
   ctx.textAlign = align === 'left' || align === 'right' ? align : 'center';
   const widthPct = num(el.width);
   const maxWidth = widthPct !== undefined ? (widthPct / 100) * W : 0.9 * W;
-  const lines = layoutTextLines(ctx, text, maxWidth, widthPct !== undefined);
+  const { lines, widths } = cachedTextLayout(ctx, text, maxWidth, widthPct !== undefined);
   const lineH = 1.3 * size;
   const blockH = Math.max(size, lines.length * lineH);
-  const blockW = Math.max(0, ...lines.map((l) => ctx.measureText(l).width));
+  const blockW = Math.max(0, ...widths);
 
   const blend = str(style.mixBlendMode) ?? str(style.blendMode) ?? str(el.blend_mode) ?? 'normal';
   const mirror = !!(style.isMirrorGlass || el.is_mirror_glass || blend === 'mirror-glass' || style.isSeeThrough || el.is_see_through);
@@ -302,7 +346,7 @@ function drawTextElement(ctx: Ctx2D, el: Json, style: Json, rawText: string, p: 
       ctx.fillText(line, x, y);
     }
     if (style.textDecoration === 'underline') {
-      const lw = ctx.measureText(line).width;
+      const lw = widths[i]!;
       const left = align === 'left' ? x : align === 'right' ? x - lw : x - lw / 2;
       ctx.fillStyle = fill;
       ctx.fillRect(left, y + 0.45 * size - Math.max(2, 2 * s) / 2, lw, Math.max(2, 2 * s));

@@ -3,7 +3,7 @@
 export * from './animation';
 export * from './text-rules';
 export * from './media-draw';
-export { drawSceneElements, layoutTextLines, withAlpha, type ActiveSceneItem, type DrawElementsOptions } from './elements';
+export { cachedTextLayout, drawSceneElements, layoutTextLines, textLayoutCacheSize, TEXT_LAYOUT_LIMIT, withAlpha, type ActiveSceneItem, type DrawElementsOptions, type TextLayout } from './elements';
 export * from './loaders';
 export * from './settings';
 export * from './preloader';

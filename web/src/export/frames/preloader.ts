@@ -140,6 +140,46 @@ export function needsCorsLoad(url: string, served: string): boolean {
   return /^asset:/i.test(url) && /^https?:\/\/127\.0\.0\.1[:/]/i.test(served);
 }
 
+const STEP_LIMIT_MS = 2_000;
+
+function settled(p: Promise<unknown> | undefined, ms: number): Promise<void> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const limit = new Promise<void>((r) => (timer = setTimeout(r, ms)));
+  return Promise.race([(p ?? Promise.resolve()).then(() => {}, () => {}), limit]).finally(() => clearTimeout(timer));
+}
+
+function nextEvent(v: HTMLVideoElement, names: string[]): Promise<void> {
+  return new Promise((resolve) => {
+    const on = () => {
+      for (const n of names) v.removeEventListener(n, on);
+      resolve();
+    };
+    for (const n of names) v.addEventListener(n, on);
+  });
+}
+
+/**
+ * Play, pause and rewind once so that a first frame is decoded. Each step waits
+ * for the one before (each bounded): WebKitGTK's player locked up the page
+ * for good when it was paused while its first picture was still being
+ * prerolled, right after the metadata.
+ */
+async function decodeFirstFrame(v: HTMLVideoElement, dataLimitMs: number): Promise<void> {
+  try {
+    if (v.readyState < HTMLMediaElement.HAVE_CURRENT_DATA && !v.error) await settled(nextEvent(v, ['loadeddata', 'error']), dataLimitMs);
+    if (v.error) return;
+    await settled(v.play(), STEP_LIMIT_MS);
+    v.pause();
+    if (v.currentTime !== 0) {
+      const seeked = nextEvent(v, ['seeked', 'error']);
+      v.currentTime = 0;
+      await settled(seeked, STEP_LIMIT_MS);
+    }
+  } catch {
+    /* errors ignored: the frame reader and the seeks cope with an element as it is */
+  }
+}
+
 async function loadVideo(source: string, timeoutMs: number, localTimeoutMs: number): Promise<HTMLVideoElement | null> {
   const url = resolvePlayableUrl(source);
   const v = document.createElement('video');
@@ -197,15 +237,8 @@ async function loadVideo(source: string, timeoutMs: number, localTimeoutMs: numb
   // the size as the wait saw it: a rewind may hide it for a moment
   const width = v.videoWidth;
   const height = v.videoHeight;
-  // play, pause, rewind: the pending play of a video without data would never settle, so it is not awaited
-  try {
-    v.play()?.catch(() => {});
-    v.pause();
-    v.currentTime = 0;
-  } catch {
-    /* ignored */
-  }
   if (width > 0 && height > 0) {
+    await decodeFirstFrame(v, local ? localTimeoutMs : timeoutMs);
     v.width = width;
     v.height = height;
     v.style.width = width + 'px';

@@ -13,10 +13,15 @@ export function needsSeek(current: number, target: number, seeking: boolean): bo
   return !seeking && Math.abs(current - target) > SEEK_THRESHOLD_SEC;
 }
 
-/** How long a sought element may take to show its new picture once the seek has ended. */
-export const FRAME_SHOWN_LIMIT_MS = 500;
+/**
+ * How long a sought element may take to show its new picture once the seek has
+ * ended. WebKitGTK never announces a paused element's picture, so each element
+ * pays this once; a busy Chromium announces it, late.
+ */
+export const FRAME_SHOWN_LIMIT_MS = 2_000;
 
-// elements whose new picture never got announced: later seeks do not wait for it
+// elements whose new picture never got announced: later seeks do not wait for it,
+// until an announcement comes after all (the engine was only slow)
 const unannounced = new WeakSet<HTMLVideoElement>();
 
 /**
@@ -52,7 +57,13 @@ export function seekVideo(v: HTMLVideoElement, target: number, limitMs = SEEK_LI
     const check = () => {
       if (ended && shown) finish(true);
     };
-    if (!shown) v.requestVideoFrameCallback(() => ((shown = true), check()));
+    let gaveUp = false;
+    if (!shown)
+      v.requestVideoFrameCallback(() => {
+        if (gaveUp) unannounced.delete(v);
+        shown = true;
+        check();
+      });
     // An earlier seek's event (the preload's rewind) can come while this one
     // runs: only the end of the last seek counts.
     const seeked = () => {
@@ -60,6 +71,7 @@ export function seekVideo(v: HTMLVideoElement, target: number, limitMs = SEEK_LI
       ended = true;
       if (!shown) {
         shownTimer = setTimeout(() => {
+          gaveUp = true;
           unannounced.add(v);
           shown = true;
           check();

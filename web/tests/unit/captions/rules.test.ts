@@ -11,6 +11,7 @@ import {
   TEXT_STYLE_PRESETS,
   activeCleanSegmentIndex,
   activeLayeredSegmentIndex,
+  cachedExportLines,
   balancedLines,
   bundledFaces,
   captionText,
@@ -21,9 +22,12 @@ import {
   isCleanCaptionPreset,
   keyWordPaint,
   layeredSegmentWords,
+  LINE_SPLIT_LIMIT,
+  lineSplitCacheSize,
   measureCacheSize,
   measureTextCached,
   previewChunk,
+  splitExportLines,
   verticalPercent,
   walkTalkChunks,
   windowStartLine,
@@ -235,5 +239,34 @@ describe('measureTextCached', () => {
     measureTextCached(ctx, 'one more');
     measureTextCached(ctx, 'abc');
     expect(calls - before).toBe(1);
+  });
+});
+
+describe('export caption line splits', () => {
+  const timed = (text: string, from: number) => text.split(' ').map((word, i) => ({ word, start: from + i, end: from + i + 1 }));
+
+  it('split as before, once per font, width and words, with each frame\'s own word times', () => {
+    clearMeasureCache();
+    let calls = 0;
+    const ctx = { font: '700 20px Inter', measureText: (t: string) => (calls++, { width: t.length * 10 }) as TextMetrics } as unknown as CanvasRenderingContext2D;
+    for (const [text, limit] of [['one two three four five six', 150], ['short', 500], ['aaaa bbbb cccc dddd eeee ffff gggg', 100]] as const) {
+      const words = timed(text, 0);
+      expect(cachedExportLines(ctx, words, limit)).toEqual(splitExportLines(ctx, words, limit));
+      const before = calls;
+      // the same words later in the track keep their own times
+      const later = timed(text, 40);
+      const lines = cachedExportLines(ctx, later, limit);
+      expect(calls).toBe(before);
+      expect(lines.flat()).toEqual(later);
+      expect(lines.map((l) => l.length)).toEqual(splitExportLines(ctx, words, limit).map((l) => l.length));
+    }
+    // fonts that arrived make the old widths and splits wrong
+    const words = timed('one two three four five six', 0);
+    clearMeasureCache();
+    const before = calls;
+    cachedExportLines(ctx, words, 150);
+    expect(calls).toBeGreaterThan(before);
+    for (let i = 0; i <= LINE_SPLIT_LIMIT; i++) cachedExportLines(ctx, timed('word ' + i, 0), 500);
+    expect(lineSplitCacheSize()).toBeLessThanOrEqual(LINE_SPLIT_LIMIT);
   });
 });

@@ -3,9 +3,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   activeSceneAt,
-  BASE64_SLICE_BYTES,
   bridgeResolution,
-  bytesToBase64,
   collectMixSources,
   effectiveResolution,
   encodeWavBytes,
@@ -151,14 +149,6 @@ describe('WAV bytes', () => {
     expect([text(36), v.getUint32(40, true)]).toEqual(['data', 16]);
     const samples = Array.from({ length: 8 }, (_, i) => v.getInt16(44 + i * 2, true));
     expect(samples).toEqual([0, 16383, 32767, -16384, -32768, -32768, 32767, 0]);
-  });
-  it('base64 in slices joins into one valid text, byte for byte', () => {
-    expect(BASE64_SLICE_BYTES % 3).toBe(0);
-    const bytes = encodeWavBytes(pcm([Array.from({ length: 50_000 }, (_, i) => Math.sin(i / 7))]));
-    expect(bytes.length).toBeGreaterThan(3 * BASE64_SLICE_BYTES);
-    const text = bytesToBase64(bytes);
-    expect(text).toBe(Buffer.from(bytes).toString('base64'));
-    expect(Buffer.from(text, 'base64').equals(Buffer.from(bytes))).toBe(true);
   });
 });
 

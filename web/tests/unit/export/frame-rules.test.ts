@@ -1,7 +1,8 @@
 // Pure drawing rules of the export frames, as tables.
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import {
   applyTextTransform,
+  cachedTextLayout,
   backgroundImageAddress,
   clipAnimation,
   clipGradingFilter,
@@ -30,6 +31,8 @@ import {
   speakerASpeaks,
   strobeFrame,
   typewriterSlice,
+  textLayoutCacheSize,
+  TEXT_LAYOUT_LIMIT,
 } from '@/export/frames';
 
 describe('text rules', () => {
@@ -267,4 +270,46 @@ describe('cross-origin video loads', () => {
     ['asset://localhost/%2Ftmp%2Fv.mp4', 'http://127.0.0.1:40123/secret/%2Ftmp%2Fv.mp4', true],
     ['blob:http://x/1', 'blob:http://x/1', false],
   ])('%s served as %s: %s', (url, served, want) => expect(needsCorsLoad(url, served)).toBe(want));
+});
+
+describe('element text layouts', () => {
+  afterEach(() => vi.unstubAllGlobals());
+  // a monospaced fake: 10 px a character, so a 100 px width holds ten
+  const fake = () => {
+    const ctx = { font: 'bold 20px "Outfit"', calls: 0, measureText: (t: string) => (ctx.calls++, { width: t.length * 10 }) as TextMetrics };
+    return ctx;
+  };
+
+  it.each([
+    ['wrapped at the width', 'aaa bbb ccc dddd', 100, true, ['aaa bbb', 'ccc dddd'], [70, 80]],
+    ['explicit lines kept without a width', 'one line\nand another one', 50, false, ['one line', 'and another one'], [80, 150]],
+    ['explicit lines each wrapped with a width', 'aa bb\ncc', 30, true, ['aa', 'bb', 'cc'], [20, 20, 20]],
+  ])('%s, measured once for every later frame', (_n, text, width, hasWidth, lines, widths) => {
+    const ctx = fake();
+    const first = cachedTextLayout(ctx as never, text, width, hasWidth);
+    expect(first).toEqual({ lines, widths });
+    const calls = ctx.calls;
+    expect(cachedTextLayout(ctx as never, text, width, hasWidth)).toEqual(first);
+    expect(ctx.calls).toBe(calls);
+    // another font, width or text is laid out again
+    ctx.font = 'bold 22px "Outfit"';
+    cachedTextLayout(ctx as never, text, width, hasWidth);
+    cachedTextLayout(ctx as never, text, width + 1, hasWidth);
+    cachedTextLayout(ctx as never, text + 'x', width, hasWidth);
+    expect(ctx.calls).toBeGreaterThan(calls + 2);
+  });
+
+  it('keeps no layout while its faces are still loading, and stays bounded', () => {
+    let loaded = false;
+    vi.stubGlobal('document', { fonts: { check: () => loaded } });
+    const ctx = fake();
+    cachedTextLayout(ctx as never, 'still loading', 500, true);
+    const calls = ctx.calls;
+    cachedTextLayout(ctx as never, 'still loading', 500, true);
+    expect(ctx.calls).toBeGreaterThan(calls);
+    loaded = true;
+    for (let i = 0; i <= TEXT_LAYOUT_LIMIT + 10; i++) cachedTextLayout(ctx as never, 'text ' + i, 500, true);
+    expect(textLayoutCacheSize()).toBeLessThanOrEqual(TEXT_LAYOUT_LIMIT);
+    expect(textLayoutCacheSize()).toBeGreaterThan(0);
+  });
 });

@@ -100,6 +100,23 @@ describe('seeking a scene video', () => {
     expect(second.done()).toBe(true);
   });
 
+  it('an element whose picture was announced only after the bound waits for it again at its next seek', async () => {
+    const v = new Video();
+    const first = watch(seekVideo(el(v), 2));
+    v.endSeek();
+    await vi.advanceTimersByTimeAsync(FRAME_SHOWN_LIMIT_MS);
+    expect(first.came()).toBe(true);
+    // a busy engine: the picture of the first seek is announced after all
+    v.showFrame();
+    const second = watch(seekVideo(el(v), 3));
+    v.endSeek();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(second.done()).toBe(false);
+    v.showFrame();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(second.came()).toBe(true);
+  });
+
   it('answers that no picture came for a seek that never ends within its limit', async () => {
     const v = new Video();
     const w = watch(seekVideo(el(v), 4, 3000));

@@ -1,6 +1,7 @@
 // The studio editor with its hosted panels: what the user does in the text
 // library, the inspector, the audio panel and the canvas settings reaches the
-// project the editor saves. The cloud is a fake on 127.0.0.1 that refuses all.
+// project the editor saves. The cloud is a fake on 127.0.0.1 that refuses all
+// but caption recognition.
 import http from 'node:http';
 import type { AddressInfo } from 'node:net';
 import type { Page } from 'playwright-core';
@@ -11,12 +12,24 @@ import { FakeShell } from '../harness/shell';
 let h: Harness;
 let cloud: http.Server;
 let cloudUrl = '';
+const captionRequests: unknown[] = [];
 
 beforeAll(async () => {
   await ensureExport();
   h = await startHarness();
   cloud = http.createServer((req, res) => {
-    res.writeHead(req.method === 'OPTIONS' ? 204 : 404, { 'Access-Control-Allow-Origin': req.headers.origin ?? '*', 'Access-Control-Allow-Headers': 'Authorization, Content-Type', 'Access-Control-Allow-Methods': 'GET, POST, PATCH', 'Content-Type': 'application/json' });
+    const head = { 'Access-Control-Allow-Origin': req.headers.origin ?? '*', 'Access-Control-Allow-Credentials': 'true', 'Access-Control-Allow-Headers': 'Authorization, Content-Type', 'Access-Control-Allow-Methods': 'GET, POST, PATCH', 'Content-Type': 'application/json' };
+    if (req.method === 'POST' && req.url === '/api/ai/motion/transcribe-caption') {
+      let body = '';
+      req.on('data', (c) => (body += c));
+      req.on('end', () => {
+        captionRequests.push(JSON.parse(body));
+        res.writeHead(200, head);
+        res.end(JSON.stringify({ success: true, language: 'en', segments: [{ id: 0, start: 0, end: 1.2, text: 'Hello' }, { id: 1, start: 1.2, end: 2.5, text: 'world' }] }));
+      });
+      return;
+    }
+    res.writeHead(req.method === 'OPTIONS' ? 204 : 404, head);
     res.end(req.method === 'OPTIONS' ? '' : '{"detail":"no route"}');
   });
   await new Promise<void>((r) => cloud.listen(0, '127.0.0.1', r));
@@ -95,6 +108,19 @@ describe('AIVideoEditorStudio panels', () => {
     const doc = await saved(page, 'pn2');
     expect([doc.bgm_volume, doc.bg_color]).toEqual([1.5, '#0F172A']);
     expect(m.errors).toEqual([]);
+  });
+
+  it('captions from the voice come from the cloud when this machine has no recogniser', async () => {
+    const voice = cloudUrl + '/voice.mp3';
+    const m = await mountEditor('pn7', { audio_url: voice });
+    const { page } = m;
+    await page.getByRole('button', { name: 'Auto-Captions AI (Phụ Đề Tự Động)' }).click();
+    await page.getByRole('tab', { name: /^Create New/ }).click();
+    await page.getByRole('button', { name: 'Generate Voice Captions (Whisper AI)' }).click();
+    await expect.poll(() => page.locator('[data-track-id="track_captions"] [data-item-id]').evaluateAll((els) => els.map((e) => e.getAttribute('data-item-id')))).toEqual(['cap_0', 'cap_1']);
+    expect(captionRequests).toEqual([{ audio_url: voice, language: expect.any(String) }]);
+    const doc = await saved(page, 'pn7');
+    expect((doc.whisper_original_segments as { text: string }[]).map((c) => c.text)).toEqual(['Hello', 'world']);
   });
 
   it('a paper-cutout project offers its language version from the canvas settings', async () => {

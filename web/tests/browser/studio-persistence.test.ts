@@ -1,20 +1,27 @@
 // Saving the studio's project: automatic ticks on a fake clock, the playing
-// pause, a failed local write, and the save before "Quay lại".
+// pause, a failed local write, a click during a slow save, and the save
+// before "Quay lại".
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { ensureExport, startHarness, type Harness, type MountedComponent } from '../harness/harness';
+import { startFakeCloud, type FakeCloud } from '../harness/fake-cloud';
 
 let h: Harness;
+let cloud: FakeCloud;
 beforeAll(async () => {
   await ensureExport();
   h = await startHarness();
+  cloud = await startFakeCloud();
 });
-afterAll(() => h?.close());
+afterAll(async () => {
+  await h?.close();
+  await cloud?.close();
+});
 
 const project = { project_id: 'p1', local_only: true, title: 'Demo', scenes: [{ scene_id: 1, title: 'A', duration_sec: 3 }] };
 
 async function open(opened: Record<string, unknown> = project): Promise<MountedComponent> {
-  const m = await h.mount('PersistenceProbe', { projectId: 'p1', project: opened, active: false });
+  const m = await h.mount('PersistenceProbe', { projectId: String(opened.project_id), project: opened, active: false }, { services: { aiServiceUrl: cloud.url + '/api' } });
   await m.page.clock.install();
   await m.page.evaluate(() => {
     const w = window as unknown as { __saves: string[] };
@@ -83,6 +90,28 @@ describe('useStudioPersistence', () => {
     await breakStorage(page, false);
     await tick(page);
     await expect.poll(() => saves(page)).toEqual(['Demo!']);
+  });
+
+  it('a click on "Lưu Dự Án" while an automatic save waits on a slow cloud saves once that one ends', async () => {
+    let release!: () => void;
+    const held = new Promise<void>((r) => (release = r));
+    cloud.route('PATCH /api/ai/motion/project/c1', async () => {
+      await held;
+      return { body: { success: true } };
+    });
+    const { page } = await open({ ...project, project_id: 'c1', local_only: undefined });
+    // held: no automatic tick may save the click's change instead
+    await page.clock.pauseAt(Date.now() + 1_000);
+    await press(page, 'rename');
+    await tick(page);
+    await expect.poll(() => cloud.seen.filter((r) => r.method === 'PATCH').length).toBe(1);
+    await press(page, 'rename');
+    await press(page, 'Lưu Dự Án');
+    // far longer than any fixed wait for the running save
+    await page.clock.runFor(120_000);
+    release();
+    await expect.poll(() => cloud.seen.filter((r) => r.method === 'PATCH').length).toBe(2);
+    expect(await saves(page)).toEqual(['Demo!', 'Demo!!']);
   });
 
   it('saves unsaved changes before leaving and stays when that fails', async () => {

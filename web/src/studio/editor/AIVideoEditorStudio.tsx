@@ -13,10 +13,14 @@ import { RemotionPlayerProvider, useRemotion } from '@/playback';
 import { playbackSnapshotStore } from '@/playback/snapshot-store';
 import { isDesktopApp } from '@/desktop/shell';
 import { CanvasViewport } from '@/studio/timeline/CanvasViewport';
+import { CANVAS_PARTS } from '@/studio/timeline/OverlayElementEditor';
 import { formatTimelineTime } from '@/studio/timeline/formatTimelineTime';
 import { StudioTimelineFooter, COLLAPSED_TIMELINE_PX } from '@/studio/timeline/StudioTimelineFooter';
 import type { TimelineItem, TimelineTrack } from '@/studio/timeline/types';
 import { SubtitlesPanel } from '@/studio/subtitles/SubtitlesPanel';
+import { captionAtPlayhead, insertByStart } from '@/studio/subtitles/caption-rows';
+import { isCommercialMusicStyle, isNewsStyle, sceneScript } from '@/studio/subtitles/caption-source';
+import type { CaptionRequest } from '@/studio/subtitles/SubtitlesPanel';
 import { FxDrawer, type FxDrawerProps } from '@/transitions/FxDrawer';
 import type { CaptionWrites } from '@/studio/drawer/caption-writes';
 import { hostedPanels } from './HostedPanels';
@@ -26,7 +30,6 @@ import { round2 } from '@/transcription/segments';
 import { canSyncAnimation, scaleScenesToLength, showsVoiceMenu, templateFromProject, voiceMenuEntries, type VoiceEntry } from './header-rules';
 import { mediaDuration } from './useStudioAudioHandlers';
 import { applyStudioEffect, applyStudioTransition, type FxScene, type TimelineEffectItem } from '@/transitions/placement';
-import { transcribeAudioLocally } from '@/transcription/whisper-local';
 import { buildSavePayload, type StudioSaveState } from './save-payload';
 import { playbackFrames, STUDIO_FPS, type StudioScene } from './scene-rules';
 import { StudioHeader, StudioToolRail, type DrawerTab } from './StudioHeader';
@@ -36,6 +39,9 @@ import { useStudioAudioHandlers } from './useStudioAudioHandlers';
 import { useStudioDeleteKey } from './useStudioDeleteKey';
 import { useStudioPersistence } from './useStudioPersistence';
 import { useStudioSceneOperations } from './useStudioSceneOperations';
+import { useStudioSlideModule } from './useStudioSlideModule';
+import { mirrorProject } from './cloud-mirror';
+import { StudioCloudTools } from './StudioCloudTools';
 
 export type { StudioDoc, StudioPanelContext, StudioPanels } from './panel-context';
 import type { StudioDoc, StudioPanelContext, StudioPanels } from './panel-context';
@@ -98,7 +104,7 @@ export function AIVideoEditorStudio(props: AIVideoEditorStudioProps) {
   );
 }
 
-function StudioBody({ projectId, projectData, onBack, onProjectCreated, panels = hostedPanels, initial }: AIVideoEditorStudioProps & { initial: StudioSaveState }) {
+function StudioBody({ projectId, projectData, moduleId, slideIndex = 0, onBack, onProjectCreated, panels = hostedPanels, initial }: AIVideoEditorStudioProps & { initial: StudioSaveState }) {
   const player = useRemotion();
   const [doc, setDoc] = useState<StudioDoc>(() => {
     const { scenes: _scenes, ...rest } = initial;
@@ -113,14 +119,27 @@ function StudioBody({ projectId, projectData, onBack, onProjectCreated, panels =
     if (text && ms) statusTimer.current = setTimeout(() => setStatusText(null), ms);
   }, []);
   const alertUser = useCallback((text: string) => window.alert(text), []);
-  const ops = useStudioSceneOperations(initial.scenes, { onStatus: (t) => showStatus(t, 2_500), onAlert: alertUser });
+  const ops = useStudioSceneOperations(initial.scenes, { projectId, localOnly: projectData.local_only === true, onStatus: (t) => showStatus(t, 2_500), onAlert: alertUser });
   const scenes = ops.scenes;
   const docRef = useLatest(doc);
   const scenesRef = useLatest(scenes);
   const buildPayload = useCallback(() => buildSavePayload({ ...docRef.current, scenes: scenesRef.current }), [docRef, scenesRef]);
   const persistence = useStudioPersistence({ projectId, buildPayload, unsavedAtOpen: projectData._isLiveInMemory === true, onStatus: (t) => showStatus(t), onAlert: alertUser });
   const setAudio = useCallback((fn: (x: StudioDoc['audio']) => StudioDoc['audio']) => setDoc((d) => ({ ...d, audio: fn(d.audio) })), []);
-  const audio = useStudioAudioHandlers({ projectId, setAudio, onStatus: showStatus, onAlert: alertUser });
+  const audio = useStudioAudioHandlers({ projectId, setAudio, onStatus: showStatus, onAlert: alertUser, localOnly: projectData.local_only === true, getAudio: () => docRef.current.audio });
+  const { resetScenes, setActiveSceneId } = ops;
+  const slide = useStudioSlideModule({
+    moduleId,
+    slideIndex,
+    hasOwnScenes: !!projectData.scenes?.length,
+    onAnimation: (a) => {
+      resetScenes(a.scenes);
+      setActiveSceneId(a.scenes[0]?.scene_id ?? 1);
+      setDoc((d) => ({ ...d, visualStyle: a.visualStyle ?? d.visualStyle, aspectRatio: a.aspectRatio ?? d.aspectRatio, bgColor: a.bgColor ?? d.bgColor }));
+      if (a.aspectRatio) player.setAspectRatio(a.aspectRatio as never);
+      if (a.bgColor) player.setBgColor(a.bgColor);
+    },
+  });
 
   const [drawer, setDrawer] = useState<DrawerTab | null>('assets');
   const [drawerWidth, setDrawerWidth] = useState(() => storedInt('fennick_flyout_width', 320, 480, 320));
@@ -130,6 +149,8 @@ function StudioBody({ projectId, projectData, onBack, onProjectCreated, panels =
   const [inspectorOpen, setInspectorOpen] = useState(false);
   const [pickedItem, setPickedItem] = useState<string | null>(null);
   const [exportOpen, setExportOpen] = useState(false);
+  // the dialog's quality choice ("Gốc" keeps the clip's own size)
+  const [exportResolution, setExportResolution] = useState('1080p');
 
   // playback length follows the scenes' own lengths and the audio
   const au = doc.audio;
@@ -158,8 +179,9 @@ function StudioBody({ projectId, projectData, onBack, onProjectCreated, panels =
       if (!r.ok) return alertUser(r.message);
       applyEditable(r.state);
       setPickedItem(null);
+      if (id.startsWith('media_')) mirrorProject(projectId, projectData.local_only === true, { scenes: r.state.scenes });
     },
-    [editable, applyEditable, alertUser],
+    [editable, applyEditable, alertUser, projectId, projectData.local_only],
   );
   const moveItem = useCallback((id: string, start: number, duration: number) => applyEditable(moveTimelineItem(editable(), id, start, duration, totalSec)), [editable, applyEditable, totalSec]);
   const duplicateItem = useCallback(
@@ -185,7 +207,7 @@ function StudioBody({ projectId, projectData, onBack, onProjectCreated, panels =
     split(playbackSnapshotStore.getSnapshot().currentSec);
   }, [split]);
 
-  useStudioDeleteKey({ elementId: ops.selectedElementId, pickedItemId: pickedItem, onDeleteElement: ops.deleteElement, onDeleteItem: deleteItem });
+  useStudioDeleteKey({ elementId: ops.selectedElementId && !CANVAS_PARTS.includes(ops.selectedElementId) ? ops.selectedElementId : null, pickedItemId: pickedItem, onDeleteElement: ops.deleteElement, onDeleteItem: deleteItem });
 
   const back = useCallback(async () => {
     pause('leave');
@@ -217,6 +239,8 @@ function StudioBody({ projectId, projectData, onBack, onProjectCreated, panels =
       bgColor: doc.bgColor,
       showSubtitles: doc.captions.showSubs,
     },
+    // the caption tracks as the stage shows them, burnt in by the export
+    extra: { subtitleMode: doc.captions.subtitleMode, captionSegments: doc.captions.original, whisperOriginalSegments: doc.captions.original, whisperTranslatedSegments: doc.captions.translated },
     closeDialog: () => setExportOpen(false),
     pausePlayback: () => pause('export'),
   }), [payload, doc, scenes, volume, isMuted, totalSec, au, pause]);
@@ -253,11 +277,22 @@ function StudioBody({ projectId, projectData, onBack, onProjectCreated, panels =
   };
 
   const setCaptions = (patch: Partial<StudioDoc['captions']>) => setDoc((d) => ({ ...d, captions: { ...d.captions, ...patch } }));
-  const transcribe = async () => {
-    const src = au.voiceUrl || au.bgmUrl;
+  const addCaptionAtPlayhead = () => {
+    const seg = captionAtPlayhead(playbackSnapshotStore.getSnapshot().currentSec, `seg_${Date.now()}`);
+    setDoc((d) => ({ ...d, captions: { ...d.captions, original: insertByStart(d.captions.original, seg) } }));
+    setDrawer('captions');
+  };
+  const colourCaption = (id: string, colour: { highlightColor?: string; textColor?: string }) => {
+    const k = Number(id.replace(/^cap_/, ''));
+    setDoc((d) => ({ ...d, captions: { ...d.captions, original: d.captions.original.map((s, i) => (i === k ? { ...s, ...colour } : s)) } }));
+  };
+  const transcribe = async (req?: CaptionRequest) => {
+    const src = req?.audioUrl || au.voiceUrl || au.bgmUrl;
     if (!src) return alertUser('Hãy tạo hoặc chọn âm thanh trước khi tạo phụ đề. / Create or choose audio first.');
     try {
-      const r = await transcribeAudioLocally(src, { language: doc.captions.originalLanguage || 'auto', onStatusChange: (text) => showStatus(text) });
+      // this machine's recogniser first, the cloud when it cannot
+      const r = await fennickService.transcribeCaptions(src, req?.language ?? doc.captions.originalLanguage ?? '', { modelType: req?.modelType, onStatusChange: (text) => showStatus(text) });
+      if (!r.segments?.length) throw new Error(typeof r.detail === 'string' && r.detail ? r.detail : 'Không thể tạo phụ đề lúc này');
       setCaptions({ original: r.segments as never });
       showStatus(null);
     } catch (e) {
@@ -291,11 +326,33 @@ function StudioBody({ projectId, projectData, onBack, onProjectCreated, panels =
       onTransPresetChange={(transPreset) => (w ? w.field('trans_caption_preset_style', transPreset) : setCaptions({ transPreset }))}
       originalLanguage={c.originalLanguage}
       targetLanguage={c.targetLanguage}
-      sceneSpans={scenes.map((s) => ({ id: String(s.scene_id), start: s.start_sec ?? 0, end: s.end_sec ?? 0 }))}
+      sceneSpans={scenes.map((s) => ({ id: String(s.scene_id), start: s.start_sec ?? 0, end: s.end_sec ?? 0, script: sceneScript(s) }))}
       activeSceneId={String(ops.activeSceneId)}
       currentSec={() => playbackSnapshotStore.getSnapshot().currentSec}
       onSeek={(sec) => seekTo(Math.round(sec * STUDIO_FPS))}
-      onTranscribeWhisper={() => void transcribe()}
+      onTranscribeWhisper={(req) => transcribe(req)}
+      audioInputs={{
+        voiceUrl: au.voiceUrl,
+        voiceMuted: au.voiceMuted,
+        voiceVolume: au.voiceVolume,
+        bgmUrl: au.bgmUrl,
+        bgmOffsetSec: au.bgmOffsetSec,
+        bgmDurationSec: au.bgmDurationSec,
+        sceneVideoUrl: typeof activeScene?.video_url === 'string' ? activeScene.video_url : undefined,
+        optimizedUrl: au.optimizedAudioUrl,
+        optimizedActive: au.audioMode === 'optimized',
+      }}
+      projectTargetLanguage={typeof projectData.target_language === 'string' ? projectData.target_language : undefined}
+      news={
+        isNewsStyle(doc.visualStyle) && activeScene
+          ? {
+              badge: String(activeScene.source_badge_text ?? ''),
+              ticker: String(activeScene.ticker_text ?? ''),
+              onChange: (patch) => ops.updateScene(activeScene.scene_id ?? 1, patch as Partial<StudioScene>),
+            }
+          : undefined
+      }
+      commercialMusic={!!au.bgmUrl && isCommercialMusicStyle(doc.visualStyle)}
     />
   );
   const fx: Omit<FxDrawerProps, 'onClose'> = {
@@ -330,6 +387,8 @@ function StudioBody({ projectId, projectData, onBack, onProjectCreated, panels =
     updateScene: ops.updateScene,
     updateAllScenes: (patch) => commit((cur) => cur.map((s) => ({ ...s, ...patch }))),
     addScene: ops.addScene,
+    addLibraryScene: ops.addLibraryScene,
+    replaceSceneMedia: ops.replaceSceneMedia,
     addElement: (el) => {
       const id = ops.addElement(el);
       setInspectorOpen(true);
@@ -369,7 +428,8 @@ function StudioBody({ projectId, projectData, onBack, onProjectCreated, panels =
   const chooseVoice = async (e: VoiceEntry) => {
     const length = await mediaDuration(e.url);
     setDoc((d) => ({ ...d, audio: { ...d.audio, voiceUrl: e.url, voiceMuted: false, voiceDurationSec: length ?? d.audio.voiceDurationSec } }));
-    if (canSyncAnimation(doc.visualStyle) && length) await syncToVoice(e.url, length);
+    if (slide.isModule) commit(await slide.syncScenes(scenesRef.current, e, length));
+    else if (canSyncAnimation(doc.visualStyle) && length) await syncToVoice(e.url, length);
   };
   const saveTemplate = async () => {
     const name = window.prompt('Tên mẫu:', doc.title);
@@ -393,17 +453,20 @@ function StudioBody({ projectId, projectData, onBack, onProjectCreated, panels =
         onAspectRatioChange={(aspectRatio) => {
           setDoc((d) => ({ ...d, aspectRatio }));
           player.setAspectRatio(aspectRatio);
+          mirrorProject(projectId, projectData.local_only === true, { aspect_ratio: aspectRatio });
         }}
         onBack={() => void back()}
         onSave={() => void persistence.saveProject()}
         isSaving={persistence.isSaving}
         autoSaveStatus={persistence.autoSaveStatus}
         onExport={() => setExportOpen(true)}
-        voiceMenu={showsVoiceMenu(doc.visualStyle, !!au.voiceUrl, !!au.bgmUrl) ? { entries: voiceMenuEntries(payload as unknown as Record<string, unknown>, au.voiceUrl), selectedUrl: au.voiceUrl, onUse: (e) => void chooseVoice(e) } : undefined}
+        voiceMenu={showsVoiceMenu(doc.visualStyle, !!au.voiceUrl, !!au.bgmUrl) ? { entries: slide.isModule ? slide.voiceEntries(au.voiceUrl) : voiceMenuEntries(payload as unknown as Record<string, unknown>, au.voiceUrl), selectedUrl: au.voiceUrl, onUse: (e) => void chooseVoice(e) } : undefined}
         onSyncAnimation={canSyncAnimation(doc.visualStyle) ? () => void syncToVoice(au.voiceUrl, au.voiceDurationSec) : undefined}
         onSaveTemplate={() => void saveTemplate()}
+        slidePicker={slide.isModule ? { slides: slide.slides, index: slide.slideIndex, onPick: slide.setSlideIndex } : undefined}
         info={{ projectId, visualStyle: doc.visualStyle, sceneCount: scenes.length, lengthSec: totalSec }}
       />
+      <StudioCloudTools ctx={ctx} commit={commit} slide={moduleId ? { moduleId, slideIndex: slide.slideIndex } : undefined} />
       <div className="flex min-h-0 flex-1">
         <StudioToolRail tab={drawer} onTab={setDrawer} />
         {hosted}
@@ -430,6 +493,17 @@ function StudioBody({ projectId, projectData, onBack, onProjectCreated, panels =
           transSubsPosY={doc.captions.transPosY}
           setSubsPosY={(v) => setDoc((d) => ({ ...d, captions: { ...d.captions, origPosY: v } }))}
           setTransSubsPosY={(v) => setDoc((d) => ({ ...d, captions: { ...d.captions, transPosY: v } }))}
+          subsWidth={doc.captions.origWidth}
+          transSubsWidth={doc.captions.transWidth}
+          setSubsWidth={(v) => setCaptions({ origWidth: v })}
+          setTransSubsWidth={(v) => setCaptions({ transWidth: v })}
+          captionPreset={doc.captions.origPreset}
+          transCaptionPreset={doc.captions.transPreset}
+          captionFontSize={doc.captions.origFontSize}
+          transCaptionFontSize={doc.captions.transFontSize}
+          onUpdateScene={ops.updateScene}
+          onDuplicateScene={ops.copyScene}
+          projectData={payload as unknown as Record<string, unknown>}
           timelineEffects={doc.timelineEffects}
           isInspectorOpen={inspectorOpen}
           setIsInspectorOpen={setInspectorOpen}
@@ -486,6 +560,8 @@ function StudioBody({ projectId, projectData, onBack, onProjectCreated, panels =
         onUpdateItemDuration={moveItem}
         onDuplicateItem={duplicateItem}
         onAddForTrack={addForTrack}
+        onAddCaptionAtPlayhead={addCaptionAtPlayhead}
+        onUpdateSubtitleSegmentColor={colourCaption}
         handleDeleteKey={false}
       />
       <ExportDialog
@@ -496,8 +572,8 @@ function StudioBody({ projectId, projectData, onBack, onProjectCreated, panels =
         onSelectAudio={() => {}}
         aspectRatio={doc.aspectRatio}
         onAspectRatioChange={(aspectRatio) => setDoc((d) => ({ ...d, aspectRatio }))}
-        resolution="1080p"
-        onResolutionChange={() => {}}
+        resolution={exportResolution}
+        onResolutionChange={setExportResolution}
         bgColor={doc.bgColor}
         onBgColorChange={(bgColor) => setDoc((d) => ({ ...d, bgColor }))}
         visualStyle={doc.visualStyle}

@@ -2,6 +2,7 @@
 // The editor's side drawer, element inspector and their dialogs, bound to the
 // editor's state. Each screen is fetched the first time it is shown.
 import { Suspense, lazy, useRef, useState } from 'react';
+import { probeVideoMetadata } from '@/desktop';
 import { persistMedia } from '@/project';
 import type { MotionProject, OverlayElement } from '@/project/types';
 import { RelocalizeDialog, canRelocalize, relocalizedNotice } from '@/relocalize';
@@ -9,6 +10,7 @@ import type { ElementPatch, ScenePatch, StudioElement } from '@/studio/inspector
 import type { StudioPanelContext, StudioPanels } from './panel-context';
 import { mediaDuration } from './useStudioAudioHandlers';
 import { subtitleFields, subtitleSettingsOf } from './project-fields';
+import type { InsertPosition } from './scene-media';
 import type { StudioScene } from './scene-rules';
 import type { DrawerTab } from './StudioHeader';
 
@@ -19,10 +21,23 @@ const MusicLibraryBrowser = lazy(() => import('@/music/MusicLibraryBrowser').the
 const str = (v: unknown) => (typeof v === 'string' ? v : '');
 const localOnly = () => Promise.resolve();
 
+/**
+ * A new clip's length: read from the file by the core on the desktop (the web
+ * view's media element may take longer than its wait on a busy machine), else
+ * from the element's metadata.
+ */
+async function videoLength(localPath: string, url: string): Promise<number | undefined> {
+  const probed = localPath ? await probeVideoMetadata(localPath) : null;
+  if (probed && probed.durationSec > 0) return probed.durationSec;
+  return mediaDuration(url, 'video', 5_000);
+}
+
 /** The "assets" tab: the scene list, and pictures or videos added as new scenes. */
 function SceneAssets({ ctx, selectScene }: { ctx: StudioPanelContext; selectScene: (id: unknown) => void }) {
   const input = useRef<HTMLInputElement>(null);
+  const replaceInput = useRef<HTMLInputElement>(null);
   const [busy, setBusy] = useState(false);
+  const [position, setPosition] = useState<InsertPosition>('after');
   const add = async (files: File[]) => {
     setBusy(true);
     try {
@@ -31,8 +46,8 @@ function SceneAssets({ ctx, selectScene }: { ctx: StudioPanelContext; selectScen
         const r = await persistMedia(ctx.projectId || 'default_project', f, f.name, video ? 'scene_video' : 'scene_image');
         const url = r.assetUrl || URL.createObjectURL(f);
         const scene: Partial<StudioScene> = video ? { video_url: url, local_video_path: r.localPath, title: f.name } : { image_url: url, local_image_path: r.localPath, title: f.name };
-        const length = video ? await mediaDuration(url, 'video', 5_000) : undefined;
-        ctx.addScene(scene, video ? Math.max(0.5, length ?? 5) : undefined);
+        const length = video ? await videoLength(r.localPath, url) : undefined;
+        ctx.addScene(scene, video ? Math.max(0.5, length ?? 5) : undefined, position);
       }
     } catch (e) {
       window.alert(e instanceof Error && e.message ? e.message : 'Không lưu được media vào project local. Hãy thử lại.');
@@ -58,8 +73,26 @@ function SceneAssets({ ctx, selectScene }: { ctx: StudioPanelContext; selectScen
         e.target.value = '';
         if (files.length) void add(files);
       }} />
+      <label className="flex items-center gap-2">
+        <span className="text-white/60">Chèn</span>
+        <select aria-label="Vị trí chèn" value={position} onChange={(e) => setPosition(e.target.value as InsertPosition)} className="flex-1 rounded bg-black/40 px-1 py-1">
+          <option value="before">Trước cảnh đang chọn</option>
+          <option value="after">Sau cảnh đang chọn</option>
+          <option value="end">Cuối video</option>
+        </select>
+      </label>
       <button type="button" disabled={busy} className="w-full rounded bg-violet-600 px-2 py-1.5 font-semibold disabled:opacity-50" onClick={() => input.current?.click()}>
         {busy ? 'Đang thêm…' : '＋ Thêm ảnh / video'}
+      </button>
+      <input ref={replaceInput} type="file" accept="image/*,video/*" hidden aria-label="Thay media của cảnh" onChange={(e) => {
+        const file = e.target.files?.[0];
+        e.target.value = '';
+        if (!file) return;
+        setBusy(true);
+        void ctx.replaceSceneMedia(ctx.activeSceneId, file).finally(() => setBusy(false));
+      }} />
+      <button type="button" disabled={busy} className="w-full rounded bg-white/10 px-2 py-1.5 disabled:opacity-50" onClick={() => replaceInput.current?.click()}>
+        ⇄ Thay ảnh / video của cảnh
       </button>
     </div>
   );
@@ -122,6 +155,10 @@ function HostedDrawer({ tab, ctx }: { tab: DrawerTab; ctx: StudioPanelContext })
             onClipVolume: (id, volume) => setTrack(id, { volume }),
             onClipDelete: (id) => setAudio({ extraTracks: a.extraTracks.filter((t) => t.id !== id) }),
             onClipDuplicate: (id) => ctx.audio.duplicateClip(id),
+            originalAudio: { mode: a.audioMode, busy: ctx.audio.optimizing, done: ctx.audio.optimized },
+            onProcessOriginalAudio: () => void ctx.audio.processOriginalAudio(ctx.scenes, ctx.activeSceneId),
+            onRestoreOriginalAudio: ctx.audio.restoreOriginalAudio,
+            onOriginalAudioMode: ctx.audio.setAudioMode,
           }}
           onSelectExportTrack={(track) => {
             if (track.url) setAudio({ voiceUrl: track.url });

@@ -29,6 +29,8 @@ export interface StudioHeaderProps {
   /** "Lưu Mẫu": saves the project's look as a template. */
   onSaveTemplate?: () => void;
   info?: { projectId: string; visualStyle: string; sceneCount: number; lengthSec: number };
+  /** A slide module's slides: picking one opens its animation. */
+  slidePicker?: { slides: { index: number; label: string }[]; index: number; onPick: (index: number) => void };
 }
 
 function VoiceMenu({ entries, selectedUrl, onUse }: NonNullable<StudioHeaderProps['voiceMenu']>) {
@@ -142,6 +144,13 @@ export function StudioHeader(p: StudioHeaderProps) {
           <option key={v} value={v}>{label}</option>
         ))}
       </select>
+      {p.slidePicker && (
+        <select aria-label="Slide" value={p.slidePicker.index} onChange={(e) => p.slidePicker!.onPick(Number(e.target.value))} className="rounded bg-black/40 px-2 py-1">
+          {p.slidePicker.slides.map((s) => (
+            <option key={s.index} value={s.index}>{s.label}</option>
+          ))}
+        </select>
+      )}
       {p.voiceMenu && <VoiceMenu {...p.voiceMenu} />}
       {p.onSyncAnimation && (
         <button type="button" className="rounded bg-white/10 px-3 py-1" onClick={p.onSyncAnimation}>

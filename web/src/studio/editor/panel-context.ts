@@ -6,6 +6,7 @@ import type { CaptionWrites } from '@/studio/drawer/caption-writes';
 import type { ReorderDirection } from '@/studio/timeline/OverlayElementEditor';
 import type { FxDrawerProps } from '@/transitions/FxDrawer';
 import type { StudioSaveState } from './save-payload';
+import type { InsertPosition } from './scene-media';
 import type { StudioScene } from './scene-rules';
 import type { DrawerTab } from './StudioHeader';
 import type { useStudioAudioHandlers } from './useStudioAudioHandlers';
@@ -28,7 +29,11 @@ export interface StudioPanelContext {
   updateScene: (id: number | string, patch: Partial<StudioScene>) => void;
   /** One patch given to every scene. */
   updateAllScenes: (patch: Partial<StudioScene>) => void;
-  addScene: (scene: Partial<StudioScene>, seconds?: number) => number;
+  addScene: (scene: Partial<StudioScene>, seconds?: number, position?: InsertPosition) => number;
+  /** A library picture (4 s) or video (its length, at least 1 s) as a new scene. */
+  addLibraryScene: (item: { url: string; kind: 'image' | 'video'; title?: string; durationSec?: number }, position?: InsertPosition) => number;
+  /** The scene's media replaced by a file (refusals and failures are alerted). */
+  replaceSceneMedia: (id: number | string, file: File) => Promise<boolean>;
   addElement: (el: OverlayElement) => string;
   selectedElement: OverlayElement | null;
   selectedElementId: string | null;

@@ -3,7 +3,8 @@
 import type { AudioConfig, CaptionSegment, MotionProject } from '@/project/types';
 import type { CustomAudioTrack } from './audio-rules';
 import { DEFAULT_BG_COLOR, type StudioSaveState } from './save-payload';
-import { finite, layoutScenes, normalizeScenes, type StudioScene } from './scene-rules';
+import { buildInitialScenes } from './initial-scenes';
+import { finite, layoutScenes, type StudioScene } from './scene-rules';
 
 function text(...values: unknown[]): string {
   for (const v of values) if (typeof v === 'string' && v) return v;
@@ -15,14 +16,8 @@ function list<T>(...values: unknown[]): T[] {
   return [];
 }
 
-/** A single-scene sample, so a project without scenes still opens. */
-function sampleScenes(): StudioScene[] {
-  return [{ scene_id: 1, title: 'Cảnh 1', duration_sec: 5, text: '' }];
-}
-
-export function initialScenes(project: MotionProject | undefined, given: StudioScene[] = []): StudioScene[] {
-  const own = list<StudioScene>(project?.scenes, given);
-  return layoutScenes(normalizeScenes(own.length ? own : sampleScenes()));
+export function initialScenes(project: MotionProject | undefined, given: StudioScene[] = [], style = ''): StudioScene[] {
+  return layoutScenes(buildInitialScenes(project, given, style));
 }
 
 export function studioStateFromProject(projectId: string, project: MotionProject, opts: { slideIndex?: number; style?: string; scenes?: StudioScene[] } = {}): StudioSaveState {
@@ -36,7 +31,7 @@ export function studioStateFromProject(projectId: string, project: MotionProject
     visualStyle: text(opts.style, project.visual_style) || 'custom_empty',
     aspectRatio: text(project.aspect_ratio) || '9:16',
     bgColor: text(project.bg_color) || DEFAULT_BG_COLOR,
-    scenes: initialScenes(project, opts.scenes),
+    scenes: initialScenes(project, opts.scenes, text(opts.style, project.visual_style) || 'custom_empty'),
     audio: {
       voiceUrl,
       voiceVolume: finite(project.voice_volume) ?? finite(cfg.voice_volume) ?? 1,

@@ -46,7 +46,8 @@ export function useStudioPersistence(o: StudioPersistenceOptions): StudioPersist
   const opts = useLatest(o);
   const [autoSaveStatus, setAutoSaveStatus] = useState<AutoSaveStatus>('idle');
   const [isSaving, setIsSaving] = useState(false);
-  const saving = useRef(false);
+  // the save under way, so a later one can wait for it however long its cloud update takes
+  const running = useRef<Promise<boolean> | null>(null);
   const lastSignature = useRef<string | null>(null);
   const timers = useRef<ReturnType<typeof setTimeout>[]>([]);
 
@@ -68,12 +69,12 @@ export function useStudioPersistence(o: StudioPersistenceOptions): StudioPersist
   }, [o.projectId, opts]);
 
   /** Writes the payload; answers whether the local write succeeded. */
-  const write = useCallback(
+  const writeNow = useCallback(
     async (mode: 'auto' | 'manual'): Promise<boolean> => {
       const id = opts.current.projectId;
       if (!id) return false;
-      saving.current = true;
-      setIsSaving(true);
+      // only the user's own save greys its button: a click during an automatic one saves after it
+      if (mode === 'manual') setIsSaving(true);
       const payload = opts.current.buildPayload();
       const signature = payloadSignature(payload);
       const localOnly = isLocalOnlyProject(payload);
@@ -101,7 +102,6 @@ export function useStudioPersistence(o: StudioPersistenceOptions): StudioPersist
         }
         return true;
       } finally {
-        saving.current = false;
         setIsSaving(false);
       }
     },
@@ -110,28 +110,46 @@ export function useStudioPersistence(o: StudioPersistenceOptions): StudioPersist
 
   const hasUnsavedChanges = useCallback(() => payloadSignature(opts.current.buildPayload()) !== lastSignature.current, [opts]);
 
+  const write = useCallback(
+    (mode: 'auto' | 'manual'): Promise<boolean> => {
+      const p = writeNow(mode);
+      running.current = p;
+      const done = () => {
+        if (running.current === p) running.current = null;
+      };
+      p.then(done, done);
+      return p;
+    },
+    [writeNow],
+  );
+
+  const afterRunningSave = useCallback(async () => {
+    while (running.current) await running.current.catch(() => false);
+  }, []);
+
   const saveProject = useCallback(async () => {
     if (!opts.current.projectId) {
       opts.current.onAlert?.(NO_PROJECT_ID_TEXT);
       return false;
     }
-    if (saving.current) return false;
+    // an automatic save under way may have begun before the last edits: the click saves after it
+    await afterRunningSave();
     status('💾 Đang lưu dự án...');
     return write('manual');
-  }, [status, write, opts]);
+  }, [status, write, opts, afterRunningSave]);
 
   const saveBeforeLeave = useCallback(async () => {
     if (!opts.current.projectId) return true;
     // a running save may have started before the last edits: wait, then compare
-    for (let i = 0; i < 600 && saving.current; i++) await new Promise((r) => setTimeout(r, 50));
+    await afterRunningSave();
     if (!hasUnsavedChanges()) return true;
     return write('auto');
-  }, [hasUnsavedChanges, write, opts]);
+  }, [hasUnsavedChanges, write, opts, afterRunningSave]);
 
   useEffect(() => {
     if (!o.projectId) return;
     const tick = async () => {
-      if (saving.current) return;
+      if (running.current) return;
       const playing = opts.current.isPlaying ? opts.current.isPlaying() : playbackSnapshotStore.getSnapshot().isPlaying;
       if (playing) {
         console.log(`${TAG} ⏸️ Skipped auto-save because video is currently playing.`);

@@ -1,8 +1,10 @@
 // The scene list with its undo history, and the scene and element operations.
-import { useCallback, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import type { OverlayElement } from '@/project/types';
 import { round2 } from '@/transcription/segments';
 import type { ReorderDirection } from '@/studio/timeline/OverlayElementEditor';
+import { mirrorProject } from './cloud-mirror';
+import { insertIndex, libraryScene, replacementFor, type InsertPosition } from './scene-media';
 import { deleteScene, duplicateScene, layoutScenes, nextSceneId, splitSceneAt, STUDIO_FPS, type StudioScene } from './scene-rules';
 
 interface History {
@@ -35,12 +37,18 @@ export function duplicateElement(el: OverlayElement, nowMs = Date.now()): Overla
   };
 }
 
-export function useStudioSceneOperations(initial: StudioScene[], opts: { onStatus?: (t: string | null) => void; onAlert?: (t: string) => void } = {}) {
+export function useStudioSceneOperations(initial: StudioScene[], opts: { projectId?: string; localOnly?: boolean; onStatus?: (t: string | null) => void; onAlert?: (t: string) => void } = {}) {
   const [history, setHistory] = useState<History>(() => ({ entries: [initial], index: 0 }));
   const scenes = history.entries[history.index]!;
   const [activeSceneId, setActiveSceneId] = useState<number | string>(() => initial[0]?.scene_id ?? 1);
   const [selectedElementId, setSelectedElementId] = useState<string | null>(null);
-  const { onStatus, onAlert } = opts;
+  const { projectId, localOnly = false, onStatus, onAlert } = opts;
+  // Several files added in one go each come before the next render: each add
+  // builds on the one before, not on the list as it was when the first began.
+  const latest = useRef({ scenes, activeSceneId });
+  useEffect(() => {
+    latest.current = { scenes, activeSceneId };
+  }, [scenes, activeSceneId]);
 
   const commit = useCallback((next: StudioScene[] | ((cur: StudioScene[]) => StudioScene[])) => {
     setHistory((h) => {
@@ -73,36 +81,73 @@ export function useStudioSceneOperations(initial: StudioScene[], opts: { onStatu
       }
       commit(r.scenes);
       setActiveSceneId(r.scenes[0]?.scene_id ?? 1);
+      mirrorProject(projectId, localOnly, { scenes: r.scenes });
       return true;
     },
-    [scenes, commit, onAlert],
+    [scenes, commit, onAlert, projectId, localOnly],
   );
 
   const copyScene = useCallback((id: number | string) => commit((cur) => duplicateScene(cur, id)), [commit]);
 
-  /** A new scene after the active one; it becomes active. */
+  /** A new scene before or after the active one, or at the end; it becomes active. */
   const addScene = useCallback(
-    (scene: Partial<StudioScene>, seconds?: number) => {
-      const id = nextSceneId(scenes);
+    (scene: Partial<StudioScene>, seconds?: number, position: InsertPosition = 'after') => {
+      const cur = latest.current;
+      const id = nextSceneId(cur.scenes);
       const text = typeof scene.text === 'string' ? scene.text : '';
       const length = seconds ?? (scene.video_url ? 5 : 3);
       const next: StudioScene = { ...scene, scene_id: id, title: scene.title || text.slice(0, 30) || `Cảnh ${id}`, duration_sec: round2(length), duration_frames: Math.round(length * STUDIO_FPS) };
-      const at = scenes.findIndex((s) => String(s.scene_id) === String(activeSceneId));
-      const out = [...scenes];
-      out.splice(at < 0 ? out.length : at + 1, 0, next);
-      commit(layoutScenes(out));
+      const at = cur.scenes.findIndex((s) => String(s.scene_id) === String(cur.activeSceneId));
+      const out = [...cur.scenes];
+      out.splice(insertIndex(out.length, at, position), 0, next);
+      const laid = layoutScenes(out);
+      latest.current = { scenes: laid, activeSceneId: id };
+      commit(laid);
       setActiveSceneId(id);
       onStatus?.(`✨ Đã thêm Phân Cảnh mới (${round2(length)}s)!`);
       return id;
     },
-    [scenes, activeSceneId, commit, onStatus],
+    [commit, onStatus],
+  );
+
+  const addLibraryScene = useCallback(
+    (item: Parameters<typeof libraryScene>[0], position?: InsertPosition) => {
+      const { scene, seconds } = libraryScene(item);
+      return addScene(scene, seconds, position);
+    },
+    [addScene],
+  );
+
+  /** The scene's picture or video becomes the file; a new first video's picture is the cover. */
+  const replaceSceneMedia = useCallback(
+    async (id: number | string, file: File) => {
+      const scene = scenes.find((s) => String(s.scene_id) === String(id));
+      if (!scene) return false;
+      const r = await replacementFor(projectId ?? '', scene, file);
+      if (!r.ok) {
+        onAlert?.(r.message);
+        return false;
+      }
+      commit((cur) => layoutScenes(cur.map((s) => (String(s.scene_id) === String(id) ? { ...s, ...r.patch } : s))));
+      if (r.cover && String(scenes[0]?.scene_id) === String(id)) mirrorProject(projectId, localOnly, { cover_image_url: r.cover });
+      return true;
+    },
+    [scenes, projectId, localOnly, commit, onAlert],
   );
 
   const updateScene = useCallback((id: number | string, patch: Partial<StudioScene>) => commit((cur) => cur.map((s) => (String(s.scene_id) === String(id) ? { ...s, ...patch } : s))), [commit]);
 
   const mapElements = useCallback(
     (fn: (els: OverlayElement[], scene: StudioScene) => OverlayElement[], onlyActive = false) =>
-      commit((cur) => cur.map((s) => (onlyActive && String(s.scene_id) !== String(activeSceneId) ? s : { ...s, elements: fn(s.elements ?? [], s) }))),
+      // a scene whose elements stay as they were is kept as it is, so the history shares it
+      commit((cur) =>
+        cur.map((s) => {
+          if (onlyActive && String(s.scene_id) !== String(activeSceneId)) return s;
+          const els = s.elements ?? [];
+          const next = fn(els, s);
+          return next === els ? s : { ...s, elements: next };
+        }),
+      ),
     [commit, activeSceneId],
   );
 
@@ -155,6 +200,8 @@ export function useStudioSceneOperations(initial: StudioScene[], opts: { onStatu
     removeScene,
     copyScene,
     addScene,
+    addLibraryScene,
+    replaceSceneMedia,
     updateScene,
     addElement,
     updateElement,

@@ -2,19 +2,34 @@
 // "Auto-Captions": show, create, edit, style, import and export the caption
 // tracks. The studio owns the tracks; the panel reports changes through its
 // callbacks.
-import { useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { CaptionPresetCatalog } from '@/captions/catalog';
+import { extractAudioFromVideo } from '@/desktop/audio-extractor';
 import { SaveDisk } from '@/export/save-disk';
 import type { CaptionSegment } from '@/project/types';
+import { audioVocalFilter } from '@/studio/audio-panel/vocal-filter';
+import type { ScriptTurn } from '@/studio/audio-panel/caption-timing';
 import { parseSrtToSegments } from '@/transcription/segments';
+import { checkWhisperModels, downloadWhisperModel, getWhisperModelPreference, setWhisperModelPreference, WHISPER_LANGUAGES, WHISPER_MODELS, type WhisperModelType } from '@/transcription/whisper-local';
 import { languageFlag } from '@/studio/timeline/languageFlag';
-import { rowsFrom, rowsToSegments, type EditRow } from './caption-rows';
+import { captionAtPlayhead, insertByStart, rowsFrom, rowsToSegments, type EditRow } from './caption-rows';
+import { captionAudio, defaultTargetLanguage, initialAudioSource, scriptSegments, sloganSegment, spokenLanguage, type CaptionAudioInputs, type CaptionAudioSource } from './caption-source';
 import { buildSrt, buildTranscript, replaceInSpan, segmentsInSpan, type SubtitleTrackMode } from './srt';
 
 export type { SubtitleTrackMode } from './srt';
 import { SubtitleTranslationModal } from './SubtitleTranslationModal';
 
 type Tab = 'view' | 'create' | 'edit' | 'type' | 'tools';
+
+/** What the studio is asked to recognise. */
+export interface CaptionRequest {
+  audioUrl: string;
+  language: string;
+  /** The model the user picked here; without one the recogniser takes the best on disk. */
+  modelType?: WhisperModelType;
+  lyrics: boolean;
+  source: CaptionAudioSource;
+}
 
 export interface SubtitlesPanelProps {
   originalSegments: CaptionSegment[];
@@ -40,12 +55,20 @@ export interface SubtitlesPanelProps {
   onTransPresetChange: (v: string) => void;
   originalLanguage: string;
   targetLanguage: string;
-  /** The scenes' spans, for "By Scene". */
-  sceneSpans: { id: string; start: number; end: number }[];
+  /** The scenes' spans, for "By Scene", with the dialogue or script their rows start from. */
+  sceneSpans: { id: string; start: number; end: number; script?: string | ScriptTurn[] }[];
   activeSceneId: string;
   currentSec: () => number;
   onSeek: (sec: number) => void;
-  onTranscribeWhisper?: () => void;
+  onTranscribeWhisper?: (request?: CaptionRequest) => void | Promise<void>;
+  /** The audio captions can be made from; without it the studio picks. */
+  audioInputs?: CaptionAudioInputs;
+  /** The project's own target language, when it names one. */
+  projectTargetLanguage?: string;
+  /** The news styles' badge and ticker of the current scene. */
+  news?: { badge: string; ticker: string; onChange: (patch: { source_badge_text?: string; ticker_text?: string }) => void };
+  /** A project led by commercial background music. */
+  commercialMusic?: boolean;
   onScriptLines?: (lines: string[]) => void;
   /** Where status and failures go (alerts by default). */
   onNotice?: (text: string) => void;
@@ -70,6 +93,77 @@ export function SubtitlesPanel(p: SubtitlesPanelProps) {
   const [modalOpen, setModalOpen] = useState(false);
   const fileRef = useRef<HTMLInputElement>(null);
   const notice = p.onNotice ?? ((t: string) => window.alert(t));
+  const texts = useMemo(() => [...p.originalSegments.map((s) => String(s.text ?? '')), ...p.sceneSpans.map((s) => (typeof s.script === 'string' ? s.script : (s.script ?? []).map((t) => String(t.text ?? t.content ?? '')).join(' ')))], [p.originalSegments, p.sceneSpans]);
+  const [spoken, setSpoken] = useState(() => spokenLanguage(p.originalLanguage, texts));
+  const target = defaultTargetLanguage(spoken, p.projectTargetLanguage);
+  const [model, setModel] = useState<WhisperModelType>(() => getWhisperModelPreference());
+  const [modelPicked, setModelPicked] = useState(false);
+  const pickModel = (type: WhisperModelType) => {
+    setModel(type);
+    setModelPicked(true);
+    setWhisperModelPreference(type);
+  };
+  const [downloaded, setDownloaded] = useState<Partial<Record<WhisperModelType, boolean>>>({});
+  const [download, setDownload] = useState<{ type: WhisperModelType; text: string } | null>(null);
+  const [source, setSource] = useState<CaptionAudioSource>(() => initialAudioSource(p.audioInputs ?? {}));
+  const [busy, setBusy] = useState<string | null>(null);
+  const [extracted, setExtracted] = useState<{ video: string; url: string } | null>(null);
+  useEffect(() => {
+    if (tab !== 'create') return;
+    let live = true;
+    void checkWhisperModels().then((st) => {
+      if (live && st) setDownloaded({ base: st.base_exists, small: st.small_exists, large_turbo: st.large_turbo_exists });
+    });
+    return () => {
+      live = false;
+    };
+  }, [tab]);
+
+  const mbText = (bytes: number) => (bytes / 1048576).toFixed(1);
+  const fetchModel = async (type: WhisperModelType) => {
+    setDownload({ type, text: '0%' });
+    try {
+      await downloadWhisperModel(type, (pr) => setDownload({ type, text: `${pr.percentage}% (${mbText(pr.downloaded_bytes)}MB / ${mbText(pr.total_bytes)}MB)` }));
+      setDownloaded((d) => ({ ...d, [type]: true }));
+      pickModel(type);
+    } catch (e) {
+      notice(e instanceof Error ? e.message : String(e));
+    } finally {
+      setDownload(null);
+    }
+  };
+  const sceneVideo = p.audioInputs?.sceneVideoUrl;
+  const extractVideo = async (video: string) => {
+    if (extracted?.video === video) return extracted.url;
+    const r = await extractAudioFromVideo(video);
+    setExtracted({ video, url: r.audioUrl });
+    return r.audioUrl;
+  };
+  const extractSceneAudio = async () => {
+    if (!sceneVideo) return notice('Phân cảnh này không có video. / This scene has no video.');
+    setBusy('Đang tách âm thanh từ video...');
+    try {
+      await extractVideo(sceneVideo);
+      notice('✅ Đã tách âm thanh từ video phân cảnh. / Scene audio extracted.');
+      setSource('video');
+    } catch (e) {
+      notice(e instanceof Error ? e.message : String(e));
+    } finally {
+      setBusy(null);
+    }
+  };
+  const generate = async (lyrics: boolean) => {
+    if (!p.onTranscribeWhisper) return;
+    if (!p.audioInputs) return void p.onTranscribeWhisper();
+    setBusy(lyrics ? 'Đang tách giọng hát...' : 'Đang chuẩn bị âm thanh...');
+    try {
+      const audio = await captionAudio(source, p.audioInputs, { extract: extractVideo, isolate: (url, o) => audioVocalFilter(url, o) }, lyrics);
+      if (!audio) return notice('Hãy tạo hoặc chọn âm thanh trước khi tạo phụ đề. / Create or choose audio first.');
+      await p.onTranscribeWhisper({ audioUrl: audio.url, language: spoken, modelType: modelPicked ? model : undefined, lyrics, source: audio.from });
+    } finally {
+      setBusy(null);
+    }
+  };
 
   const multiScene = p.sceneSpans.length > 1;
   const { sceneSpans, activeSceneId } = p;
@@ -77,7 +171,9 @@ export function SubtitlesPanel(p: SubtitlesPanelProps) {
   const byScene = scope === 'scene' && multiScene;
   const track = editTrack === 'original' ? p.originalSegments : p.translatedSegments;
   const shown = useMemo(() => (byScene ? segmentsInSpan(track, span) : track), [byScene, track, span]);
-  const editRows = rows ?? rowsFrom(shown, editTrack === 'translated' ? p.originalSegments : undefined);
+  const sceneScript = p.sceneSpans.find((s) => s.id === activeSceneId)?.script ?? (p.sceneSpans.length === 1 ? p.sceneSpans[0]!.script : undefined);
+  const fromScript = useMemo(() => (editTrack === 'original' && !shown.length ? scriptSegments(sceneScript, span) : []), [editTrack, shown.length, sceneScript, span]);
+  const editRows = rows ?? rowsFrom(shown.length ? shown : fromScript, editTrack === 'translated' ? p.originalSegments : undefined);
 
   const setRow = (id: string, patch: Partial<EditRow>) => setRows(editRows.map((r) => (r.id === id ? { ...r, ...patch } : r)));
 
@@ -136,7 +232,7 @@ export function SubtitlesPanel(p: SubtitlesPanelProps) {
   const setSize = (v: number) => (editTrack === 'original' ? p.onOrigFontSizeChange : p.onTransFontSizeChange)(Math.min(72, Math.max(4, v)));
 
   return (
-    <div className="space-y-3 p-3 text-sm text-white" data-testid="subtitles-panel">
+    <div className="h-full space-y-3 overflow-y-auto p-3 text-sm text-white" data-testid="subtitles-panel">
       <h3 className="font-bold">
         Auto-Captions <span className="text-white/50">({p.originalSegments.length})</span>
       </h3>
@@ -190,15 +286,93 @@ export function SubtitlesPanel(p: SubtitlesPanelProps) {
               <button key={n} type="button" className={btn} aria-pressed={size === v} onClick={() => setSize(v)}>{n}</button>
             ))}
           </div>
+          {p.news && (
+            <div className="space-y-1" role="group" aria-label="News">
+              {(
+                [
+                  ['News source badge', p.news.badge, 'source_badge_text'],
+                  ['News ticker', p.news.ticker, 'ticker_text'],
+                ] as const
+              ).map(([label, value, field]) => (
+                <label key={field} className="flex items-center gap-1 text-xs">
+                  <span className="w-28 shrink-0">{label}</span>
+                  <input aria-label={label} className="min-w-0 flex-1 rounded bg-black/40 px-1" value={value} onChange={(e) => p.news!.onChange({ [field]: e.target.value })} />
+                  <button type="button" aria-label={`Clear ${label}`} className={btn} onClick={() => p.news!.onChange({ [field]: '' })}>✕</button>
+                </label>
+              ))}
+            </div>
+          )}
+          {p.commercialMusic && (
+            <div className="space-y-1 rounded border border-white/10 p-2 text-xs">
+              <p className="text-white/60">Nhạc nền thương mại: phụ đề là slogan / tiêu đề bạn tự viết. / Commercial music: captions are your own slogans.</p>
+              <button
+                type="button"
+                className={btn}
+                onClick={() => {
+                  p.onChangeSegments([...p.originalSegments, sloganSegment(`seg_slogan_${Date.now()}`)]);
+                  setEditTrack('original');
+                  setRows(null);
+                  setTab('edit');
+                }}
+              >
+                Add New Slogan / Headline
+              </button>
+            </div>
+          )}
         </div>
       )}
 
       {tab === 'create' && (
         <div className="flex flex-col gap-2">
+          <label className="block text-xs">
+            Spoken language
+            <select aria-label="Spoken language" value={spoken} onChange={(e) => setSpoken(e.target.value)} className="mt-1 w-full rounded bg-black/40 px-2 py-1">
+              {WHISPER_LANGUAGES.map((l) => (
+                <option key={l.code} value={l.code}>{l.flag} {l.label}</option>
+              ))}
+            </select>
+          </label>
+          <ul className="space-y-1" aria-label="Speech models">
+            {WHISPER_MODELS.map((m) => (
+              <li key={m.type} className="flex items-center gap-1 text-xs" data-testid={`model-${m.type}`}>
+                <button type="button" className={btn} aria-pressed={model === m.type} onClick={() => pickModel(m.type)}>
+                  {m.label}
+                </button>
+                {downloaded[m.type] ? (
+                  <span className="text-emerald-300">✓</span>
+                ) : download?.type === m.type ? (
+                  <span data-testid="model-progress">{download.text}</span>
+                ) : (
+                  <button type="button" className={btn} disabled={!!download} onClick={() => void fetchModel(m.type)}>
+                    ⬇️ Download {m.sizeMb >= 1000 ? `${(m.sizeMb / 1000).toFixed(1)}GB` : `${m.sizeMb}MB`}
+                  </button>
+                )}
+              </li>
+            ))}
+          </ul>
+          {p.audioInputs && (
+            <label className="block text-xs">
+              Subtitle audio source
+              <select aria-label="Subtitle audio source" value={source} onChange={(e) => setSource(e.target.value as CaptionAudioSource)} className="mt-1 w-full rounded bg-black/40 px-2 py-1">
+                <option value="voice">🎙️ Voice-over</option>
+                <option value="video">🎬 Scene video</option>
+                <option value="music">🎵 Background music</option>
+                <option value="optimized">⚡ Optimised audio</option>
+              </select>
+            </label>
+          )}
+          {busy && <p className="text-xs text-amber-200" role="status">{busy}</p>}
           {p.onTranscribeWhisper && (
-            <button type="button" className={btn} onClick={p.onTranscribeWhisper}>
-              {p.originalSegments.length ? 'Regenerate Whisper Captions' : 'Generate Voice Captions (Whisper AI)'}
-            </button>
+            <>
+              <button type="button" className={btn} disabled={!!busy} onClick={() => void generate(false)}>
+                {p.originalSegments.length ? 'Regenerate Whisper Captions' : 'Generate Voice Captions (Whisper AI)'}
+              </button>
+              {p.audioInputs && (
+                <button type="button" className={btn} disabled={!!busy} onClick={() => void generate(true)}>
+                  🎵 Generate Song Lyrics (Add Lyrics)
+                </button>
+              )}
+            </>
           )}
           <button type="button" className={btn} onClick={() => setModalOpen(true)}>Review & Translate Captions (AI)</button>
           <button type="button" className={btn} onClick={() => fileRef.current?.click()}>📁 Upload .SRT Subtitle File (Original / Translated)</button>
@@ -206,8 +380,7 @@ export function SubtitlesPanel(p: SubtitlesPanelProps) {
             type="button"
             className={btn}
             onClick={() => {
-              const t = p.currentSec();
-              p.onChangeSegments([...p.originalSegments, { id: `seg_${Date.now()}`, start: t, end: t + 2.5, text: 'Văn bản mới' }].sort((a, b) => (a.start ?? 0) - (b.start ?? 0)));
+              p.onChangeSegments(insertByStart(p.originalSegments, captionAtPlayhead(p.currentSec(), `seg_${Date.now()}`)));
               setTab('edit');
             }}
           >
@@ -277,6 +450,9 @@ export function SubtitlesPanel(p: SubtitlesPanelProps) {
 
       {tab === 'tools' && (
         <div className="space-y-2">
+          <button type="button" className={btn} disabled={!!busy} onClick={() => void extractSceneAudio()}>
+            🎬 Extract scene video audio
+          </button>
           <select aria-label="Export track" value={exportTrack} onChange={(e) => setExportTrack(e.target.value as typeof exportTrack)} className="w-full rounded bg-black/40 px-2 py-1 text-xs">
             <option value="active">Active</option>
             <option value="original">Original</option>
@@ -324,7 +500,7 @@ export function SubtitlesPanel(p: SubtitlesPanelProps) {
           originalSegments={p.originalSegments}
           translatedSegments={p.translatedSegments}
           originalLanguage={p.originalLanguage}
-          targetLanguage={p.targetLanguage}
+          targetLanguage={p.translatedSegments.length ? p.targetLanguage : target}
           activeMode={(p.subtitleMode as SubtitleTrackMode) || 'bilingual'}
           onClose={() => setModalOpen(false)}
           onSaveOriginal={(o) => { p.onChangeSegments(o); setModalOpen(false); }}

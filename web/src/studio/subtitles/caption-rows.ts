@@ -49,3 +49,20 @@ export function rowsToSegments(rows: EditRow[], span: { start: number; end: numb
     spreadWords({ id: r.segmentId, start: round2(start), end: round2(Math.max(end, start + 0.2)), text: (r.speaker ? `[${r.speaker}]: ` : '') + r.text.trim() }),
   );
 }
+
+/** A caption added at the playhead: 2.5 s of "Văn bản mới", three words of 0.8 s. */
+export function captionAtPlayhead(t: number, id: string): CaptionSegment {
+  const at = round2(Math.max(0, t));
+  return {
+    id,
+    start: at,
+    end: round2(at + 2.5),
+    text: 'Văn bản mới',
+    words: ['Văn', 'bản', 'mới'].map((word, i) => ({ word, start: round2(at + 0.8 * i), end: round2(at + 0.8 * (i + 1)), probability: 0.99 })),
+  };
+}
+
+/** Inserts a segment in start order. */
+export function insertByStart(list: CaptionSegment[], seg: CaptionSegment): CaptionSegment[] {
+  return [...list, seg].sort((a, b) => (typeof a.start === 'number' ? a.start : 0) - (typeof b.start === 'number' ? b.start : 0));
+}

@@ -1,12 +1,14 @@
 'use client';
 // The preview workspace: the design canvas fitted into the free space, the
 // scene preview without its overlay elements, and the element editor over it.
-import { useLayoutEffect, useRef, useState, type ReactNode } from 'react';
+import { useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { BilingualFocusLayer, CaptionLayer } from '@/captions/CaptionLayer';
 import type { CaptionSegment, OverlayElement } from '@/project/types';
 import { usePlaybackSnapshot } from '@/playback/snapshot-store';
 import { ScenePreviewStage } from '@/scene-runtime/ScenePreviewStage';
 import type { StudioScene } from '@/studio/editor/scene-rules';
 import { OverlayElementEditor, type ReorderDirection } from './OverlayElementEditor';
+import { isLanguageStyle } from './element-look';
 
 export function designSize(aspect: string): { width: number; height: number } {
   if (aspect === '16:9') return { width: 640, height: 360 };
@@ -20,14 +22,30 @@ export function fitScale(free: { width: number; height: number }, design: { widt
   return Math.max(0.25, Math.min(a / design.width, b / design.height));
 }
 
-const LANGUAGE_STYLES = (s: string) => s === 'learn_language_video' || /^(learn_language|video_subtitle|language_learning)/.test(s);
-
 /** The subtitle mode handed to the preview. */
 export function previewSubtitleMode(style: string, mode: string, hasOriginal: boolean, hasTranslated: boolean): string {
   if (mode && mode !== 'off') return mode;
-  if (LANGUAGE_STYLES(style)) return 'bilingual';
+  if (isLanguageStyle(style)) return 'bilingual';
   if (hasOriginal && hasTranslated) return 'bilingual';
   return hasTranslated ? 'translated' : 'original';
+}
+
+/**
+ * The address a first scene without video is previewed with: the extended
+ * video, else the project's own (the ad, language and news styles have one
+ * from their launch; any other project only when it carries one).
+ */
+export function firstSceneVideo(extendedVideoUrl: string | null | undefined, project: Record<string, unknown> | undefined): string | undefined {
+  const str = (v: unknown) => (typeof v === 'string' && v !== '' ? v : undefined);
+  return str(extendedVideoUrl) ?? str(project?.mp4_url) ?? str(project?.video_url);
+}
+
+/** Which caption layers the preview draws for a mode: the original through the stage, the translation beside it. */
+export function captionLayers(mode: string, preset: string, hasOriginal: boolean, hasTranslated: boolean): { stage: 'original' | 'translated' | null; translatedLayer: boolean; focus: boolean } {
+  if (preset === 'rolling_shadowing' && hasOriginal) return { stage: null, translatedLayer: false, focus: true };
+  if (mode === 'translated') return { stage: hasTranslated ? 'translated' : null, translatedLayer: false, focus: false };
+  if (mode === 'bilingual') return { stage: hasOriginal ? 'original' : null, translatedLayer: hasTranslated, focus: false };
+  return { stage: hasOriginal ? 'original' : null, translatedLayer: false, focus: false };
 }
 
 export interface CanvasViewportProps {
@@ -48,6 +66,14 @@ export interface CanvasViewportProps {
   transSubsPosY: number;
   setSubsPosY: (v: number) => void;
   setTransSubsPosY: (v: number) => void;
+  subsWidth?: number;
+  transSubsWidth?: number;
+  setSubsWidth?: (v: number) => void;
+  setTransSubsWidth?: (v: number) => void;
+  captionPreset?: string;
+  transCaptionPreset?: string;
+  captionFontSize?: number;
+  transCaptionFontSize?: number;
   timelineEffects?: unknown[];
   isInspectorOpen: boolean;
   setIsInspectorOpen: (v: boolean) => void;
@@ -57,6 +83,12 @@ export interface CanvasViewportProps {
   onDeleteSelectedElement: (id: string) => void;
   onDuplicateSelectedElement: (id: string) => void;
   onReorderSelectedElement: (id: string, dir: ReorderDirection) => void;
+  onUpdateScene?: (sceneId: number | string, patch: Partial<StudioScene>) => void;
+  onDuplicateScene?: (sceneId: number | string) => void;
+  /** A caption's own colours (the timeline's item dialog writes them; kept here for the canvas's callers). */
+  onUpdateSubtitleSegmentColor?: (id: string, patch: { highlightColor?: string; textColor?: string }) => void;
+  extendedVideoUrl?: string | null;
+  projectData?: Record<string, unknown>;
   togglePlay: () => void;
   fps: number;
   /** The element inspector, when its screen is present. */
@@ -78,14 +110,32 @@ export function CanvasViewport(p: CanvasViewportProps) {
   const design = designSize(p.aspectRatio);
   const inspector = p.isInspectorOpen && p.renderInspector ? p.renderInspector() : null;
   const scale = fitScale(free, design, !!inspector) * p.canvasZoom;
-  const scene = p.scenes.find((s) => String(s.scene_id) === String(p.activeSceneId)) ?? p.scenes[p.activeSceneIndex ?? 0] ?? p.scenes[0];
-  const sceneStart = typeof scene?.start_sec === 'number' ? scene.start_sec : 0;
+  const extra = firstSceneVideo(p.extendedVideoUrl, p.projectData);
+  const { scenes: given } = p;
+  const scenes = useMemo(() => (extra && given[0] && !given[0].video_url ? [{ ...given[0], video_url: extra }, ...given.slice(1)] : given), [extra, given]);
+  const sceneIndex = Math.max(0, scenes.findIndex((s) => String(s.scene_id) === String(p.activeSceneId)));
+  const scene = scenes.find((s) => String(s.scene_id) === String(p.activeSceneId)) ?? scenes[p.activeSceneIndex ?? 0] ?? scenes[0];
+  const sceneStart =
+    typeof scene?.start_sec === 'number'
+      ? scene.start_sec
+      : typeof scene?.start_frame === 'number'
+        ? scene.start_frame / p.fps
+        : scenes.slice(0, sceneIndex).reduce((a, s) => a + (typeof s.duration_frames === 'number' ? s.duration_frames : 150), 0) / p.fps;
   const tenth = usePlaybackSnapshot((s) => Math.floor(s.currentSec * 10) / 10);
   const local = Math.max(0, tenth - sceneStart);
   const hasOrig = p.originalSegments.length > 0;
   const hasTrans = p.translatedSegments.length > 0;
   const mode = previewSubtitleMode(p.visualStyle, p.subtitleMode, hasOrig, hasTrans);
   const showSubs = (hasOrig || hasTrans) && p.subtitleMode !== 'off' && p.showWhisperSubs;
+  const layers = captionLayers(mode, p.captionPreset ?? 'karaoke_glow', hasOrig, hasTrans);
+  const origSettings = { presetStyle: p.captionPreset, fontSize: p.captionFontSize, widthPercent: p.subsWidth, position: p.subsPosY };
+  const transSettings = { presetStyle: p.transCaptionPreset || 'block_white_on_black', fontSize: p.transCaptionFontSize, widthPercent: p.transSubsWidth, position: p.transSubsPosY };
+  const str = (v: unknown) => (typeof v === 'string' && v !== '' ? v : undefined);
+  const hasVideo = !!(scene && (str(scene.video_url) || str(scene.mp4_url) || str(scene.local_video_path)));
+  const hasImage = !!(scene && !hasVideo && (str(scene.image_url) || str(scene.local_image_path)));
+  const num = (v: unknown) => (typeof v === 'number' && Number.isFinite(v) ? v : undefined);
+  const showEditor = !!scene && (showSubs || (scene.elements?.length ?? 0) > 0 || hasVideo || !!scene.is_movie_blur_fx || hasImage || isLanguageStyle(p.visualStyle));
+  const sceneId = scene?.scene_id ?? 1;
   const label = p.selectedElementId === 'scene_video' ? 'Chỉnh Sửa Video' : p.selectedElementId === 'scene_image' ? 'Vị Trí Ảnh' : p.selectedElementId ? 'Chỉnh Sửa Đối Tượng' : 'Kiểu Chữ Captions';
 
   return (
@@ -98,19 +148,31 @@ export function CanvasViewport(p: CanvasViewportProps) {
             className="absolute left-0 top-0 origin-top-left overflow-hidden"
             style={{ width: design.width, height: design.height, transform: `scale(${scale})` }}
             onClick={(e) => {
-              if ((e.target as HTMLElement).closest('button, input, textarea, select, [data-element-id], [data-testid^="sub-box"]')) return;
+              if ((e.target as HTMLElement).closest('button, input, textarea, select, [data-element-id], [data-testid^="sub-box"], [data-testid="scene-video-frame"], [role="menu"]')) return;
               p.togglePlay();
             }}
           >
             <ScenePreviewStage
-              scenes={p.scenes as never}
+              scenes={scenes as never}
               visualStyle={p.visualStyle}
               hideOverlayElements
               showWhisperSubs={showSubs}
-              captionSegments={(mode === 'translated' ? p.translatedSegments : p.originalSegments) as never}
+              captionSegments={(showSubs && layers.stage ? (layers.stage === 'translated' ? p.translatedSegments : p.originalSegments) : []) as never}
+              captionSettings={(layers.stage === 'translated' ? transSettings : origSettings) as never}
               timelineEffects={p.timelineEffects as never}
             />
-            {scene && (
+            {showSubs && layers.translatedLayer && <CaptionLayer segments={p.translatedSegments as never} {...(transSettings as object)} visualStyle={p.visualStyle} />}
+            {showSubs && layers.focus && (
+              <BilingualFocusLayer
+                originalSegments={p.originalSegments as never}
+                translatedSegments={p.translatedSegments as never}
+                subtitleMode={mode}
+                primary={{ presetStyle: p.captionPreset, fontSize: p.captionFontSize, widthPercent: p.subsWidth }}
+                secondary={{ presetStyle: p.transCaptionPreset, fontSize: p.transCaptionFontSize, widthPercent: p.transSubsWidth }}
+                position={p.subsPosY}
+              />
+            )}
+            {scene && showEditor && (
               <OverlayElementEditor
                 elements={scene.elements ?? []}
                 selectedElementId={p.selectedElementId}
@@ -133,6 +195,30 @@ export function CanvasViewport(p: CanvasViewportProps) {
                 transSubsPosY={p.transSubsPosY}
                 onSubsPosYChange={p.setSubsPosY}
                 onTransSubsPosYChange={p.setTransSubsPosY}
+                subsWidth={p.subsWidth}
+                transSubsWidth={p.transSubsWidth}
+                onSubsWidthChange={p.setSubsWidth}
+                onTransSubsWidthChange={p.setTransSubsWidth}
+                visualStyle={p.visualStyle}
+                hasSceneVideo={hasVideo}
+                videoPosX={num(scene.video_pos_x)}
+                videoPosY={num(scene.video_pos_y)}
+                videoScale={num(scene.video_scale)}
+                videoHeightPercent={num(scene.video_height_percent)}
+                videoAspectRatio={str(scene.video_aspect_ratio)}
+                videoFitMode={str(scene.video_fit_mode)}
+                onUpdateSceneVideo={(patch) => p.onUpdateScene?.(sceneId, patch as Partial<StudioScene>)}
+                isMovieBlur={!!scene.is_movie_blur_fx}
+                blurTopPercent={num(scene.bg_blur_top_percent)}
+                blurBottomPercent={num(scene.bg_blur_bottom_percent)}
+                onUpdateMovieBlur={(patch) => p.onUpdateScene?.(sceneId, patch as Partial<StudioScene>)}
+                hasSceneImage={hasImage}
+                imagePosX={num(scene.image_pos_x)}
+                imagePosY={num(scene.image_pos_y)}
+                imageScale={num(scene.image_scale)}
+                onUpdateSceneImage={(patch) => p.onUpdateScene?.(sceneId, patch as Partial<StudioScene>)}
+                activeSceneId={sceneId}
+                onDuplicateScene={p.onDuplicateScene}
               />
             )}
           </div>

@@ -37,6 +37,8 @@ export interface StudioTimelineFooterProps extends Omit<TimelineEditorProps, 'on
   setActiveSceneId: (id: number) => void;
   onSelectElement?: (id: string) => void;
   onOpenEffects?: () => void;
+  /** The caption lane's add button: a caption at the playhead. */
+  onAddCaptionAtPlayhead?: () => void;
 }
 
 export const StudioTimelineFooter = memo(function StudioTimelineFooter(p: StudioTimelineFooterProps) {
@@ -44,7 +46,14 @@ export const StudioTimelineFooter = memo(function StudioTimelineFooter(p: Studio
   const back = () => p.seekTo(clamp(store.getSnapshot().frame - 3 * p.fps, 0, p.durationInFrames));
   const forward = () => p.seekTo(clamp(store.getSnapshot().frame + 3 * p.fps, 0, p.durationInFrames));
   const selected = p.selectedItemId ?? `media_${p.activeSceneId}`;
-  const { seekTo, fps, setSelectedItemId, setActiveSceneId, onSelectElement, onOpenEffects } = p;
+  const { seekTo, fps, setSelectedItemId, setActiveSceneId, onSelectElement, onOpenEffects, onAddForTrack, onAddCaptionAtPlayhead } = p;
+  const addForTrack = useCallback(
+    (track: Parameters<NonNullable<typeof onAddForTrack>>[0]) => {
+      if (track.type === 'captions' && onAddCaptionAtPlayhead) onAddCaptionAtPlayhead();
+      else onAddForTrack?.(track);
+    },
+    [onAddForTrack, onAddCaptionAtPlayhead],
+  );
   const seekSec = useCallback((sec: number) => seekTo(Math.round(sec * fps)), [seekTo, fps]);
   const select = useCallback((id: string) => {
     setSelectedItemId(id);
@@ -103,7 +112,7 @@ export const StudioTimelineFooter = memo(function StudioTimelineFooter(p: Studio
             onItemEnd={p.onItemEnd}
             onDeleteItem={p.onDeleteItem}
             onDuplicateItem={p.onDuplicateItem}
-            onAddForTrack={p.onAddForTrack}
+            onAddForTrack={onAddForTrack || onAddCaptionAtPlayhead ? addForTrack : undefined}
             onUpdateSubtitleSegmentColor={p.onUpdateSubtitleSegmentColor}
             onOpenCaptionStyles={p.onOpenCaptionStyles}
             zoom={p.zoom}

@@ -6,8 +6,9 @@
 A song made by our synthesiser (twenty seconds of bars repeated to MINUTES, MP3
 by FFmpeg) and an SRT with a line every four seconds, read from disk through the
 asset address: the analysis's time against the decode's, the project's making
-(plan, master, thumbnails), music-video frames drawn per second at 1080x1920,
-and the project's save (project.json through the core, the master into the
+(plan, master, thumbnails), music-video frames drawn per second at 1080x1920
+(by the frame drawer, and through the export's compositor beside the
+language-lesson renderer), and the project's save (project.json through the core, the master into the
 media folder) and open times and its project.json size.
 """
 import argparse
@@ -26,7 +27,7 @@ from export_frames_window_test import bundle  # noqa: E402
 BODY = r"""
 %(bundle)s
 on_load(async function () {
-  report('bench', await window.fennickMusicBench.runMusicBench(%(song)s, %(srt)s, %(frames)d));
+  report('bench', await window.fennickMusicBench.runMusicBench(%(song)s, %(srt)s, %(frames)d, %(picture)s));
   done();
 });
 """
@@ -60,8 +61,12 @@ def main():
                        cwd=WEB, check=True)
         with open(lyrics, "w") as f:
             f.write(srt(seconds))
+        # the language lesson's background picture
+        picture = os.path.join(home, "green.png")
+        subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "color=c=green:size=360x640",
+                        "-frames:v", "1", picture], check=True)
         body = BODY % {"bundle": bundle("tests/harness/music-bench-entry.ts"), "song": json.dumps(song),
-                       "srt": json.dumps(lyrics), "frames": a.frames}
+                       "srt": json.dumps(lyrics), "frames": a.frames, "picture": json.dumps(picture)}
         with StudioPage(body) as page:
             r = page.run(env={"HOME": home}, timeout=1800)
         if "__error__" in r:
@@ -72,9 +77,10 @@ def main():
         b["projectJsonBytes"] = max(sizes) if sizes else None
         print(json.dumps(b, indent=2))
         print("WebKitGTK: %.0f s song, %d scenes; decode %.2f s, analysis %.2f s (%.2f x decode); project %.1f s;"
-              " %.1f frames/s at 1080x1920; save %.2f s, open %.2f s; project.json %.1f MB"
+              " %.1f frames/s at 1080x1920 (composed %.1f, language lesson %.1f); save %.2f s, open %.2f s; project.json %.1f MB"
               % (b["duration"], b["scenes"], b["decodeMs"] / 1000, b["analyseMs"] / 1000, b["analyseMs"] / b["decodeMs"],
-                 b["createMs"] / 1000, b["fps"], b["saveMs"] / 1000, b["openMs"] / 1000, (b["projectJsonBytes"] or 0) / 1e6))
+                 b["createMs"] / 1000, b["fps"], b["mvComposedFps"], b["lessonFps"], b["saveMs"] / 1000, b["openMs"] / 1000,
+                 (b["projectJsonBytes"] or 0) / 1e6))
 
 
 if __name__ == "__main__":

@@ -1,8 +1,8 @@
 // Benchmark (not part of `make test`): the music-video studio in Chromium on a
 // generated 10-minute song (our synthesiser, MP3 by FFmpeg): analysis time
 // beside decode time; frames per second at 1080×1920 through the export's
-// compositor beside the language-lesson renderer; the project's size and its
-// save and open times.
+// compositor beside the language-lesson renderer; the project's size in memory
+// and as stored, and its save and open times.
 //   npm run bench:music
 import fs from 'node:fs';
 import path from 'node:path';
@@ -70,6 +70,16 @@ it('measures the music-video studio', { timeout: 900_000 }, async () => {
     const s1 = performance.now();
     const back = (await fp.fennickProject.loadProjectLocal(String(project.project_id))) as { scenes?: unknown[] } | null;
     const s2 = performance.now();
+    // the stored record, as IndexedDB holds it (the desktop's project.json is the same document)
+    const storedChars = await new Promise<number>((resolve, reject) => {
+      const open = indexedDB.open('Fennick_Desktop_DB', 2);
+      open.onsuccess = () => {
+        const req = open.result.transaction('projects').objectStore('projects').get(String(project.project_id));
+        req.onsuccess = () => resolve(JSON.stringify(req.result ?? null).length);
+        req.onerror = () => reject(req.error);
+      };
+      open.onerror = () => reject(open.error);
+    });
     return {
       seconds: decoded.duration,
       fetchMs: t1 - t0,
@@ -81,6 +91,7 @@ it('measures the music-video studio', { timeout: 900_000 }, async () => {
       mvFps,
       lessonFps,
       projectMB: stored.length / 1e6,
+      storedMB: storedChars / 1e6,
       saved,
       saveMs: s1 - s0,
       reopened: back?.scenes?.length ?? 0,

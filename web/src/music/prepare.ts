@@ -19,6 +19,8 @@ export interface MusicInput {
 }
 
 export type PrepareStep = 'read' | 'decode' | 'analyse' | 'align' | 'master';
+/** Told before each step; a screen may hold the step back until its line is painted. */
+export type StepReport = (step: PrepareStep) => void | Promise<void>;
 
 /** The fetch the song-analysis request goes through (the signed-in cloud client's, which adds the token). */
 export type AlignFetch = (path: string, init: RequestInit) => Promise<Response>;
@@ -108,21 +110,21 @@ export async function prepareMusicInput(
   srtPath: string,
   lyricsText: string,
   useServerAlignment: boolean,
-  options: { alignFetch?: AlignFetch; onStep?: (step: PrepareStep) => void } = {},
+  options: { alignFetch?: AlignFetch; onStep?: StepReport } = {},
 ): Promise<MusicInput> {
-  options.onStep?.('read');
+  await options.onStep?.('read');
   const audioBytes = await readInput(audioPath, MAX_AUDIO_BYTES);
   let text = lyricsText;
   if (!text.trim() && srtPath.trim()) text = new TextDecoder('utf-8', { fatal: true }).decode(await readInput(srtPath));
   text = normalizeLyricsText(text);
   if (!text) throw new Error('Lời bài hát trống.');
-  options.onStep?.('decode');
+  await options.onStep?.('decode');
   const decoded = await decodeSong(audioBytes);
-  options.onStep?.('analyse');
+  await options.onStep?.('analyse');
   const audio = analyzeSongAudio(monoSamples(decoded), decoded.sampleRate, audioPath);
   let lyrics = parseLyricsSrt(text);
   if (useServerAlignment) {
-    options.onStep?.('align');
+    await options.onStep?.('align');
     const name = audioPath.split(/[\\/]/).pop() || 'song.mp3';
     lyrics = await requestSongAlignment(options.alignFetch ?? cloudAlignFetch, audioBytes, name, text);
   }

@@ -5,7 +5,7 @@ import { musicVideoFontsReady } from './fonts';
 import { MASTER_FILE_NAME, renderMusicMaster } from './master';
 import { DEFAULT_PACK } from './packs';
 import { buildMusicVideoPlan, fnv1a32 } from './plan';
-import type { MusicInput } from './prepare';
+import type { MusicInput, StepReport } from './prepare';
 import type { MvPlanScene, SongAnalysis } from './types';
 
 export const DEFAULT_MV_TITLE = 'Fennick Music Video';
@@ -39,10 +39,17 @@ function thumbnail(scene: MvPlanScene, analysis: SongAnalysis): string {
   return canvas.toDataURL('image/png');
 }
 
-export async function createMusicVideoProject(input: MusicInput | null | undefined, pack = DEFAULT_PACK, title = DEFAULT_MV_TITLE): Promise<MotionProject> {
+export async function createMusicVideoProject(
+  input: MusicInput | null | undefined,
+  pack = DEFAULT_PACK,
+  title = DEFAULT_MV_TITLE,
+  options: { onStep?: StepReport } = {},
+): Promise<MotionProject> {
   if (!input || !input.audio || !input.lyrics || !input.decoded) throw new Error(MISSING_INPUT_ERROR);
   const seed = musicSeed(input, pack);
   const plan = buildMusicVideoPlan(input.audio, input.lyrics, pack, { title, seed });
+  // the last step of the song's preparation: its mix with the cues
+  await options.onStep?.('master');
   const master = await renderMusicMaster(input.decoded, plan.sfxCues);
   const masterFile = new File([master.blob], MASTER_FILE_NAME, { type: 'audio/wav' });
   const masterUrl = URL.createObjectURL(masterFile);

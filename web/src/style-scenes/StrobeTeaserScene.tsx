@@ -9,7 +9,8 @@ import { firstStr, isVideoPath, layoutClass, num, str, useStyleSceneFonts, type 
 export const DEFAULT_STROBE_WORDS = ['ARE', 'YOU', 'GET', 'READY?', 'SOMETHING', 'BIG', 'COMING'];
 const WHITE_BEATS = [true, false, false, true, false, true, false];
 const QUESTION_STEPS = ['#FFFFFF', '#18191C', '#666870', '#0B0C0E'];
-const FONT = '"Impact", "Anton", "Bebas Neue", "Arial Black", sans-serif';
+// Anton is the bundled stand-in for Impact (registered under both names)
+const FONT = '"Anton", "Impact", "Bebas Neue", "Arial Black", sans-serif';
 
 export interface StrobeBeat {
   k: number;

@@ -8,7 +8,8 @@ import { fennickService } from '@/cloud/service';
 import { extractAudioFromVideo } from '@/desktop/audio-extractor';
 import { invokeCommand } from '@/desktop/shell';
 import { captureVideoThumbnail } from '@/desktop/video-thumbnail';
-import { prepareMusicInput } from '@/music/prepare';
+import type { Translate } from '@/i18n/language';
+import { prepareMusicInput, type PrepareStep } from '@/music/prepare';
 import { ImageProviderPicker } from '@/studio/drawer/ImageProviderPicker';
 import { Modal } from '@/ui/Modal';
 import { LanguageTemplatePresets, PACKAGED_DEMOS, type LanguagePreset, type TemplateRecord, type VocabItem } from './catalog';
@@ -81,6 +82,27 @@ const IMAGE_PROVIDER_STYLES = ['ads_strobe_teaser', 'ads_cinematic_showcase', 'p
 
 const message = (e: unknown) => (e instanceof Error ? e.message : typeof e === 'string' ? e : '');
 
+const MUSIC_STEP_TEXTS: Record<PrepareStep, [string, string]> = {
+  read: ['Đang đọc file nhạc và lời…', 'Reading the song and lyrics…'],
+  decode: ['Đang giải mã audio…', 'Decoding the audio…'],
+  analyse: ['Đang phân tích BPM và nhịp…', 'Analysing tempo and beats…'],
+  align: ['Đang căn lời trên vocal (server, tối đa 10 phút)…', 'Aligning lyrics to the vocals (server, up to 10 minutes)…'],
+  master: ['Đang mix SFX và master âm thanh…', 'Mixing effects and mastering…'],
+};
+const musicStepText = (step: PrepareStep, t: Translate) => t(...MUSIC_STEP_TEXTS[step]);
+
+/** Resolves once the page has had a frame to paint (or soon, in a hidden window). */
+function afterPaint(): Promise<void> {
+  return new Promise((resolve) => {
+    const done = () => setTimeout(resolve, 0);
+    const fallback = setTimeout(resolve, 100);
+    requestAnimationFrame(() => {
+      clearTimeout(fallback);
+      done();
+    });
+  });
+}
+
 /** The length a media file's metadata gives, through a detached video element. */
 function mediaDuration(url: string): Promise<number> {
   return new Promise((resolve) => {
@@ -130,6 +152,7 @@ export function TemplateWizard({
   const [transcribing, setTranscribing] = useState(false);
   const [translating, setTranslating] = useState(false);
   const [working, setWorking] = useState(false);
+  const [musicStep, setMusicStep] = useState<PrepareStep | null>(null);
   const [uploadingTrack, setUploadingTrack] = useState(false);
   const [status, setStatus] = useState('');
   const [error, setError] = useState('');
@@ -202,6 +225,12 @@ export function TemplateWizard({
     background: s.background, segments: s.segments, translations: s.translations,
   });
 
+  // the step's line is painted before the step's own work holds the page
+  const showMusicStep = async (step: PrepareStep) => {
+    setMusicStep(step);
+    await afterPaint();
+  };
+
   const apply = async () => {
     if (workingRef.current) return;
     setError('');
@@ -211,20 +240,24 @@ export function TemplateWizard({
       let musicInput;
       if (kind === 'music') {
         try {
-          musicInput = await prepareMusicInput(s.audioPath, s.srtPath, s.lyricsText, s.serverAlign);
+          musicInput = await prepareMusicInput(s.audioPath, s.srtPath, s.lyricsText, s.serverAlign, { onStep: showMusicStep });
         } catch (e) {
           setError(message(e));
           return;
         }
       }
       const req = buildApplyRequest(template, kind, form(), musicInput);
-      if (kind === 'music') req.durationSec = musicInput?.audio.duration ?? 0;
+      if (kind === 'music') {
+        req.durationSec = musicInput?.audio.duration ?? 0;
+        req.onMusicStep = showMusicStep;
+      }
       await onApply(req);
     } catch (e) {
       setError(message(e));
     } finally {
       workingRef.current = false;
       setWorking(false);
+      setMusicStep(null);
     }
   };
 
@@ -573,6 +606,11 @@ export function TemplateWizard({
                   ? 'Giữ nguyên lời gốc; căn từng âm tiết theo giọng hát. Cần server có model alignment.'
                   : 'Dựng thử từ SRT: âm tiết chia theo câu, chưa xác thực khớp giọng hát.'}
             </p>
+            {working && musicStep && (
+              <p role="status" className="text-[11px] text-violet-300">
+                {musicStepText(musicStep, t)}
+              </p>
+            )}
             <p className="text-[11px] text-zinc-400">Đủ 8 motion skills trên toàn clip · preview/export 60fps</p>
             {errorLine}
             {applyButton(t('Tạo & Mở Music Video 60fps', 'Generate & Open 60fps Music Video'))}

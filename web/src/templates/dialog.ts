@@ -1,7 +1,7 @@
 // The template dialog's own records and its pure rules: the kind of a
 // template, the values derived from it, the file limits and the application
 // request it hands to the video tab.
-import type { MusicInput } from '@/music/prepare';
+import type { MusicInput, StepReport } from '@/music/prepare';
 import {
   LanguageTemplatePresets, PACKAGED_DEMOS, SAMPLE_BEAT_URL, SAMPLE_SONG_TITLE, TemplateVideoCache, staticMedia,
   type LanguagePreset, type TemplateRecord, type VocabItem,
@@ -195,6 +195,8 @@ export interface Segment {
 /** The request the dialog hands to the video tab. */
 export interface TemplateApplicationRequest {
   musicInput?: MusicInput;
+  /** The dialog's progress line for the steps the tab still runs on the song. */
+  onMusicStep?: StepReport;
   template: TemplateRecord;
   visualStyle?: string;
   prompt: string;

@@ -5,9 +5,12 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { startHarness, type Harness, type MountedComponent } from '../harness/harness';
 import { startFakeCloud, type FakeCloud } from '../harness/fake-cloud';
+// @ts-expect-error a plain build script without type declarations
+import { encodeSamples, synthTrack } from '../../scripts/music-synth.mjs';
 
 let h: Harness;
 let cloud: FakeCloud;
@@ -19,6 +22,7 @@ beforeAll(async () => {
   big = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'tw-')), 'huge.mp4');
   fs.closeSync(fs.openSync(big, 'w'));
   fs.truncateSync(big, 104_857_601);
+  await encodeSamples(synthTrack({ bpm: 120, category: 'songs', seed: 5, seconds: 8, rate: 44100 }), 44100, path.join(h.fixtures.dir, 'song-8s.mp3'));
 });
 afterAll(async () => {
   await h?.close();
@@ -31,6 +35,18 @@ const mount = (template: Record<string, unknown>, extra: Record<string, unknown>
   h.mount('TemplateWizard', { isOpen: true, template, ...extra }, { spies: ['onApply', 'onClose'], services: { aiServiceUrl: cloud.url + '/api', staticHostUrl: cloud.url }, stored: { fennick_lang: 'en' } });
 
 const png = (name: string) => ({ name, mimeType: 'image/png', buffer: fs.readFileSync(`${h.fixtures.dir}/green.png`) });
+/** From now on, every text `selector` shows, in order; read it with `shownTexts`. */
+const recordTexts = (page: Page, selector: string) =>
+  page.evaluate((sel) => {
+    const seen: string[] = [];
+    (window as unknown as { shownTexts: string[] }).shownTexts = seen;
+    new MutationObserver(() => {
+      const line = document.querySelector(sel)?.textContent ?? '';
+      if (line && seen[seen.length - 1] !== line) seen.push(line);
+    }).observe(document.body, { subtree: true, childList: true, characterData: true });
+  }, selector);
+const shownTexts = (page: Page) => page.evaluate(() => (window as unknown as { shownTexts: string[] }).shownTexts);
+
 const applied = async (m: MountedComponent) => {
   await expect.poll(async () => (await m.calls()).filter((c) => c.name === 'onApply').length, { timeout: 30_000 }).toBe(1);
   return (await m.calls()).find((c) => c.name === 'onApply')!.args[0] as Record<string, unknown>;
@@ -79,8 +95,11 @@ describe('template dialog', () => {
     expect(await page.getByRole('alert').textContent()).toBe('⚠️ Video "huge.mp4" is too large (100.0 MB). Maximum size allowed is 100 MB. Please compress or choose a smaller file.');
     expect(cloud.seen).toEqual([]);
 
+    await recordTexts(page, '[role="status"] > span:nth-child(2)');
     await page.getByLabel('3. Upload Your Video').setInputFiles(`${h.fixtures.dir}/tone.mp4`);
     await page.locator('[data-segments="2"]').waitFor({ timeout: 60_000 });
+    const mb = (fs.statSync(`${h.fixtures.dir}/tone.mp4`).size / 1024 / 1024).toFixed(1);
+    expect(await shownTexts(page)).toEqual([`⚡ Đang đọc video offline (${mb} MB)...`, '🎵 Đang tách âm thanh siêu nhanh trên máy (<0.5s)...', '🎙️ AI đang bóc tách phụ đề từng từ...']);
     const sent = cloud.seen.find((r) => r.path === '/api/ai/motion/transcribe-caption-file')!;
     expect(sent.fields).toContainEqual(['language', 'zh']);
     expect(sent.fields.find(([k]) => k === 'file')![1]).toMatch(/^file:audio_extract\.wav:audio\/wav:\d+$/);
@@ -136,5 +155,25 @@ describe('template dialog', () => {
     await m.page.getByRole('button', { name: 'Generate & Open 60fps Music Video' }).click();
     await m.page.getByRole('alert').waitFor({ timeout: 30_000 });
     expect((await m.calls()).filter((c) => c.name === 'onApply')).toHaveLength(1);
+  });
+
+  it("shows each step of the song's preparation, then hands the analysed song over", { timeout: 120_000 }, async () => {
+    // the alignment service keeps the lyrics and times them itself
+    const line = (lineIndex: number, text: string, s: number, e: number) => ({ lineIndex, section: 'verse', text, tokens: [], phraseGroups: [], s, e, sf: s * 60, ef: e * 60 });
+    cloud.route('POST .*/v1/audio/analyze-song', {
+      body: { lyrics: { normalized: true, alignment: { method: 'ctc-mms', verified: true, warnings: [] }, language: 'vi', lines: [line(0, 'xin chào', 1.1, 2.9), line(1, 'tạm biệt', 4, 6.4)], sections: ['verse'] } },
+    });
+    const m = await mount({ id: 'music_video_studio', titleEn: 'Music Video Studio 60fps', durationSec: 64 });
+    const { page } = m;
+    await page.getByRole('button', { name: 'USE QUICK TEMPLATE (STEP 1/2)' }).click();
+    await page.getByRole('textbox', { name: 'Audio Track (MP3/WAV)' }).fill(h.fixtureUrl('song-8s.mp3'));
+    await page.getByRole('textbox', { name: 'Lyrics', exact: true }).fill('1\n00:00:01,000 --> 00:00:03,000\nxin chào\n\n2\n00:00:04,000 --> 00:00:06,500\ntạm biệt');
+    await recordTexts(page, '[role="status"]');
+    await page.getByRole('button', { name: 'Generate & Open 60fps Music Video' }).click();
+    const req = await applied(m);
+    expect(await shownTexts(page)).toEqual(['Reading the song and lyrics…', 'Decoding the audio…', 'Analysing tempo and beats…', 'Aligning lyrics to the vocals (server, up to 10 minutes)…']);
+    expect(req.durationSec).toBeGreaterThan(7.5);
+    expect((req.musicInput as { lyrics: { lines: { s: number }[] } }).lyrics.lines.map((l) => l.s)).toEqual([1.1, 4]);
+    expect(cloud.seen.filter((r) => r.path.endsWith('/v1/audio/analyze-song'))).toHaveLength(1);
   });
 });

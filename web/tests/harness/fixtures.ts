@@ -54,6 +54,11 @@ const RECIPES: Record<string, string[]> = {
     '-f', 'lavfi', '-i', 'aevalsrc=exprs=0.5*sin(2*PI*(300+200*floor(t))*t):s=48000:d=4',
     '-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest',
   ],
+  // 1 s of blue in the format of the two above (64x64, 30 fps, mono 48 kHz AAC): a merge's order shows in its colours
+  'blue-1s.mp4': [
+    '-f', 'lavfi', '-i', 'color=c=blue:s=64x64:r=30:d=1', '-f', 'lavfi', '-i', 'aevalsrc=exprs=0:s=48000:d=1',
+    '-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest',
+  ],
   // small clips of 6 s and 10 s, for the brand-intro wizard's length checks
   'clip-6s.mp4': ['-f', 'lavfi', '-i', 'testsrc=size=64x64:rate=5:duration=6', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'],
   'clip-10s.mp4': ['-f', 'lavfi', '-i', 'testsrc=size=64x64:rate=5:duration=10', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'],

@@ -16,8 +16,8 @@ export interface MusicRoadInput {
 
 export async function runMusicRoad(i: MusicRoadInput) {
   const steps: PrepareStep[] = [];
-  const input = await prepareMusicInput(i.song, i.srt, '', false, { onStep: (s) => steps.push(s) });
-  const made = await createMusicVideoProject(input, 'geometric-bauhaus', 'Road MV');
+  const input = await prepareMusicInput(i.song, i.srt, '', false, { onStep: (s) => void steps.push(s) });
+  const made = await createMusicVideoProject(input, 'geometric-bauhaus', 'Road MV', { onStep: (s) => void steps.push(s) });
   const id = String(made.project_id);
   const saved = await saveProjectLocal(id, made);
   const doc = await loadProjectLocal(id);

@@ -1,0 +1,126 @@
+"""The Modern Motion Suite road in the real studio window (WebKitGTK under
+Xvfb, real core): signed in against the fake services, the suite's card opens
+the wizard; clips made here with FFmpeg and a logo are picked through its file
+inputs and go up to the fake cloud on 127.0.0.1; the carousel waits for its
+five clips; "Mở trong Studio 🎬" saves the project to the cloud and opens it
+in the studio editor, whose stage draws scene 2 as "By" and the typed company
+with the uploaded logo (its text read from the page, its pixels from the screen)."""
+import base64
+import json
+import os
+import subprocess
+import tempfile
+import unittest
+
+from fake_services import FakeServices
+from studio_page import StudioPage, page_failure, page_head, studio_env, web_bundle
+from window_input import wait_for_report
+
+COMPANY = "Công ty Sông Lam"
+
+BODY = r"""
+%(head)s
+var alerts = [];
+window.alert = function (m) { alerts.push(String(m)); };
+%(bundle)s
+on_load(async function () {
+  var road = await window.fennickModernMotionRoad.runModernMotionRoad(%(input)s);
+  road.alerts = alerts;
+  report('road', road);
+  done();
+});
+"""
+
+
+def clip(path, seconds, colour):
+    """A small H.264 MP4 without sound, its index first."""
+    subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi",
+                    "-i", "color=c=%s:size=90x160:rate=10:duration=%s" % (colour, seconds),
+                    "-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "veryfast", "-movflags", "+faststart", path],
+                   check=True, capture_output=True)
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def picture(path):
+    subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "color=c=orange:size=64x64",
+                    "-frames:v", "1", path], check=True, capture_output=True)
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def grab(x, y, width, height):
+    """The screen's pixels in a rectangle, as RGB rows."""
+    return subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "x11grab", "-draw_mouse", "0",
+                           "-video_size", "%dx%d" % (width, height), "-i", "%s+%d,%d" % (os.environ["DISPLAY"], x, y),
+                           "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+                          check=True, capture_output=True).stdout
+
+
+class ModernMotionWindowTest(unittest.TestCase):
+    def test_clips_to_the_studio_with_the_company_on_scene_2(self):
+        with tempfile.TemporaryDirectory(prefix="fennick-modern-motion-window-") as home, \
+                FakeServices(email="lan@example.com", password="secret-pass") as fake:
+            made = {"hero_1": clip(os.path.join(home, "h1.mp4"), 7.5, "navy"),
+                    "hero_2": clip(os.path.join(home, "h2.mp4"), 9.5, "teal"),
+                    "hero_3": clip(os.path.join(home, "h3.mp4"), 10.5, "maroon"),
+                    "demo": clip(os.path.join(home, "demo.mp4"), 9.5, "olive"),
+                    "logo": picture(os.path.join(home, "logo.png"))}
+            road_input = {"email": fake.email, "password": fake.password,
+                          "files": {k: base64.b64encode(v).decode() for k, v in made.items()},
+                          "company": COMPANY, "brand": "Lam Studio", "title": "Dựng nhanh", "taglines": ["NHANH", "GỌN"],
+                          # a second into scene 2 (scene 1 lasts 7 s)
+                          "lookAtSec": 8}
+            body = BODY % {"head": page_head("vi", fake.page_services()),
+                           "bundle": web_bundle("tests/harness/modern-motion-window-entry.ts"),
+                           "input": json.dumps(road_input)}
+            env = studio_env(home, XDG_DATA_HOME=os.path.join(home, ".local", "share"))
+            screen = {}
+
+            def look(page):
+                # the stage stays as it is once the road has reported: look at the screen
+                shot = wait_for_report(page, "road", 900).get("shot")
+                screen["pixels"] = grab(shot["x"], shot["y"], shot["width"], shot["height"]) if shot and shot["width"] and shot["height"] else b""
+            with StudioPage(body) as page:
+                r = page.run(env=env, timeout=120, during=look)
+                out = page.stdout
+            self.assertNotIn("__error__", r, page_failure(r, out, seen=[s["method"] + " " + s["path"] for s in fake.seen]))
+            seen = list(fake.seen)
+            uploads = dict(fake.uploads)
+            documents = json.loads(json.dumps(fake.documents))
+
+        road = r["road"]
+        shot, pixels = road.get("shot"), screen["pixels"]
+        # "Next" waited for the first clip, the logo and all five carousel clips
+        self.assertEqual(road["blocked"], {"start": True, "noLogo": True, "fourClips": True, "fiveClips": False})
+        # every pick went up whole, with the account's token
+        sent = [s for s in seen if s["path"] == "/api/ai/motion/upload"]
+        self.assertEqual(len(sent), 9)
+        self.assertEqual([s for s in sent if not (s["auth"] or "").startswith("Bearer ")], [])
+        self.assertEqual(uploads["hero-1.mp4"], made["hero_1"])
+        self.assertEqual(uploads["demo-5.mp4"], made["demo"])
+        self.assertEqual(uploads["logo.png"], made["logo"])
+        # the project was saved to the cloud before the studio opened it
+        self.assertRegex(road["projectId"], r"^apple_mm_\d+$")
+        doc = documents[road["projectId"]]
+        self.assertEqual(len(doc["scenes"]), 19)
+        second = doc["scenes"][1]["default_params"]
+        self.assertEqual(second["brand_company"], COMPANY)
+        self.assertTrue(second["brand_logo_url"].startswith(fake.url + "/media/upload-"), second["brand_logo_url"])
+        self.assertTrue(doc["scenes"][0]["default_params"]["main_video_1"].startswith(fake.url + "/media/upload-"))
+        # scene 2 on the editor's stage: "By", the company, the uploaded logo
+        self.assertEqual(road["lines"][:2], ["By", COMPANY])
+        self.assertEqual(road["logo"], second["brand_logo_url"])
+        # the company's letters are drawn dark on the scene's white
+        self.assertEqual(road["colour"], "rgb(11, 11, 15)")
+        self.assertEqual(len(pixels), shot["width"] * shot["height"] * 3)
+        dark = sum(1 for k in range(0, len(pixels), 3) if max(pixels[k], pixels[k + 1], pixels[k + 2]) < 90)
+        light = sum(1 for k in range(0, len(pixels), 3) if min(pixels[k], pixels[k + 1], pixels[k + 2]) > 220)
+        area = shot["width"] * shot["height"]
+        self.assertGreater(dark, area * 0.04, shot)
+        self.assertGreater(light, area * 0.3, shot)
+        self.assertEqual(road["alerts"], [])
+
+
+if __name__ == "__main__":
+    unittest.main()

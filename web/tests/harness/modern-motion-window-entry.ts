@@ -1,0 +1,165 @@
+// The Modern Motion Suite road for the real studio window (tests/web/modern_motion_window_test.py):
+// signed in on the video tab's home, the suite's card opens the wizard; clips and a
+// logo are picked as a user picks files and go up to the cloud; "Mở trong Studio 🎬"
+// hands the project to the studio editor, whose stage then shows scene 2.
+import { until as waitUntil } from './page-wait';
+
+export interface ModernMotionRoadInput {
+  email: string;
+  password: string;
+  /** base64 files by slot: hero_1, hero_2, hero_3, demo (one for the five carousel slots), logo */
+  files: Record<'hero_1' | 'hero_2' | 'hero_3' | 'demo' | 'logo', string>;
+  company: string;
+  brand: string;
+  title: string;
+  taglines: [string, string];
+  /** Where on the timeline the stage is looked at (inside scene 2). */
+  lookAtSec: number;
+}
+
+const step = (name: string) => console.log('[page-test] step ' + name);
+const $ = <T extends Element = HTMLElement>(sel: string, root: ParentNode = document) => root.querySelector<T>(sel);
+
+// a timeout tells the start of the page's text
+const until = <T>(what: string, ms: number, probe: () => T | null | undefined | false | 0 | '') => waitUntil(what, ms, probe, () => 'page: ' + document.body.innerText.slice(0, 1200));
+
+const buttons = (root: ParentNode = document) => [...root.querySelectorAll<HTMLButtonElement>('button')];
+const button = (text: string, root?: ParentNode) => buttons(root).find((b) => b.textContent?.trim() === text);
+
+/** Clicks `run` again every few seconds (a button may answer a moment after hydration) until `probe` answers. */
+function clickUntil<T>(what: string, ms: number, run: () => void, probe: () => T | null | undefined | false) {
+  let last = 0;
+  return until(what, ms, () => {
+    const v = probe();
+    if (v) return v;
+    if (Date.now() - last > 3000) {
+      last = Date.now();
+      run();
+    }
+    return null;
+  });
+}
+
+function type(el: HTMLInputElement, value: string) {
+  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(el, value);
+  el.dispatchEvent(new Event('input', { bubbles: true }));
+}
+
+function bytes(b64: string) {
+  return Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+}
+
+/** The user's pick in the file chooser, as the input hands it to the page. */
+function pick(input: HTMLInputElement, b64: string, name: string, kind: string) {
+  const files = new DataTransfer();
+  files.items.add(new File([bytes(b64)], name, { type: kind }));
+  input.files = files.files;
+  input.dispatchEvent(new Event('change', { bubbles: true }));
+}
+
+export async function runModernMotionRoad(i: ModernMotionRoadInput) {
+  step('home');
+  const card = (title: string) =>
+    buttons($('[data-testid="ai-video-home"]') ?? document).find((b) => b.firstElementChild?.textContent?.trim() === title);
+  await until('the home', 90_000, () => card('Tạo Video Mới'));
+  step('sign in');
+  const email = await clickUntil('the sign-in form', 90_000, () => card('Tạo Video Mới')?.click(), () => $<HTMLInputElement>('[role="dialog"] input[type="email"]'));
+  type(email, i.email);
+  type($<HTMLInputElement>('input[autocomplete="current-password"]')!, i.password);
+  $<HTMLButtonElement>('[role="dialog"] button[type="submit"]')!.click();
+  await until('the sign-in', 60_000, () => !$('[role="dialog"] input[type="email"]'));
+
+  step('open the suite');
+  const wizard = await clickUntil(
+    'the suite',
+    90_000,
+    () => $<HTMLButtonElement>('[data-style-id="apple_modern_motion"]')?.click(),
+    () => $('#mms-title')?.closest<HTMLElement>('[role="dialog"]') ?? null,
+  );
+  const next = () => buttons(wizard).find((b) => b.textContent?.trim().startsWith('Tiếp: '));
+  const dot = (label: string) => $<HTMLButtonElement>(`nav button[aria-label="${label}"]`, wizard)!;
+  const field = (label: string) =>
+    [...wizard.querySelectorAll('label')].find((l) => l.textContent?.trim() === label)?.querySelector<HTMLInputElement>('input') ?? null;
+  const slotText = (slot: string) => $(`[data-slot="${slot}"]`, wizard)?.textContent ?? '';
+  const upload = async (label: string, slot: string, b64: string, name: string, kind: string) => {
+    const input = await until('the picker ' + label, 30_000, () => $<HTMLInputElement>(`[data-slot="${slot}"] input[type="file"][aria-label="${label}"]`, wizard));
+    pick(input, b64, name, kind);
+    await until('the upload of ' + slot, 120_000, () => slotText(slot).includes('✓ Đã tải lên') || $(`[data-slot="${slot}"] [role="alert"]`, wizard));
+    const error = $(`[data-slot="${slot}"] [role="alert"]`, wizard)?.textContent;
+    if (error) throw new Error(`the upload of ${slot} failed: ${error}`);
+  };
+
+  step('clips and texts');
+  const blocked: Record<string, boolean> = { start: !!next()?.disabled };
+  await upload('Chọn video', 'main_video_1', i.files.hero_1, 'hero-1.mp4', 'video/mp4');
+  next()!.click();
+  type(await until('the company field', 30_000, () => field('Tên công ty')), i.company);
+  type(field('Tên thương hiệu')!, i.brand);
+  blocked.noLogo = !!next()?.disabled;
+  await upload('Logo', 'logo', i.files.logo, 'logo.png', 'image/png');
+  next()!.click();
+  type(await until('the title field', 30_000, () => field('Tiêu đề chính')), i.title);
+  next()!.click();
+  type(await until('the tagline fields', 30_000, () => field('Khẩu hiệu 1')), i.taglines[0]);
+  type(field('Khẩu hiệu 2')!, i.taglines[1]);
+
+  dot('Băng chuyền demo').click();
+  for (let k = 1; k <= 5; k++) {
+    if (k === 5) blocked.fourClips = !!next()?.disabled;
+    await upload(`Video demo ${k}`, `train_${k - 1}`, i.files.demo, `demo-${k}.mp4`, 'video/mp4');
+  }
+  blocked.fiveClips = !!next()?.disabled;
+  dot('Video giữa').click();
+  await upload('Chọn video', 'main_video_2', i.files.hero_2, 'hero-2.mp4', 'video/mp4');
+  dot('Video cuối').click();
+  await upload('Chọn video', 'main_video_3', i.files.hero_3, 'hero-3.mp4', 'video/mp4');
+  dot('Slogan & giá').click();
+  (await until('the result button', 30_000, () => button('Xem kết quả', wizard))).click();
+
+  step('open in the studio');
+  (await until('the studio button', 30_000, () => button('Mở trong Studio 🎬', wizard))).click();
+  const editor = await until('the suite project in the editor', 180_000, () => {
+    const ed = $('[data-testid="studio-editor"]');
+    return ed && (new URLSearchParams(location.search).get('projectId') ?? '').startsWith('apple_mm_') && !$('#mms-title') && ed;
+  });
+  const projectId = new URLSearchParams(location.search).get('projectId');
+
+  step('scene 2');
+  const scrub = await until('the scrubber', 60_000, () => $<HTMLInputElement>('input[aria-label="Scrub"]', editor));
+  const seek = () => {
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(scrub, String(i.lookAtSec));
+    scrub.dispatchEvent(new Event('input', { bubbles: true }));
+    scrub.dispatchEvent(new Event('change', { bubbles: true }));
+  };
+  // the scene as the stage shows it (not a copy kept out of sight)
+  const shown = () =>
+    [...editor.querySelectorAll<HTMLElement>('[data-style-scene="brand-intro"][data-phase="by"]')].find((e) => {
+      const r = e.getBoundingClientRect();
+      return r.width > 0 && r.height > 0;
+    });
+  const by = await clickUntil('scene 2 on the stage', 60_000, seek, shown);
+  // the company's line is the one after "By", drawn at full strength a second into the scene
+  const lines = [...by.querySelectorAll<HTMLElement>('div')].filter((d) => d.children.length === 0 && d.textContent?.trim());
+  const company = await until('the company drawn', 30_000, () => {
+    const el = lines.find((d) => d.textContent?.trim() === i.company);
+    const holder = el?.parentElement;
+    return el && holder && Number(getComputedStyle(holder).opacity) > 0.99 && el;
+  });
+  const logo = await until('the logo', 60_000, () => {
+    const img = $<HTMLImageElement>('img', by);
+    return img && img.complete && img.naturalWidth > 0 && img;
+  });
+  await new Promise<void>((r) => requestAnimationFrame(() => requestAnimationFrame(() => r())));
+  const rect = company.getBoundingClientRect();
+  return {
+    blocked,
+    projectId,
+    lines: lines.map((d) => d.textContent?.trim()),
+    logo: logo.currentSrc || logo.src,
+    // where the company's text is on the screen, for the test to look at its pixels
+    shot: { x: Math.round(window.screenX + rect.left), y: Math.round(window.screenY + rect.top), width: Math.round(rect.width), height: Math.round(rect.height) },
+    colour: getComputedStyle(company).color,
+  };
+}
+
+(window as unknown as { fennickModernMotionRoad: { runModernMotionRoad: typeof runModernMotionRoad } }).fennickModernMotionRoad = { runModernMotionRoad };

@@ -3,20 +3,16 @@ core): the gallery opens on the built-in records, the strobe template's
 packaged demo plays from the page's own files, two pictures go up to a
 stand-in cloud on 127.0.0.1 in the dialog, and its application request
 carries them."""
-import http.server
 import json
 import re
 import subprocess
-import threading
 import unittest
 import base64
 
-from studio_page import StudioPage, web_bundle
+from studio_page import StandIn, StudioPage, page_failure, page_head, serve_stand_in, web_bundle
 
 BODY = r"""
-localStorage.setItem('fennick_lang', 'vi');
-localStorage.setItem('fennick_ai_permissions_accepted', 'true');
-window.__FENNICK_TEST_SERVICES__ = { aiServiceUrl: %(cloud)s + '/api', staticHostUrl: %(cloud)s };
+%(head)s
 %(bundle)s
 on_load(async function () {
   report('road', await window.fennickTemplateRoad.runTemplateRoad({ pictures: %(pictures)s }));
@@ -25,23 +21,7 @@ on_load(async function () {
 """
 
 
-class _Cloud(http.server.BaseHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-    def _answer(self, status, body, kind="application/json"):
-        data = body if isinstance(body, bytes) else json.dumps(body).encode()
-        self.send_response(status)
-        self.send_header("Access-Control-Allow-Origin", self.headers.get("Origin") or "*")
-        self.send_header("Access-Control-Allow-Headers", "*")
-        self.send_header("Content-Type", kind)
-        self.send_header("Content-Length", str(len(data)))
-        self.end_headers()
-        self.wfile.write(data)
-
-    def do_OPTIONS(self):
-        self._answer(204, b"")
-
+class _Cloud(StandIn):
     def do_GET(self):
         self.server.seen.append("GET " + self.path.split("?")[0])
         if self.path.startswith("/media/"):
@@ -66,20 +46,15 @@ def png(colour):
 
 class TemplatesWindowTest(unittest.TestCase):
     def test_gallery_demo_and_upload_road(self):
-        cloud = http.server.ThreadingHTTPServer(("127.0.0.1", 0), _Cloud)
-        cloud.seen = []
         pictures = [png("red"), png("blue")]
-        cloud.pictures = {"photo-1.png": pictures[0], "photo-2.png": pictures[1]}
-        threading.Thread(target=cloud.serve_forever, daemon=True).start()
-        self.addCleanup(cloud.server_close)
-        self.addCleanup(cloud.shutdown)
-        base = "http://127.0.0.1:%d" % cloud.server_address[1]
-        body = BODY % {"cloud": json.dumps(base), "bundle": web_bundle("tests/harness/templates-window-entry.tsx"),
+        cloud, base = serve_stand_in(self, _Cloud, seen=[], pictures={"photo-1.png": pictures[0], "photo-2.png": pictures[1]})
+        body = BODY % {"head": page_head("vi", {"aiServiceUrl": base + "/api", "staticHostUrl": base}),
+                       "bundle": web_bundle("tests/harness/templates-window-entry.tsx"),
                        "pictures": json.dumps([base64.b64encode(p).decode() for p in pictures])}
         with StudioPage(body) as page:
             r = page.run(timeout=240)
             output = page.stdout
-        self.assertNotIn("__error__", r, "%s\nstudio output (end):\n%s" % (r.get("__error__"), output[-3000:]))
+        self.assertNotIn("__error__", r, page_failure(r, output))
         road = r["road"]
         # the packaged demo played from a blob: of the page's own file (360 × 640, as the media script draws it)
         self.assertEqual(road["demo"], {"src": "blob:", "width": 360, "height": 640})

@@ -17,6 +17,7 @@ import { MusicLibraryBrowser } from '@/music/MusicLibraryBrowser';
 import { RemotionPlayerProvider, useRemotion } from '@/playback';
 import { playbackSnapshotStore } from '@/playback/snapshot-store';
 import { persistMedia, saveProjectLocal, toCloudSafeProject } from '@/project/storage';
+import { rememberPersistedMedia } from '@/project/media';
 import { ScenePreviewStage } from '@/scene-runtime/ScenePreviewStage';
 import { AudioFlyoutUI, type VoiceTrackEntry } from '@/studio/audio-panel/AudioFlyoutUI';
 import { TextLibraryPanel } from '@/studio/drawer/TextLibraryPanel';
@@ -374,6 +375,34 @@ function CompactBody({ project, given, onBack }: { project: MotionProject; given
       setOptimising(false);
     }
   };
+  // A scene video's own sound becomes the voice, kept whole for the transcription.
+  const extractSceneSound = async (sceneId?: string) => {
+    const list = scenesRef.current;
+    const sourceOf = (s: CompactScene | undefined): string | Blob =>
+      !s ? '' : str(s.local_video_path) || str(s.local_media_path) || (s._rawFile instanceof Blob ? s._rawFile : '') || str(s.video_url) || str(s.mp4_url);
+    const byId = sceneId ? list.find((s) => String(s.scene_id) === sceneId) : undefined;
+    const source = sourceOf(byId && sourceOf(byId) ? byId : list.find((s) => sourceOf(s)));
+    if (!source) return window.alert(t('Không tìm thấy video nào trong phân cảnh để tách MP3.', 'No video found in scene to extract audio.'));
+    setBusy(true);
+    notice('🎬 Đang tách MP3 từ video phân cảnh...');
+    try {
+      const r = await extractAudioFromVideo(source);
+      if (!r.audioUrl) throw new Error('Tách MP3 thất bại – không có audio URL trả về.');
+      extracted.current = r.blob;
+      setVoiceRemoved(false);
+      setAudioSrc(r.audioUrl);
+      player.setIsVideoAudioMuted(false);
+      player.setVideoAudioVolume(1);
+      player.setVolume(0);
+      player.setIsMuted(true);
+      notice('🎵 Đã tách MP3 từ video (' + r.durationSec.toFixed(1) + 's). Video gốc 100%, sẵn sàng tạo phụ đề!', 3_500);
+    } catch (e) {
+      notice(null);
+      window.alert((e instanceof Error && e.message) || t('Không thể tách âm thanh từ video này.', 'Could not extract audio from video.'));
+    } finally {
+      setBusy(false);
+    }
+  };
   const restoreVoice = () => {
     const original = originalAudio.current;
     if (!original) return;
@@ -450,7 +479,8 @@ function CompactBody({ project, given, onBack }: { project: MotionProject; given
       notice('🖼️ Đã gắn hình ảnh vào phân cảnh!', 2_500);
       return;
     }
-    const d = (await mediaDuration(url, 'video')) ?? 1;
+    // the web view's first media load can take seconds on a busy machine
+    const d = (await mediaDuration(url, 'video', 20_000)) ?? 1;
     const length = Math.max(1, Math.round(d * 100) / 100);
     const thumb = await captureVideoThumbnail(file).catch(() => null);
     const cover = thumb?.dataUrl || undefined;
@@ -560,12 +590,28 @@ function CompactBody({ project, given, onBack }: { project: MotionProject; given
     bgmLengthSec: bgmAt.length,
     captions,
   });
+  // The store keys a picked file's copy by the file itself; the draft looks copies
+  // up by the page addresses the scenes hold, so those are tied to the copy too.
+  const rememberSavedCopies = async () => {
+    for (const s of scenesRef.current) {
+      const raw = s._rawFile;
+      const urls = [s.video_url, s.image_url].filter((u): u is string => typeof u === 'string' && u.startsWith('blob:'));
+      if (!(raw instanceof Blob) || !urls.length) continue;
+      try {
+        const r = await persistMedia(projectId, raw, (raw as File).name || 'scene_media');
+        if (r.localPath) for (const u of urls) rememberPersistedMedia(projectId, u, r.localPath, r.assetUrl);
+      } catch {
+        /* the draft keeps the project's own value */
+      }
+    }
+  };
   const save = async () => {
     setSaving(true);
     try {
       const doc = buildCompactSaveDoc(docState());
       if (!(await saveProjectLocal(projectId, doc))) throw new Error('Không thể lưu project xuống máy.');
       // the saved media now have disk copies: the draft takes their addresses
+      await rememberSavedCopies();
       storeDraft(scenesRef.current);
       try {
         await fennickService.updateProject(projectId, toCloudSafeProject(doc));
@@ -716,43 +762,51 @@ function CompactBody({ project, given, onBack }: { project: MotionProject; given
         }}
       />
     ) : panel === 'captions' ? (
-      <SubtitlesPanel
-        originalSegments={captions.mode === 'translated' ? captions.original : captions.shown}
-        translatedSegments={captions.translated}
-        onChangeSegments={(segs) => {
-          const translated = captions.mode === 'translated';
-          setCaptions((c) => ({ ...c, shown: segs, ...(translated ? { translated: segs } : { original: segs }) }));
-          cloud({ caption_segments: segs, whisper_original_segments: translated ? captions.original : segs, whisper_translated_segments: translated ? segs : captions.translated, whisper_active_mode: captions.mode, show_whisper_subs: true });
-        }}
-        onApplyTracks={(o, tr, mode) => saveBoth(o, tr, mode)}
-        subtitleMode={captions.mode}
-        onSubtitleModeChange={(mode) => {
-          const shown = mode === 'translated' && captions.translated.length ? captions.translated : mode === 'original' ? (captions.original.length ? captions.original : captions.shown) : captions.shown;
-          setCaptionSetting({ mode, shown }, { whisper_active_mode: mode });
-        }}
-        showSubs={captions.showSubs}
-        onShowSubsChange={(v) => setCaptionSetting({ showSubs: v }, { show_whisper_subs: v })}
-        origPosY={captions.posY}
-        transPosY={typeof project.trans_subs_pos_y === 'number' ? project.trans_subs_pos_y : 70}
-        onOrigPosYChange={(v) => setCaptionSetting({ posY: v }, { subs_pos_y: v })}
-        onTransPosYChange={() => {}}
-        origFontSize={captions.fontSize}
-        transFontSize={typeof project.trans_caption_font_size === 'number' ? project.trans_caption_font_size : captions.fontSize}
-        onOrigFontSizeChange={(v) => setCaptionSetting({ fontSize: v }, { caption_font_size: v })}
-        onTransFontSizeChange={() => {}}
-        origPreset={captions.preset}
-        transPreset={str(project.trans_caption_preset_style) || captions.preset}
-        onOrigPresetChange={(v) => setCaptionSetting({ preset: v }, { caption_preset_style: v })}
-        onTransPresetChange={() => {}}
-        originalLanguage={captions.sourceLanguage}
-        targetLanguage={captions.targetLanguage}
-        sceneSpans={scenes.map((s) => ({ id: String(s.scene_id), start: (s.start_frame as number) / fps || 0, end: ((s.start_frame as number) + (s.duration_frames as number)) / fps || 0 }))}
-        activeSceneId={String(activeScene?.scene_id ?? '')}
-        currentSec={() => playbackSnapshotStore.getSnapshot().currentSec}
-        onSeek={(sec) => seekTo(Math.round(sec * fps))}
-        onTranscribeWhisper={() => void transcribe()}
-        onNotice={(text) => notice(text, 3_000)}
-      />
+      <>
+        {/* the captions panel has no entry of its own for the scene's sound */}
+        <div className="px-3 pb-2">
+          <button type="button" disabled={busy} onClick={() => void extractSceneSound(activeScene ? String(activeScene.scene_id) : undefined)} className="w-full rounded-lg bg-slate-800 py-2 text-xs font-semibold disabled:opacity-50">
+            {t('🎬 Tách MP3 từ video phân cảnh', '🎬 Extract MP3 from scene video')}
+          </button>
+        </div>
+        <SubtitlesPanel
+          originalSegments={captions.mode === 'translated' ? captions.original : captions.shown}
+          translatedSegments={captions.translated}
+          onChangeSegments={(segs) => {
+            const translated = captions.mode === 'translated';
+            setCaptions((c) => ({ ...c, shown: segs, ...(translated ? { translated: segs } : { original: segs }) }));
+            cloud({ caption_segments: segs, whisper_original_segments: translated ? captions.original : segs, whisper_translated_segments: translated ? segs : captions.translated, whisper_active_mode: captions.mode, show_whisper_subs: true });
+          }}
+          onApplyTracks={(o, tr, mode) => saveBoth(o, tr, mode)}
+          subtitleMode={captions.mode}
+          onSubtitleModeChange={(mode) => {
+            const shown = mode === 'translated' && captions.translated.length ? captions.translated : mode === 'original' ? (captions.original.length ? captions.original : captions.shown) : captions.shown;
+            setCaptionSetting({ mode, shown }, { whisper_active_mode: mode });
+          }}
+          showSubs={captions.showSubs}
+          onShowSubsChange={(v) => setCaptionSetting({ showSubs: v }, { show_whisper_subs: v })}
+          origPosY={captions.posY}
+          transPosY={typeof project.trans_subs_pos_y === 'number' ? project.trans_subs_pos_y : 70}
+          onOrigPosYChange={(v) => setCaptionSetting({ posY: v }, { subs_pos_y: v })}
+          onTransPosYChange={() => {}}
+          origFontSize={captions.fontSize}
+          transFontSize={typeof project.trans_caption_font_size === 'number' ? project.trans_caption_font_size : captions.fontSize}
+          onOrigFontSizeChange={(v) => setCaptionSetting({ fontSize: v }, { caption_font_size: v })}
+          onTransFontSizeChange={() => {}}
+          origPreset={captions.preset}
+          transPreset={str(project.trans_caption_preset_style) || captions.preset}
+          onOrigPresetChange={(v) => setCaptionSetting({ preset: v }, { caption_preset_style: v })}
+          onTransPresetChange={() => {}}
+          originalLanguage={captions.sourceLanguage}
+          targetLanguage={captions.targetLanguage}
+          sceneSpans={scenes.map((s) => ({ id: String(s.scene_id), start: (s.start_frame as number) / fps || 0, end: ((s.start_frame as number) + (s.duration_frames as number)) / fps || 0 }))}
+          activeSceneId={String(activeScene?.scene_id ?? '')}
+          currentSec={() => playbackSnapshotStore.getSnapshot().currentSec}
+          onSeek={(sec) => seekTo(Math.round(sec * fps))}
+          onTranscribeWhisper={() => void transcribe()}
+          onNotice={(text) => notice(text, 3_000)}
+        />
+      </>
     ) : panel === 'effects' && activeScene ? (
       <FxDrawer
         onClose={() => setPanel(null)}

@@ -21,6 +21,8 @@ export interface ScienceChatDialogProps {
   scene: CompactScene | undefined;
   aspectRatio: string;
   scienceDomain?: string;
+  /** The language the code's texts are written in (the interface language when not given). */
+  languageCode?: string;
   onCode: (sceneId: unknown, code: string) => void;
 }
 
@@ -42,7 +44,7 @@ export function starterSceneCode(text: string): string {
   ].join('\n');
 }
 
-export function ScienceChatDialog({ isOpen, onClose, projectId, scene, aspectRatio, scienceDomain, onCode }: ScienceChatDialogProps) {
+export function ScienceChatDialog({ isOpen, onClose, projectId, scene, aspectRatio, scienceDomain, languageCode, onCode }: ScienceChatDialogProps) {
   const { t, isVietnamese } = useApp();
   const [versions, setVersions] = useState<ScienceVersion[]>([]);
   const [history, setHistory] = useState(false);
@@ -51,9 +53,11 @@ export function ScienceChatDialog({ isOpen, onClose, projectId, scene, aspectRat
   const [explanation, setExplanation] = useState('');
   const sceneId = scene?.scene_id ?? 1;
 
-  // the version list follows the active scene
+  // the version list follows the active scene, not each edit of its code (an
+  // edit answers its own list, which a refetch landing later would replace)
+  const hasScene = !!scene;
   useEffect(() => {
-    if (!scene) return;
+    if (!hasScene) return;
     let live = true;
     void fennickService.getScienceExplainerVersions(String(sceneId), projectId).then((list) => {
       if (live && list.length) setVersions(list as ScienceVersion[]);
@@ -61,7 +65,7 @@ export function ScienceChatDialog({ isOpen, onClose, projectId, scene, aspectRat
     return () => {
       live = false;
     };
-  }, [projectId, sceneId, scene]);
+  }, [projectId, sceneId, hasScene]);
 
   if (!isOpen) return null;
   const sceneText = str(scene?.voice_transcript) || str(scene?.summary_text) || str(scene?.title);
@@ -79,7 +83,7 @@ export function ScienceChatDialog({ isOpen, onClose, projectId, scene, aspectRat
         prompt,
         aspect_ratio: aspectRatio,
         science_domain: scienceDomain || 'physics',
-        language_code: isVietnamese ? 'vi' : 'en',
+        language_code: languageCode || (isVietnamese ? 'vi' : 'en'),
       });
       if (answer.success && typeof answer.new_code === 'string') {
         onCode(sceneId, answer.new_code);

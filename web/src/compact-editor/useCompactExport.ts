@@ -22,7 +22,8 @@ export interface CompactExportState {
 }
 
 const str = (v: unknown): string => (typeof v === 'string' ? v : '');
-const isLocal = (u: unknown) => typeof u === 'string' && (u.startsWith('blob:') || u.startsWith('data:'));
+// addresses the cloud renderer cannot reach: page memory, inline data, this machine's files
+const isLocal = (u: unknown) => typeof u === 'string' && /^(?:blob:|data:|asset:)/.test(u);
 
 async function sendUp(source: Blob | string, name: string): Promise<string> {
   const blob = typeof source === 'string' ? await (await fetch(source)).blob() : source;
@@ -52,7 +53,7 @@ export async function prepareSceneForExport(s: CompactScene): Promise<CompactSce
     } catch (e) {
       console.warn('Could not upload temp media for scene ' + id + ':', e);
     }
-  } else if (str(scene.video_url).startsWith('blob:')) {
+  } else if (isLocal(scene.video_url)) {
     try {
       scene.video_url = await sendUp(str(scene.video_url), 'scene_video.mp4');
     } catch (e) {
@@ -65,6 +66,8 @@ export async function prepareSceneForExport(s: CompactScene): Promise<CompactSce
       console.warn('Could not upload temp blob image for scene ' + id + ':', e);
     }
   }
+  // the scene's second address of a local clip goes with the uploaded one
+  if (isLocal(scene.mp4_url) && str(scene.video_url) && !isLocal(scene.video_url)) scene.mp4_url = scene.video_url;
   const bg = str(scene.bg_image_url) || str(scene.bg_url);
   if (isLocal(bg)) {
     try {

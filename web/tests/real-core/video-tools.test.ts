@@ -1,7 +1,9 @@
 // The video tools' desktop calls on the real core: the arguments the tools
-// build for a crop, a letterbox, a trim and an audio track run through the
-// page's wrappers into real FFmpeg, and each output is probed; a picked file's
-// copy goes over in raw slices and lands byte for byte.
+// build for a crop, a letterbox, a 720p pad, a trim, a merge, a GIF and an
+// audio track run through the page's wrappers into real FFmpeg, and each
+// output is probed; a picked file's copy goes over in raw slices and lands
+// byte for byte; the screen empties its copies on close, all but the one it
+// handed to the studio.
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import fs from 'node:fs';
@@ -12,7 +14,7 @@ import { startHarness, type Harness } from '../harness/harness';
 import type { PageWindow } from '../harness/page-types';
 import { RealCoreShell } from '../harness/shell';
 
-const TOOL_COMMANDS = ['ffmpeg_crop_video', 'ffmpeg_compress_resize_video', 'ffmpeg_trim_video', 'ffmpeg_extract_audio'];
+const TOOL_COMMANDS = ['ffmpeg_crop_video', 'ffmpeg_compress_resize_video', 'ffmpeg_trim_video', 'ffmpeg_merge_videos', 'ffmpeg_convert_to_gif', 'ffmpeg_extract_audio'];
 
 let h: Harness;
 let core: RealCoreShell;
@@ -20,7 +22,7 @@ let missing: string[];
 
 beforeAll(async () => {
   if (!fs.existsSync(RealCoreShell.driverPath())) throw new Error(`${RealCoreShell.driverPath()} is missing: build first`);
-  h = await startHarness({ fixtures: ['quads.mp4', 'long.mp4'] });
+  h = await startHarness({ fixtures: ['quads.mp4', 'long.mp4', 'blue-1s.mp4', 'colours-4s.mp4'] });
   core = new RealCoreShell();
   missing = await core.missing(TOOL_COMMANDS);
 });
@@ -59,12 +61,17 @@ const RED = [255, 0, 0];
 const YELLOW = [255, 255, 0];
 const BLACK = [0, 0, 0];
 
-async function run(call: ReturnType<typeof toolCall>, source: string, output: string) {
+/** Runs one tool call on `source` (a merge: on every path of `sources`). */
+async function run(call: ReturnType<typeof toolCall>, source: string, output: string, sources: string[] = [source]) {
   const { page } = await h.open({ shell: core });
   return page.evaluate(
-    async ({ call, source, output }) => {
+    async ({ call, source, output, sources }) => {
       const f = (window as unknown as PageWindow).fennick;
       switch (call.fn) {
+        case 'mergeVideos':
+          return f.mergeVideos(sources, output);
+        case 'convertToGif':
+          return f.convertToGif(source, output, call.fps, call.width);
         case 'cropVideo':
           return f.cropVideo(source, output, call.x, call.y, call.width, call.height);
         case 'compressResizeVideo':
@@ -73,11 +80,9 @@ async function run(call: ReturnType<typeof toolCall>, source: string, output: st
           return f.trimVideo(source, output, call.start, call.end);
         case 'extractAudioTrack':
           return f.extractAudioTrack(source, output, call.format, call.bitrate);
-        default:
-          throw new Error('not a case here: ' + call.fn);
       }
     },
-    { call, source, output },
+    { call, source, output, sources },
   );
 }
 
@@ -106,6 +111,44 @@ describe('video tools on the real core', () => {
     const pixel = frameAt(out, 1, 1080);
     for (const [x, y, want] of [[540, 60, BLACK], [540, 1020, BLACK], [200, 250, RED], [880, 840, YELLOW]] as const)
       expect(pixel(x, y), `${x},${y}`).toSatisfy((p: number[]) => near(p, [...want]));
+  });
+
+  it('pads "720p" into 1280 x 720: the 4:3 picture whole between black side bars', async (ctx) => {
+    needsTools(ctx);
+    const call = toolCall({ ...DEFAULTS, tool: 'resize', resolution: '720p' });
+    expect(call).toMatchObject({ fn: 'compressResizeVideo', mute: false });
+    const out = path.join(core.home, 'Movies', 'Fennick_Resized_6.mp4');
+    await run(call, h.fixtures.path('quads.mp4'), out);
+    const video = probe(out).streams.find((s) => s.codec_type === 'video')!;
+    expect([video.width, video.height]).toEqual([1280, 720]);
+    // 320 x 240 scaled to 960 x 720, 160 columns of black on each side
+    const pixel = frameAt(out, 1, 1280);
+    for (const [x, y, want] of [[60, 360, BLACK], [1220, 360, BLACK], [300, 100, RED], [1000, 600, YELLOW]] as const)
+      expect(pixel(x, y), `${x},${y}`).toSatisfy((p: number[]) => near(p, [...want]));
+  });
+
+  it('merges the clips in the order given: the summed length, the first clip first', async (ctx) => {
+    needsTools(ctx);
+    const call = toolCall({ ...DEFAULTS, tool: 'merge' });
+    expect(call).toEqual({ fn: 'mergeVideos' });
+    const out = path.join(core.home, 'Movies', 'Fennick_Merged_7.mp4');
+    const clips = [h.fixtures.path('blue-1s.mp4'), h.fixtures.path('colours-4s.mp4')];
+    expect(await run(call, clips[0]!, out, clips)).toBe(out);
+    expect(Math.abs(Number(probe(out).format.duration) - 5)).toBeLessThanOrEqual(0.3);
+    // blue (the first clip), then the second's red … yellow
+    for (const [at, want] of [[0.5, [0, 0, 255]], [1.5, RED], [4.5, YELLOW]] as const)
+      expect(frameAt(out, at, 64)(32, 32), `${at} s`).toSatisfy((p: number[]) => near(p, [...want]));
+  });
+
+  it('makes a GIF at 15 frames per second, 720 wide', async (ctx) => {
+    needsTools(ctx);
+    const call = toolCall({ ...DEFAULTS, tool: 'gif', gifFps: 15 });
+    expect(call).toEqual({ fn: 'convertToGif', fps: 15, width: 720 });
+    const out = path.join(core.home, 'Movies', 'Fennick_GIF_8.gif');
+    await run(call, h.fixtures.path('quads.mp4'), out);
+    const video = probe(out).streams.find((s) => s.codec_type === 'video')!;
+    expect(video).toMatchObject({ codec_name: 'gif', width: 720, height: 540, r_frame_rate: '15/1' });
+    expect(Math.abs(Number(probe(out).format.duration) - 2)).toBeLessThanOrEqual(0.2);
   });
 
   it('trims to the range the tools send', async (ctx) => {
@@ -150,5 +193,29 @@ describe('video tools on the real core', () => {
 
     await page.evaluate((target) => (window as unknown as PageWindow).fennick.invokeCommand('save_video_file_bytes', { filePath: target, data: [] }), target);
     expect(fs.statSync(target).size).toBe(0);
+  }, SLOW);
+
+  it('empties the picked copies when the tools close, all but the one handed to the studio', async () => {
+    const { page } = await h.mount('VideoTools', { isOpen: true }, { shell: core, spies: ['onClose', 'onOpenInStudio'], stored: { fennick_lang: 'en' } });
+    const movies = path.join(core.home, 'Movies');
+    const copies = () => fs.readdirSync(movies).filter((n) => n.startsWith('fennick_tools_src_')).sort();
+    const before = new Set(copies());
+    await page.getByRole('button', { name: /Merge Videos/ }).first().click();
+    // the real core has no file dialog: the screen falls back to its file input
+    await page.getByTestId('video-tools-zone').click();
+    await page.getByTestId('video-tools-input').setInputFiles([h.fixtures.path('blue-1s.mp4'), h.fixtures.path('colours-4s.mp4')]);
+    await page.getByRole('button', { name: 'Open in Fennick Studio' }).waitFor({ timeout: 120_000 });
+    const made = copies().filter((n) => !before.has(n));
+    expect(made).toHaveLength(2);
+    await page.getByRole('button', { name: 'Open in Fennick Studio' }).click();
+    const spyCalls = () => page.evaluate(() => (window as unknown as { fennickMount: { calls: { name: string; args: unknown[] }[] } }).fennickMount.calls);
+    await expect.poll(async () => (await spyCalls()).map((c) => c.name).sort(), { timeout: 60_000 }).toEqual(['onClose', 'onOpenInStudio']);
+    const project = (await spyCalls()).find((c) => c.name === 'onOpenInStudio')!.args[0] as { scenes: { local_video_path: string }[] };
+    const kept = project.scenes[0]!.local_video_path;
+    expect(path.dirname(kept)).toBe(movies);
+    expect(made).toContain(path.basename(kept));
+    const other = path.join(movies, made.find((n) => n !== path.basename(kept))!);
+    await expect.poll(() => fs.statSync(other).size, { timeout: 60_000 }).toBe(0);
+    expect(fs.readFileSync(kept).equals(fs.readFileSync(h.fixtures.path('blue-1s.mp4')))).toBe(true);
   }, SLOW);
 });

@@ -19,19 +19,16 @@ import unittest
 import zlib
 
 from fake_services import FakeServices
-from studio_page import StudioPage
-from window_input import wait_for_report, x_click
+from studio_page import StudioPage, page_failure, page_head, studio_env
+from window_input import click_where_asked
 
 TRIP = "trip-1"
 TRIP_TITLE = "Chuyến đi Đà Lạt"
 CLOUD_TITLE = "Phim ngắn phụ đề song ngữ · Cloud"
 
 BODY = r"""
-// before the page's own scripts: the Vietnamese interface, the fake services, native boxes stubbed
-localStorage.setItem('fennick_lang', 'vi');
-// the first-run notice was read before (it would lie over the tab)
-localStorage.setItem('fennick_ai_permissions_accepted', 'true');
-window.__FENNICK_TEST_SERVICES__ = %(services)s;
+%(head)s
+// native boxes stubbed
 var CLIP = %(clip)s;
 var alerts = [], confirms = [];
 window.alert = function (m) { alerts.push(String(m)); };
@@ -41,10 +38,6 @@ on_load(async function () {
   var $ = function (sel, root) { return (root || document).querySelector(sel); };
   function wait(fn, ms, what) {
     return until(fn, ms).catch(function () { throw new Error('timed out waiting for ' + what + '; alerts: ' + alerts.join(' | ') + '; page: ' + document.body.innerText.slice(0, 1500)); });
-  }
-  function type(el, value) {
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, value);
-    el.dispatchEvent(new Event('input', { bubbles: true }));
   }
   // a home card's title is its first line
   function card(title) {
@@ -87,13 +80,10 @@ on_load(async function () {
   step('home');
   await wait(function () { return card('Tạo Video Mới'); }, 90000, 'the home');
   step('sign in');
-  var email = await clickUntil(function () { card('Tạo Video Mới').click(); }, function () {
+  await clickUntil(function () { card('Tạo Video Mới').click(); }, function () {
     return $('[role="dialog"] input[type="email"]');
   }, 90000, 'the sign-in form');
-  type(email, %(email)s);
-  type($('input[autocomplete="current-password"]'), %(password)s);
-  $('[role="dialog"] button[type="submit"]').click();
-  await wait(function () { return !$('[role="dialog"] input[type="email"]'); }, 60000, 'the sign-in');
+  await sign_in_through_form(%(email)s, %(password)s);
 
   step('recent');
   await wait(function () { return stripIds().length >= 2; }, 90000, "the cloud's projects in the strip");
@@ -236,7 +226,7 @@ class AiVideoTemplatesWindowTest(unittest.TestCase):
                 "cover_url": fake.url + "/media/movie-cover.png", "video_demo_url": fake.url + "/media/movie-demo.mp4",
                 "default_params": {"header_title": "", "brand_name": "", "main_quote": "", "translated_quote": "",
                                    "blur_intensity": 24, "subtitle_mode": "bilingual"}}]
-            body = BODY % {"services": json.dumps(fake.page_services()), "email": json.dumps(fake.email),
+            body = BODY % {"head": page_head("vi", fake.page_services()), "email": json.dumps(fake.email),
                            "password": json.dumps(fake.password), "trip": json.dumps(TRIP),
                            "cloudTitle": json.dumps(CLOUD_TITLE), "clip": json.dumps(base64.b64encode(movie).decode())}
             # no sound card here: the player plays into ALSA's null device, in real time
@@ -244,22 +234,11 @@ class AiVideoTemplatesWindowTest(unittest.TestCase):
             with open(alsa, "w") as f:
                 f.write("pcm.!default { type null }\nctl.!default { type hw card 0 }\n")
             data = os.path.join(home, ".local", "share")
-            env = {"HOME": home, "XDG_DATA_HOME": data, "ALSA_CONFIG_PATH": alsa,
-                   "FENNICK_MODEL_SERVER_URL": "http://127.0.0.1:1/models", "FENNICK_READ_ALOUD_HOST": "127.0.0.1:1"}
+            env = studio_env(home, XDG_DATA_HOME=data, ALSA_CONFIG_PATH=alsa)
             with StudioPage(body) as page:
-                page.start(env=env)
-                try:
-                    at = wait_for_report(page, "clickAt", 600)
-                    # an error before the click is reported below
-                    if "x" in at:
-                        x_click(int(round(at["x"])), int(round(at["y"])))
-                    r = page.wait(timeout=420)
-                finally:
-                    page.stop()
+                r = page.run(env=env, timeout=420, during=lambda p: click_where_asked(p, "clickAt", 600))
                 out = page.stdout
-            steps = "\n".join(line for line in out.splitlines() if "[page-test]" in line)
-            self.assertNotIn("__error__", r, "%s\nsteps:\n%s\nseen: %s\n%s" % (
-                r.get("__error__"), steps, [s["method"] + " " + s["path"] for s in fake.seen], out[-3000:]))
+            self.assertNotIn("__error__", r, page_failure(r, out, seen=[s["method"] + " " + s["path"] for s in fake.seen]))
             seen = list(fake.seen)
             projects = os.path.join(data, "com.orlune.fennick", "projects")
             left = sorted(os.listdir(projects)) if os.path.isdir(projects) else []

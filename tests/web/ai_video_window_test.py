@@ -17,18 +17,15 @@ import unittest
 import zlib
 
 from fake_services import FakeServices
-from studio_page import StudioPage
-from window_input import wait_for_report, x_click
+from studio_page import StudioPage, page_failure, page_head, studio_env
+from window_input import click_where_asked
 
 IDEA = "Vì sao bầu trời có màu xanh"
 VOICE = "Thu Hà"
 
 BODY = r"""
-// before the page's own scripts: the Vietnamese interface, the fake services, native boxes stubbed
-localStorage.setItem('fennick_lang', 'vi');
-// the first-run notice was read before (it would lie over the tab)
-localStorage.setItem('fennick_ai_permissions_accepted', 'true');
-window.__FENNICK_TEST_SERVICES__ = %(services)s;
+%(head)s
+// native boxes stubbed
 var alerts = [], confirms = [];
 window.alert = function (m) { alerts.push(String(m)); };
 window.confirm = function (m) { confirms.push(String(m)); return true; };
@@ -68,14 +65,11 @@ on_load(async function () {
   step('home');
   await wait(function () { return card('Tạo Video Mới'); }, 90000, 'the home');
   step('sign in');
-  var email = await clickUntil(function () { card('Tạo Video Mới').click(); }, function () {
+  await clickUntil(function () { card('Tạo Video Mới').click(); }, function () {
     return $('[role="dialog"] input[type="email"]');
   }, 90000, 'the sign-in form');
   report('notice', ($('[data-testid="tab-notice"]') || {}).textContent || null);
-  type(email, %(email)s);
-  type($('input[autocomplete="current-password"]'), %(password)s);
-  $('[role="dialog"] button[type="submit"]').click();
-  await wait(function () { return !$('[role="dialog"] input[type="email"]'); }, 60000, 'the sign-in');
+  await sign_in_through_form(%(email)s, %(password)s);
 
   step('consent');
   // the account may reach the tab a moment after the form closes: ask again while no box is open
@@ -186,29 +180,18 @@ class AiVideoWindowTest(unittest.TestCase):
             fake.media["narration.wav"] = wav()
             fake.media["scene.png"] = png()
             fake.scene_picture = "scene.png"
-            body = BODY % {"services": json.dumps(fake.page_services()), "email": json.dumps(fake.email),
+            body = BODY % {"head": page_head("vi", fake.page_services()), "email": json.dumps(fake.email),
                            "password": json.dumps(fake.password), "idea": json.dumps(IDEA), "voice": json.dumps(VOICE)}
             # no sound card here: the player plays into ALSA's null device, in real time
             alsa = os.path.join(home, "asound.conf")
             with open(alsa, "w") as f:
                 f.write("pcm.!default { type null }\nctl.!default { type hw card 0 }\n")
             data = os.path.join(home, ".local", "share")
-            env = {"HOME": home, "XDG_DATA_HOME": data, "ALSA_CONFIG_PATH": alsa,
-                   "FENNICK_MODEL_SERVER_URL": "http://127.0.0.1:1/models", "FENNICK_READ_ALOUD_HOST": "127.0.0.1:1"}
+            env = studio_env(home, XDG_DATA_HOME=data, ALSA_CONFIG_PATH=alsa)
             with StudioPage(body) as page:
-                page.start(env=env)
-                try:
-                    at = wait_for_report(page, "clickAt", 420)
-                    # an error before the click is reported below
-                    if "x" in at:
-                        x_click(int(round(at["x"])), int(round(at["y"])))
-                    r = page.wait(timeout=420)
-                finally:
-                    page.stop()
+                r = page.run(env=env, timeout=420, during=lambda p: click_where_asked(p, "clickAt", 420))
                 out = page.stdout
-            steps = "\n".join(line for line in out.splitlines() if "[page-test]" in line)
-            self.assertNotIn("__error__", r, "%s\nsteps:\n%s\nseen: %s\n%s" % (
-                r.get("__error__"), steps, [s["method"] + " " + s["path"] for s in fake.seen], out[-3000:]))
+            self.assertNotIn("__error__", r, page_failure(r, out, seen=[s["method"] + " " + s["path"] for s in fake.seen]))
             seen = list(fake.seen)
             made = list(fake.made)
             self.assertEqual(len(made), 1, made)

@@ -63,10 +63,7 @@ on_load(async function () {
   report('model', ready);
   step('sign in');
   document.querySelector('[data-testid="audio-generate"]').click();
-  type(await until(function () { return document.querySelector('[role="dialog"] input[type="email"]'); }, 30000), %(email)s);
-  type(document.querySelector('input[autocomplete="current-password"]'), %(password)s);
-  document.querySelector('[role="dialog"] button[type="submit"]').click();
-  await until(function () { return !document.querySelector('[role="dialog"] input[type="email"]'); }, 60000);
+  await sign_in_through_form(%(email)s, %(password)s, 30000);
   step('generate');
   document.querySelector('[data-testid="audio-generate"]').click();
   var audio = await until(function () { return document.querySelector('[data-testid="result-audio"]'); }, 180000);

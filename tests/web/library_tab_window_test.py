@@ -26,10 +26,6 @@ window.confirm = function (m) { confirms.push(String(m)); return true; };
 on_load(async function () {
   var step = function (name) { console.log('[page-test] step ' + name); };
   function labelled(label) { return document.querySelector('button[aria-label="' + label + '"]'); }
-  function type(el, value) {
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, value);
-    el.dispatchEvent(new Event('input', { bubbles: true }));
-  }
   function openLibrary(then) {
     return until(function () {
       var there = then();
@@ -40,9 +36,7 @@ on_load(async function () {
   }
   step('sign in');
   (await openLibrary(function () { return button('Đăng Nhập Ngay'); })).click();
-  type(await until(function () { return document.querySelector('input[type="email"]'); }, 30000), %(email)s);
-  type(document.querySelector('input[autocomplete="current-password"]'), %(password)s);
-  document.querySelector('[role="dialog"] button[type="submit"]').click();
+  await sign_in_through_form(%(email)s, %(password)s, 30000);
   step('projects');
   await until(function () { return document.querySelector('[data-testid="project-grid"] [data-project-id="p1"]'); }, 60000);
   report('projects', Array.prototype.map.call(document.querySelectorAll('[data-testid="project-grid"] [data-project-id]'), function (e) { return e.getAttribute('data-project-id'); }));

@@ -42,6 +42,14 @@ const primary =
 const secondary =
   'flex w-full items-center justify-center gap-2 rounded-xl border border-slate-300 bg-white px-4 py-2.5 text-sm font-semibold text-slate-800 transition hover:bg-slate-50 disabled:cursor-not-allowed disabled:opacity-60';
 
+// The e-mail field takes the focus a moment after the form shows, unless the
+// user already went to a field: a slow start must not pull their typing away.
+function focusUnlessTyping(field: HTMLInputElement | null) {
+  const active = document.activeElement;
+  if (active instanceof HTMLInputElement || active instanceof HTMLTextAreaElement) return;
+  field?.focus();
+}
+
 export function SignInModal({ isOpen, onClose, forceLogin = false }: SignInModalProps) {
   const { t } = useApp();
   const auth = useTessalyAuth();
@@ -76,7 +84,7 @@ export function SignInModal({ isOpen, onClose, forceLogin = false }: SignInModal
     const measure = () => setWide(window.innerWidth >= 768 || !(isNativeMobile() || forceLogin));
     measure();
     window.addEventListener('resize', measure);
-    const focus = setTimeout(() => emailRef.current?.focus(), 150);
+    const focus = setTimeout(() => focusUnlessTyping(emailRef.current), 150);
     const video = setTimeout(() => setVideoOn(true), 100);
     return () => {
       window.removeEventListener('resize', measure);
@@ -85,8 +93,14 @@ export function SignInModal({ isOpen, onClose, forceLogin = false }: SignInModal
     };
   }, [isOpen, forceLogin]);
 
+  // The form closes once someone signs in. Opened over an expired session the
+  // page still holds that user: only a new sign-in closes it then.
+  const userAtOpen = useRef<unknown>(null);
+  const wasOpen = useRef(false);
   useEffect(() => {
-    if (isOpen && auth.user && !busy && view === 'form') onClose();
+    if (isOpen && !wasOpen.current) userAtOpen.current = auth.user;
+    wasOpen.current = isOpen;
+    if (isOpen && auth.user && auth.user !== userAtOpen.current && !busy && view === 'form') onClose();
   }, [isOpen, auth.user, busy, view, onClose]);
 
   useEffect(() => {
@@ -182,7 +196,7 @@ export function SignInModal({ isOpen, onClose, forceLogin = false }: SignInModal
   const openForgot = () => {
     setView('forgot');
     setMessage(null);
-    setTimeout(() => emailRef.current?.focus(), 250);
+    setTimeout(() => focusUnlessTyping(emailRef.current), 250);
   };
 
   const googleBlocked = googleWaiting && googleSeconds < 60;

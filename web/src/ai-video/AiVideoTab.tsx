@@ -18,7 +18,6 @@ import { StudioErrorBoundary } from './StudioErrorBoundary';
 import type { TemplateApplyRequest, TemplateRecord } from './templates';
 import { CONSENT_KEY, DRAFT_KEY, VOX_STYLES, removeDraft, restoreDraft, writeDraft } from './wizard-rules';
 import { initialWidget, initialWizardState, resetWizard, type JobWidget, type WizardState } from './wizard-state';
-import { sampleTurns } from './wizard-rules';
 
 const AIVideoEditorStudio = dynamic(() => import('@/studio/editor/AIVideoEditorStudio').then((m) => m.AIVideoEditorStudio), {
   loading: () => <div className="min-h-[calc(100vh-4rem)]" aria-busy="true" />,
@@ -453,47 +452,9 @@ export function AiVideoTab({ slots = {} }: AiVideoTabProps) {
 
   // ---- applying a template
   const prepareWizardFromTemplate = useCallback(
-    (r: TemplateApplyRequest, template: TemplateRecord | null, style: string) => {
-      const dp = (template?.default_params ?? {}) as Json;
-      const badge = template?.badge ?? '';
-      const lang = typeof dp.language === 'string' && dp.language ? dp.language : badge.includes('English') ? 'en-US' : badge.includes('中文') ? 'zh' : isVietnamese ? 'vi' : 'en-US';
+    (r: TemplateApplyRequest, template: TemplateRecord | null, style: string, wizardFromTemplate: (typeof import('./templates'))['wizardFromTemplate']) => {
       reset(style);
-      setWizard((w0) => {
-        const w = { ...w0, selectedLang: lang };
-        const script = typeof dp.script === 'string' ? dp.script : typeof dp.narration_script === 'string' ? dp.narration_script : '';
-        if (style === 'dialogue_scene') {
-          const podcast = (template?.template_id ?? '').includes('podcast') || dp.character_subtype === 'podcast_dual' || !!dp.podcast_mode;
-          w.characterSubtype = podcast ? 'podcast_dual' : typeof dp.character_subtype === 'string' && dp.character_subtype ? dp.character_subtype : 'pixar_3d';
-          if (podcast) w.aspectRatio = '16:9';
-          const en = lang.startsWith('en');
-          const zh = lang === 'zh';
-          const voices = zh ? ['zh_xiaoyan', 'zh_yunxi'] : en ? ['af_bella', 'am_adam'] : [w.speakerA.voice_name, w.speakerB.voice_name];
-          const names = [
-            typeof dp.speaker_a_name === 'string' && dp.speaker_a_name ? dp.speaker_a_name : en ? 'Alex' : w.speakerA.name,
-            typeof dp.speaker_b_name === 'string' && dp.speaker_b_name ? dp.speaker_b_name : en ? 'Emma' : w.speakerB.name,
-          ];
-          w.speakerA = { name: names[0]!, gender: 'female', voice_engine: 'orlune', voice_name: voices[0]!, language_code: lang };
-          w.speakerB = { name: names[1]!, gender: 'male', voice_engine: 'orlune', voice_name: voices[1]!, language_code: lang };
-          w.dialogueTurns = Array.isArray(dp.dialogue_turns) ? (dp.dialogue_turns as WizardState['dialogueTurns']) : sampleTurns(zh ? 'zh' : en ? 'en' : 'vi');
-        }
-        if (style === 'financial_editorial_motion') {
-          w.financialConfig = { ...w.financialConfig, theme: typeof dp.financial_theme === 'string' && dp.financial_theme ? dp.financial_theme : 'dark_gold' };
-          w.maxChars = 1200;
-        }
-        if (style === 'vox_paper_cutout' || style === 'vox_collage') {
-          const themes = ['auto', 'vintage_newspaper', 'dark_archive', 'blueprint_grid', 'botanical_emerald', 'sepia_amber'];
-          w.voxPaperTheme = themes.includes(String(dp.vox_paper_theme)) ? String(dp.vox_paper_theme) : 'auto';
-          w.scriptStyle = ['explainer', 'storytelling', 'humorous', 'scientific'].includes(String(dp.script_style)) ? String(dp.script_style) : 'explainer';
-          w.maxChars = 1200;
-        }
-        w.customNarrationText = script;
-        w.scriptText = script;
-        w.visualStyle = style;
-        if (r.aspectRatio) w.aspectRatio = r.aspectRatio;
-        if (r.prompt) w.prompt = r.prompt;
-        w.step = '2';
-        return w;
-      });
+      setWizard((w) => wizardFromTemplate(w, r, template, style, isVietnamese));
       setChosenTemplate(null);
       setGallery((g) => ({ ...g, open: false }));
       setView('studio');
@@ -514,6 +475,7 @@ export function AiVideoTab({ slots = {} }: AiVideoTabProps) {
         templateOf,
         templateRoute,
         templateStyle,
+        wizardFromTemplate,
       } = await templates();
       const template = templateOf(r);
       const flagged = template ? !!slots.isVideoModelTemplate?.(template) : false;
@@ -528,10 +490,11 @@ export function AiVideoTab({ slots = {} }: AiVideoTabProps) {
         case 'sign_in':
           return askSignIn(t('🔐 Vui lòng đăng nhập để áp dụng mẫu', '🔐 Please sign in to apply a template'), 0);
         case 'music_video': {
-          reset();
+          // made before the reset, which closes the dialog that shows the master step and any failure
           if (!r.musicInput) throw new Error(MUSIC_INPUT_MISSING);
           const { createMusicVideoProject } = await import('@/music/project');
-          const project = await createMusicVideoProject(r.musicInput as Parameters<typeof createMusicVideoProject>[0], (r.musicPreset || 'geometric-bauhaus') as never, r.prompt || 'Fennick Music Video');
+          const project = await createMusicVideoProject(r.musicInput as Parameters<typeof createMusicVideoProject>[0], (r.musicPreset || 'geometric-bauhaus') as never, r.prompt || 'Fennick Music Video', { onStep: r.onMusicStep });
+          reset();
           return closeAndOpen({ ...project, user_id: latestUser.current?.uid });
         }
         case 'modern_motion':
@@ -547,7 +510,7 @@ export function AiVideoTab({ slots = {} }: AiVideoTabProps) {
           reset();
           return closeAndOpen(buildMovieShortProject(r, t));
         case 'wizard':
-          return prepareWizardFromTemplate(r, template, style);
+          return prepareWizardFromTemplate(r, template, style, wizardFromTemplate);
         case 'cloud': {
           const veo = isVideoModelTemplate(template, flagged);
           const titleText = (r.prompt || template?.title_vi || template?.title_en || 'Commercial Motion Ads').trim();

@@ -70,6 +70,49 @@ const STEP_BADGES: Record<WizardStep, [string, string]> = {
 };
 
 const chip = (on: boolean) => `rounded-xl border px-3 py-2 text-sm text-left ${on ? 'border-violet-500 bg-violet-50 text-violet-900 dark:bg-violet-950/40 dark:text-violet-100' : 'border-slate-200 dark:border-white/10'}`;
+// Step 3.2's audiences and script tones as [value, Vietnamese, English]: the
+// 60-second news speaks to its own readers in its own registers.
+type Choice = readonly [id: string, vi: string, en: string];
+const AUDIENCES: Record<'news' | 'general', readonly Choice[]> = {
+  news: [
+    ['adult', '👨 Độc Giả Đại Chúng', '👨 General Public'],
+    ['teen', '⚡ Giới Trẻ TikTok / Trend', '⚡ Gen Z / TikTok Trend'],
+    ['kids', '👶 Học Sinh / Đơn Giản', '👶 Students / Simple'],
+  ],
+  general: [
+    ['kids', '👶 Tiểu Học', '👶 Kids (6-10)'],
+    ['teen', '🧑 THCS - THPT', '🧑 Teens (11-18)'],
+    ['adult', '👨 Người Lớn', '👨 Adults / Pro'],
+  ],
+};
+const TONES: Record<'news' | 'general', readonly Choice[]> = {
+  news: [
+    ['explainer', '⚡ Tin Nóng Thời Sự (Breaking News)', '⚡ Breaking News'],
+    ['scientific', '📰 Chính Luận Báo Chí', '📰 Editorial Journalism'],
+    ['humorous', '🚀 Sôi Nổi TikTok Digest', '🚀 Fast TikTok Digest'],
+    ['storytelling', '🎙️ Phóng Sự Kể Chuyện', '🎙️ Investigative Story'],
+  ],
+  general: [
+    ['explainer', '👨🏫 Sư Phạm Dễ Hiểu', '👨🏫 Clear Explainer'],
+    ['storytelling', '📖 Kể Chuyện Hấp Dẫn', '📖 Storytelling'],
+    ['humorous', '😄 Hài Hước Sinh Động', '😄 Humorous'],
+    ['scientific', '🔬 Chuẩn Xác Khoa Học', '🔬 Scientific Precision'],
+  ],
+};
+
+/** A group's option buttons, the chosen one pressed. */
+function Choices({ options, value, onPick, t }: { options: readonly Choice[]; value: string; onPick: (id: string) => void; t: T }) {
+  return (
+    <>
+      {options.map(([id, vi, en]) => (
+        <button key={id} type="button" aria-pressed={value === id} className={chip(value === id)} onClick={() => onPick(id)}>
+          {t(vi, en)}
+        </button>
+      ))}
+    </>
+  );
+}
+
 const mmss = (s: number) => String(Math.floor(s / 60)).padStart(2, '0') + ':' + String(s % 60).padStart(2, '0');
 
 function ideaHeading(style: string, t: T): string {
@@ -306,7 +349,12 @@ export function AiVideoWizard(props: AiVideoWizardProps) {
                         <>
                           <img src={pic} alt={'Scene ' + (i + 1)} className="h-full w-full object-cover" />
                           <span className="absolute left-1 top-1 rounded bg-black/60 px-1 text-xs text-white">Scene {i + 1}</span>
-                          <button type="button" className="absolute right-1 top-1 rounded bg-red-600 px-1 text-xs text-white" onClick={() => set((x) => ({ productImages: x.productImages.filter((_, j) => j !== i) }))}>
+                          <button
+                            type="button"
+                            aria-label={'✕ Scene ' + (i + 1)}
+                            className="absolute right-1 top-1 rounded bg-red-600 px-1 text-xs text-white"
+                            onClick={() => set((x) => ({ productImages: x.productImages.filter((_, j) => j !== i) }))}
+                          >
                             ✕
                           </button>
                         </>
@@ -462,7 +510,8 @@ export function AiVideoWizard(props: AiVideoWizardProps) {
                       data-beat={b.id}
                       aria-pressed={on}
                       className={`${chip(on)} text-left`}
-                      onClick={() => set({ audioUrl: url, audioDurationSec: 15, scriptText: s.prompt.trim() || b.title })}
+                      // chosen for this idea: the launch keeps it as the video's sound until the idea changes
+                      onClick={() => set({ audioUrl: url, audioDurationSec: 15, scriptText: s.prompt.trim() || b.title, generatedForPromptRef: s.prompt.trim() })}
                     >
                       <span className="block font-semibold">{b.title}</span>
                       <span className="text-xs opacity-70">
@@ -615,30 +664,13 @@ export function AiVideoWizard(props: AiVideoWizardProps) {
           <div>
             <h3 className="font-semibold">{t('1. Đối Tượng Người Xem', '1. Target Audience')}</h3>
             <div className="mt-2 flex gap-2">
-              {[
-                ['kids', t('👶 Tiểu Học', '👶 Kids (6-10)')],
-                ['teen', t('🧑 THCS - THPT', '🧑 Teens (11-18)')],
-                ['adult', t('👨 Người Lớn', '👨 Adults / Pro')],
-              ].map(([id, label]) => (
-                <button key={id} type="button" aria-pressed={s.targetAudience === id} className={chip(s.targetAudience === id)} onClick={() => set({ targetAudience: id! })}>
-                  {label}
-                </button>
-              ))}
+              <Choices options={AUDIENCES[style === 'video_news_60s' ? 'news' : 'general']} value={s.targetAudience} onPick={(id) => set({ targetAudience: id })} t={t} />
             </div>
           </div>
           <div>
-            <h3 className="font-semibold">{t('2. Văn Phong Bài Giảng', '2. Script Tone')}</h3>
+            <h3 className="font-semibold">{style === 'video_news_60s' ? t('2. Văn Phong Đọc Tin / Thời Sự', '2. News Broadcast Style') : t('2. Văn Phong Bài Giảng', '2. Script Tone')}</h3>
             <div className="mt-2 flex flex-wrap gap-2">
-              {[
-                ['explainer', t('👨🏫 Sư Phạm Dễ Hiểu', '👨🏫 Clear Explainer')],
-                ['storytelling', t('📖 Kể Chuyện Hấp Dẫn', '📖 Storytelling')],
-                ['humorous', t('😄 Hài Hước Sinh Động', '😄 Humorous')],
-                ['scientific', t('🔬 Chuẩn Xác Khoa Học', '🔬 Scientific Precision')],
-              ].map(([id, label]) => (
-                <button key={id} type="button" aria-pressed={s.scriptStyle === id} className={chip(s.scriptStyle === id)} onClick={() => set({ scriptStyle: id! })}>
-                  {label}
-                </button>
-              ))}
+              <Choices options={TONES[style === 'video_news_60s' ? 'news' : 'general']} value={s.scriptStyle} onPick={(id) => set({ scriptStyle: id })} t={t} />
             </div>
           </div>
           <div>

@@ -4,14 +4,17 @@
 import { useLanguage } from '@/app-frame/AppProvider';
 import { PAPER_PALETTES } from '@/studio/drawer/rules';
 
-export const VOX_THEMES: { id: string; vi: string; en: string; descVi: string; descEn: string }[] = [
-  { id: 'auto', vi: 'Tự chọn theo chủ đề', en: 'Match the subject', descVi: 'AI chọn bảng màu hợp với chủ đề của bạn.', descEn: 'The AI picks the palette that suits your subject.' },
-  { id: 'vintage_newspaper', vi: 'Báo cổ · Đỏ trầm', en: 'Vintage · Crimson', descVi: 'Hợp với chuyện lịch sử và tư liệu xưa.', descEn: 'Suits history and old documents.' },
-  { id: 'dark_archive', vi: 'Hồ sơ tối · Đỏ sáng', en: 'Dark archive · Red', descVi: 'Hợp với phóng sự điều tra và hồ sơ bí ẩn.', descEn: 'Suits investigations and mysteries.' },
-  { id: 'blueprint_grid', vi: 'Bản vẽ · Xanh lam', en: 'Blueprint · Blue', descVi: 'Hợp với khoa học, kỹ thuật và công nghệ.', descEn: 'Suits science, engineering and technology.' },
-  { id: 'botanical_emerald', vi: 'Thiên nhiên · Xanh lục', en: 'Botanical · Emerald', descVi: 'Hợp với thiên nhiên, môi trường và sinh vật.', descEn: 'Suits nature, the environment and living things.' },
-  { id: 'sepia_amber', vi: 'Tư liệu · Nâu hổ phách', en: 'Archive · Sepia amber', descVi: 'Hợp với tư liệu lưu trữ và hồi ký.', descEn: 'Suits archives and memoirs.' },
-];
+// What each palette suits; the titles and colours are the paper palettes' own.
+const SUITS: Record<string, [string, string]> = {
+  auto: ['AI chọn bảng màu hợp với chủ đề của bạn.', 'The AI picks the palette that suits your subject.'],
+  vintage_newspaper: ['Hợp với chuyện lịch sử và tư liệu xưa.', 'Suits history and old documents.'],
+  dark_archive: ['Hợp với phóng sự điều tra và hồ sơ bí ẩn.', 'Suits investigations and mysteries.'],
+  blueprint_grid: ['Hợp với khoa học, kỹ thuật và công nghệ.', 'Suits science, engineering and technology.'],
+  botanical_emerald: ['Hợp với thiên nhiên, môi trường và sinh vật.', 'Suits nature, the environment and living things.'],
+  sepia_amber: ['Hợp với tư liệu lưu trữ và hồi ký.', 'Suits archives and memoirs.'],
+};
+
+export const VOX_THEMES = PAPER_PALETTES.map((p) => ({ id: p.id, vi: p.titleVi, en: p.title, descVi: SUITS[p.id]?.[0] ?? '', descEn: SUITS[p.id]?.[1] ?? '' }));
 
 const AUTO_DOTS = ['#8B0000', '#075985', '#17634B', '#915015'];
 

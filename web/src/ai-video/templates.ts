@@ -6,6 +6,8 @@ import type { MotionProject } from '@/project/types';
 import type { VocabItem } from '@/templates/catalog';
 import type { TemplateApplicationRequest } from '@/templates/dialog';
 import { newsOverlayElements } from './news-project';
+import { sampleTurns } from './wizard-rules';
+import type { WizardState } from './wizard-state';
 
 type Json = Record<string, unknown>;
 
@@ -348,4 +350,48 @@ export function buildEmptyProject(now: Date, isVietnamese: boolean): MotionProje
     created_at: iso,
     updated_at: iso,
   } as MotionProject;
+}
+
+const VOX_THEME_IDS = ['auto', 'vintage_newspaper', 'dark_archive', 'blueprint_grid', 'botanical_emerald', 'sepia_amber'];
+const SCRIPT_STYLES = ['explainer', 'storytelling', 'humorous', 'scientific'];
+const text = (v: unknown) => (typeof v === 'string' && v ? v : '');
+
+/**
+ * The wizard at step 2 for a template of a wizard style, from the state just
+ * reset for that style: language, the style's own settings and the script.
+ */
+export function wizardFromTemplate(reset: WizardState, r: TemplateApplyRequest, template: TemplateRecord | null, style: string, isVietnamese: boolean): WizardState {
+  const dp = (template?.default_params ?? {}) as Json;
+  const badge = template?.badge ?? '';
+  const lang = text(dp.language) || (badge.includes('English') ? 'en-US' : badge.includes('中文') ? 'zh' : isVietnamese ? 'vi' : 'en-US');
+  const w: WizardState = { ...reset, selectedLang: lang };
+  if (style === 'dialogue_scene') {
+    const podcast = (template?.template_id ?? '').includes('podcast') || dp.character_subtype === 'podcast_dual' || !!dp.podcast_mode;
+    w.characterSubtype = podcast ? 'podcast_dual' : text(dp.character_subtype) || 'pixar_3d';
+    if (podcast) w.aspectRatio = '16:9';
+    const en = lang.startsWith('en');
+    const zh = lang === 'zh';
+    const voices = zh ? ['zh_xiaoyan', 'zh_yunxi'] : en ? ['af_bella', 'am_adam'] : [w.speakerA.voice_name, w.speakerB.voice_name];
+    const names = [text(dp.speaker_a_name) || (en ? 'Alex' : w.speakerA.name), text(dp.speaker_b_name) || (en ? 'Emma' : w.speakerB.name)];
+    w.speakerA = { name: names[0]!, gender: 'female', voice_engine: 'orlune', voice_name: voices[0]!, language_code: lang };
+    w.speakerB = { name: names[1]!, gender: 'male', voice_engine: 'orlune', voice_name: voices[1]!, language_code: lang };
+    w.dialogueTurns = Array.isArray(dp.dialogue_turns) ? (dp.dialogue_turns as WizardState['dialogueTurns']) : sampleTurns(zh ? 'zh' : en ? 'en' : 'vi');
+  }
+  if (style === 'financial_editorial_motion') {
+    w.financialConfig = { ...w.financialConfig, theme: text(dp.financial_theme) || 'dark_gold' };
+    w.maxChars = 1200;
+  }
+  if (style === 'vox_paper_cutout' || style === 'vox_collage') {
+    w.voxPaperTheme = VOX_THEME_IDS.includes(String(dp.vox_paper_theme)) ? String(dp.vox_paper_theme) : 'auto';
+    w.scriptStyle = SCRIPT_STYLES.includes(String(dp.script_style)) ? String(dp.script_style) : 'explainer';
+    w.maxChars = 1200;
+  }
+  const script = typeof dp.script === 'string' ? dp.script : typeof dp.narration_script === 'string' ? dp.narration_script : '';
+  w.customNarrationText = script;
+  w.scriptText = script;
+  w.visualStyle = style;
+  if (r.aspectRatio) w.aspectRatio = r.aspectRatio;
+  if (r.prompt) w.prompt = r.prompt;
+  w.step = '2';
+  return w;
 }

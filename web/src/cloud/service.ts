@@ -5,10 +5,12 @@ import { isDesktopApp } from '@/desktop/shell';
 import { deleteProjectLocal, saveProjectLocal } from '@/project/storage';
 import { listLocalOnlyProjects, loadLocalOnlyProject, mergeProjectPage } from '@/project/localOnly';
 import type { MotionProject } from '@/project/types';
+import type { TranscribeOptions } from '@/transcription/whisper-local';
 import { writeCache, readCache } from './cache-store';
 import { loadedAccountSource } from './auth-link';
 import { answerError, authenticatedFetch, getApiBaseUrl, getAuthHeaders, readJson } from './client';
 import { randomBase36 } from './random';
+import { slideEndpoints } from './slides';
 import { uploadMedia, uploadTempMedia } from './uploads';
 
 type Json = Record<string, unknown>;
@@ -112,12 +114,15 @@ export interface CaptionResult {
   [key: string]: unknown;
 }
 
-async function transcribeLocally(audio: string | Blob, language: string): Promise<CaptionResult | null> {
+/** What a screen with its own model choice and status line gives the local recogniser. */
+export type LocalCaptionOptions = Pick<TranscribeOptions, 'modelType' | 'onStatusChange'>;
+
+async function transcribeLocally(audio: string | Blob, language: string, options: LocalCaptionOptions = {}): Promise<CaptionResult | null> {
   if (!isDesktopApp()) return null;
   const objectUrl = audio instanceof Blob ? URL.createObjectURL(audio) : null;
   try {
     const { transcribeAudioLocally } = await import('@/transcription/whisper-local');
-    const r = await transcribeAudioLocally(objectUrl ?? (audio as string), { language: language || 'auto' });
+    const r = await transcribeAudioLocally(objectUrl ?? (audio as string), { ...options, language: language || 'auto' });
     if (r.segments && r.segments.length) return { success: true, language: r.language, duration: r.duration, segments: r.segments };
   } catch (e) {
     console.warn('[FennickService] local transcription failed, using the cloud:', e instanceof Error ? e.message : e);
@@ -418,9 +423,9 @@ export const fennickService = {
 
   transcribeAudio: (audio: string | Blob, language = 'vi') => fennickService.transcribeCaptions(audio, language),
 
-  async transcribeCaptions(audio: string | Blob, language = 'vi'): Promise<CaptionResult> {
-    const local = await transcribeLocally(audio, language);
-    if (local) return local;
+  async transcribeCaptions(audio: string | Blob, language = 'vi', local: LocalCaptionOptions = {}): Promise<CaptionResult> {
+    const mine = await transcribeLocally(audio, language, local);
+    if (mine) return mine;
     if (audio instanceof Blob) return fennickService.transcribeCaptionFile(audio, language);
     if (audio.startsWith('blob:') || audio.startsWith('data:')) {
       return fennickService.transcribeCaptionFile(await (await fetch(audio)).blob(), language);
@@ -459,6 +464,12 @@ export const fennickService = {
       return { success: true, projects: [] };
     }
   },
+
+  // a slide module's animation, its module and the two slide tools
+  getSlideAnimation: slideEndpoints.getSlide,
+  getSlideModule: slideEndpoints.getModule,
+  syncLanguageTimeline: slideEndpoints.syncLanguageTimeline,
+  regenerateSlideScene: slideEndpoints.regenerateScene,
 
   getDubbingLanguages: () => get('/api/ai/motion/dubbing/languages', 'Không thể lấy danh sách ngôn ngữ lồng tiếng'),
   generateDubbedTrack: (params: Json) => post('/api/ai/motion/dubbing/generate-track', params, 'Không thể tạo âm thanh lồng tiếng AI'),

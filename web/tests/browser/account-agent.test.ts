@@ -121,6 +121,15 @@ const roomy = <T extends { page: Page }>(m: T): T => {
   return m;
 };
 const signInButton = (page: Page) => page.locator('form').getByRole('button', { name: 'Đăng Nhập' });
+/** Waits for a text; a timeout says what the page showed, logged and asked the account service instead. */
+async function shows(m: { page: Page; console: string[] }, text: string) {
+  try {
+    await m.page.getByText(text).waitFor();
+  } catch (e) {
+    const body = await m.page.locator('body').innerText({ timeout: 5_000 }).catch(() => '(unreadable)');
+    throw new Error(`${(e as Error).message}\npage: ${body}\nconsole: ${m.console.slice(-15).join(' | ')}\nservice: ${accounts.requests.slice(-10).join(', ')}`);
+  }
+}
 
 describe('the account provider', () => {
   it('a cancelable hand-over event: the page signs in first, then goes to "/desktop-auth" with the tokens', async () => {
@@ -174,6 +183,27 @@ describe('the account provider', () => {
     }
   }, LONG_TEST);
 
+  it('the opening focus goes to the e-mail field, never away from a field the user already went to', async () => {
+    const m = roomy(await h.mount('AuthSignInModal', { isOpen: false }, { services: services(), stored: { fennick_lang: 'vi' } }));
+    const { page } = m;
+    await page.clock.install();
+    await page.clock.pauseAt(Date.now() + 1_000);
+    const focused = () => page.evaluate(() => document.activeElement?.getAttribute('aria-label') ?? null);
+    await m.update({ isOpen: true });
+    await page.getByLabel('Email').waitFor();
+    await page.clock.runFor(200);
+    await expect.poll(focused, ROOM).toBe('Email');
+
+    await m.update({ isOpen: false });
+    await m.update({ isOpen: true });
+    const password = page.getByLabel('Mật khẩu');
+    await password.click();
+    await password.pressSequentially('sec');
+    await page.clock.runFor(200);
+    await password.pressSequentially('ret1');
+    expect([await focused(), await password.inputValue(), await page.getByLabel('Email').inputValue()]).toEqual(['Mật khẩu', 'secret1', '']);
+  }, LONG_TEST);
+
   it('e-mail login, register and verification against the service', async () => {
     accounts.addAccount({ email: 'mail@example.com', password: 'secret1' });
     const m = roomy(await h.mount('AuthSignInModal', { isOpen: true }, { spies: ['onClose'], services: services(), stored: { fennick_lang: 'vi' } }));
@@ -181,10 +211,10 @@ describe('the account provider', () => {
     await page.getByLabel('Email').fill('mail@example.com');
     await page.getByLabel('Mật khẩu').fill('wrong1');
     await signInButton(page).click();
-    await page.getByText('Mật khẩu không đúng.').waitFor();
+    await shows(m, 'Mật khẩu không đúng.');
     await page.getByLabel('Mật khẩu').fill('secret1');
     await signInButton(page).click();
-    await page.getByText('user:mail@example.com').waitFor();
+    await shows(m, 'user:mail@example.com');
     await expect.poll(async () => (await m.calls()).map((c) => c.name), ROOM).toEqual(['onClose']);
 
     const { page: r } = roomy(await h.mount('AuthSignInModal', { isOpen: true }, { services: services(), stored: { fennick_lang: 'vi' } }));

@@ -5,7 +5,7 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import zlib from 'node:zlib';
 import type { Page } from 'playwright-core';
-import { ensureExport, startHarness, type Harness } from '../harness/harness';
+import { acceptDialogs, ensureExport, startHarness, type Harness } from '../harness/harness';
 import { startFakeAccountService, type FakeAccountService } from '../harness/fake-account-service';
 import { startFakeCloud, type FakeCloud } from '../harness/fake-cloud';
 import { FakeShell } from '../harness/shell';
@@ -38,11 +38,7 @@ async function mountTab(o: { signedIn?: boolean; stored?: Record<string, string>
     shell: o.shell,
     services: { aiServiceUrl: cloud.url + '/api', authEmulatorUrl: accounts.url, firebase: { apiKey: 'test-key', projectId: 'fennick-test', authDomain: '127.0.0.1', appId: '1:1:web:1' } },
   });
-  const dialogs: string[] = [];
-  m.page.on('dialog', (d) => {
-    dialogs.push(d.message());
-    void d.accept();
-  });
+  const dialogs = acceptDialogs(m.page);
   if (o.signedIn !== false) await m.page.getByTestId('auth-state').getByText('user:mai@example.com').waitFor();
   else await m.page.locator('[data-testid="auth-state"][data-initialized="true"]').waitFor();
   return { ...m, dialogs };
@@ -403,6 +399,20 @@ describe('narration', () => {
 });
 
 describe('launch', () => {
+  /**
+   * Moves the page's clock on in steps of `step` ms until `done` holds. The
+   * page sets its poll timer only once the answer before it arrived, which a
+   * busy machine can deliver after any single move of the clock.
+   */
+  async function advanceUntil(page: Page, step: number, done: () => boolean | Promise<boolean>) {
+    await expect
+      .poll(async () => {
+        if (!(await done())) await page.clock.runFor(step);
+        return done();
+      }, { timeout: 60_000 })
+      .toBe(true);
+  }
+
   async function launch(page: Page) {
     await page.getByRole('button', { name: 'Tiếp tục' }).click();
     await page.locator('[data-step="4"]').waitFor();
@@ -418,10 +428,7 @@ describe('launch', () => {
     await page.clock.install();
     await launch(page);
     await expect.poll(() => seen('/api/ai/motion/generate-scenes').length).toBe(1);
-    for (let i = 0; i < 3 && polls < 2; i++) {
-      await page.clock.runFor(1_500);
-      await expect.poll(() => polls).toBeGreaterThan(i);
-    }
+    await advanceUntil(page, 500, () => polls >= 2);
     await page.getByText('Hết hạn mức tạo video').waitFor();
     const after = polls;
     await page.clock.runFor(6_000);
@@ -451,10 +458,10 @@ describe('launch', () => {
     await expect.poll(() => seen('/api/ai/motion/generate-scenes').length).toBe(1);
     await page.getByRole('button', { name: /Hủy|Cancel/ }).first().click();
     ready = true;
-    await page.clock.runFor(1_500);
-    await expect.poll(() => seen('/api/ai/motion/project/pc').length).toBeGreaterThan(0);
-    await page.clock.runFor(800);
-    await page.getByTestId('ai-video-editor').waitFor();
+    await advanceUntil(page, 500, () => seen('/api/ai/motion/project/pc').length > 0);
+    // the editor opens 0.8 s after the answer
+    const editor = page.getByTestId('ai-video-editor');
+    await advanceUntil(page, 200, async () => (await editor.count()) > 0);
     expect(new URL(page.url()).searchParams.get('projectId')).toBe('pc');
   });
 
@@ -469,8 +476,7 @@ describe('launch', () => {
     await page.clock.install();
     await launch(page);
     await expect.poll(() => seen('/api/ai/motion/generate-scenes').length).toBe(1);
-    await page.clock.runFor(1_500);
-    await expect.poll(polls).toBe(1);
+    await advanceUntil(page, 500, () => polls() >= 1);
     // the answer to the poll that falls due past the limit ends the wait
     await page.clock.runFor(600_000);
     await page.getByTestId('ai-video-editor').waitFor();

@@ -3,7 +3,7 @@
 // missing local model's download dialog, and the cloned-voice studio with
 // Chromium's generated microphone.
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { ensureExport, startHarness, type Harness } from '../harness/harness';
+import { acceptDialogs, ensureExport, startHarness, type Harness } from '../harness/harness';
 import { startFakeAccountService, type FakeAccountService } from '../harness/fake-account-service';
 import { startFakeCloud, type FakeCloud } from '../harness/fake-cloud';
 import { FakeShell } from '../harness/shell';
@@ -57,11 +57,7 @@ async function mountTab(lang: 'vi' | 'en', shell?: FakeShell) {
       firebase: { apiKey: 'test-key', projectId: 'fennick-test', authDomain: '127.0.0.1', appId: '1:1:web:1' },
     },
   });
-  const dialogs: string[] = [];
-  m.page.on('dialog', (d) => {
-    dialogs.push(d.message());
-    void d.accept();
-  });
+  const dialogs = acceptDialogs(m.page);
   await m.page.getByTestId('auth-state').getByText('user:ada@example.com').waitFor();
   return { ...m, dialogs };
 }

@@ -3,7 +3,7 @@
 // inspiration answer, the tool forms and the signed-out roads.
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { ensureExport, startHarness, type Harness } from '../harness/harness';
+import { acceptDialogs, ensureExport, startHarness, type Harness } from '../harness/harness';
 import { startFakeAccountService, type FakeAccountService } from '../harness/fake-account-service';
 import { gate, startFakeCloud, type FakeCloud } from '../harness/fake-cloud';
 
@@ -50,11 +50,7 @@ async function mountTab(signedIn: boolean, key?: string) {
     stored: { fennick_lang: 'vi' },
     services: services(key),
   });
-  const dialogs: string[] = [];
-  m.page.on('dialog', (d) => {
-    dialogs.push(d.message());
-    void d.accept();
-  });
+  const dialogs = acceptDialogs(m.page);
   // every object URL the page lets go
   await m.page.evaluate(() => {
     const w = window as unknown as { revoked: string[]; created: string[] };

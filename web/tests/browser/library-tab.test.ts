@@ -2,7 +2,7 @@
 // service on 127.0.0.1: cached lists first, stale answers, the 401 retry,
 // project and file actions, and the music card's slot.
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { ensureExport, startHarness, type Harness } from '../harness/harness';
+import { acceptDialogs, ensureExport, startHarness, type Harness } from '../harness/harness';
 import { startFakeAccountService, type FakeAccountService } from '../harness/fake-account-service';
 import { gate, startFakeCloud, type FakeCloud } from '../harness/fake-cloud';
 
@@ -40,11 +40,7 @@ async function mountTab(stored: Record<string, string> = {}) {
       services: { aiServiceUrl: cloud.url + '/api', authEmulatorUrl: accounts.url, firebase: { apiKey: 'test-key', projectId: 'fennick-test', authDomain: '127.0.0.1', appId: '1:1:web:1' } },
     },
   );
-  const dialogs: string[] = [];
-  m.page.on('dialog', (d) => {
-    dialogs.push(d.message());
-    void d.accept();
-  });
+  const dialogs = acceptDialogs(m.page);
   return { ...m, dialogs };
 }
 

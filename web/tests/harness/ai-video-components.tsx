@@ -20,6 +20,12 @@ function GalleryStandIn({ isOpen, initialCategory, onBlankProject, onSelectTempl
       <button type="button" onClick={() => onSelectTemplate({ id: 'promo_x', visual_style: 'promo_unknown', title_vi: 'Mẫu quảng cáo' })}>
         pick cloud
       </button>
+      <button
+        type="button"
+        onClick={() => onSelectTemplate({ id: 'animation_ads_x', template_id: 'animation_ads_x', visual_style: 'animation_ads_image_veo', title_vi: 'Hoạt ảnh quảng cáo' })}
+      >
+        pick veo
+      </button>
       <button type="button" onClick={() => onSelectTemplate({ id: 'music_video_studio' })}>
         pick music
       </button>
@@ -32,16 +38,30 @@ function GalleryStandIn({ isOpen, initialCategory, onBlankProject, onSelectTempl
 
 function TemplateDialogStandIn({ template, onApply, onClose }: TemplateDialogSlotProps) {
   const [error, setError] = useState('');
-  const request: TemplateApplyRequest = template.id === 'promo_x' ? { template, productImages: ['https://cdn.example/p.png'] } : { template };
+  const [attempts, setAttempts] = useState(0);
+  const tryApply = (r: TemplateApplyRequest) => {
+    setAttempts((n) => n + 1);
+    setError('');
+    onApply(r).catch((e: Error) => setError(e.message));
+  };
+  const request: TemplateApplyRequest = template.id === 'promo_x' || template.id === 'animation_ads_x' ? { template, productImages: ['https://cdn.example/p.png'] } : { template };
   return (
     <div role="dialog" aria-label="template dialog" data-template={template.id}>
-      <button type="button" onClick={() => onApply(request).catch((e: Error) => setError(e.message))}>
+      <button type="button" onClick={() => tryApply(request)}>
         apply
+      </button>
+      {/* a prepared song the music video cannot be made from: its making fails */}
+      <button type="button" onClick={() => tryApply({ template, musicInput: { audio: { duration: 8 }, lyrics: { lines: [] } } })}>
+        undecoded song
       </button>
       <button type="button" onClick={onClose}>
         close template
       </button>
-      {error && <p data-testid="template-error">{error}</p>}
+      {error && (
+        <p data-testid="template-error" data-attempt={attempts}>
+          {error}
+        </p>
+      )}
     </div>
   );
 }

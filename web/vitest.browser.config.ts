@@ -9,7 +9,10 @@ export default defineConfig({
     include: ['tests/browser/**/*.test.ts', 'tests/screens/**/*.test.ts', 'tests/real-core/**/*.test.ts'],
     environment: 'node',
     fileParallelism: false,
-    testTimeout: 60_000,
-    hookTimeout: 240_000,
+    // bounds for a busy machine (a load of 30 to 40 on 8 cores): what a test waits for is a condition
+    testTimeout: 180_000,
+    hookTimeout: 600_000,
+    // a polled condition gets the same room (the default second runs out under load)
+    expect: { poll: { timeout: 60_000 } },
   },
 });

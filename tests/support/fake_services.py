@@ -153,6 +153,13 @@ class _Handler(http.server.BaseHTTPRequestHandler):
                       "uploaded_at": "2026-03-02T09:00:00Z"}
             fake.files.setdefault("audio", []).insert(0, stored)
             return self._send(200, stored)
+        if url.path == "/api/ai/motion/upload":
+            # the uploaded file is served back under a name of its own
+            name = fields.get("file", "")
+            with fake.lock:
+                stored = "upload-%d-%s" % (len(fake.media), name)
+                fake.media[stored] = fake.uploads.get(name, b"")
+            return self._send(200, {"url": fake.url + "/media/" + stored})
         self._send(404, {"detail": "not found"})
 
     def _json(self, body):

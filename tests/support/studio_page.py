@@ -62,6 +62,22 @@ PRELUDE = r"""
   function button(text) {
     return Array.prototype.find.call(document.querySelectorAll('button'), function (b) { return b.textContent.trim() === text; });
   }
+  // fills the sign-in dialog's form once it shows (within ms), sends it and
+  // waits for the form to close; values go through the native setter so
+  // React sees them
+  function sign_in_through_form(email, password, ms) {
+    function fill(el, value) {
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, value);
+      el.dispatchEvent(new Event('input', { bubbles: true }));
+    }
+    var form = function () { return document.querySelector('[role="dialog"] input[type="email"]'); };
+    return until(form, ms || 90000).then(function (field) {
+      fill(field, email);
+      fill(document.querySelector('[role="dialog"] input[autocomplete="current-password"]'), password);
+      document.querySelector('[role="dialog"] button[type="submit"]').click();
+      return until(function () { return !form(); }, 60000);
+    });
+  }
   // the page's own start-up is over once it has hydrated: a script that mounts
   // its screen before then can lose it when the page renders its document
   function page_hydrated() {
@@ -88,6 +104,70 @@ PRELUDE = r"""
   %(body)s
 })();
 """
+
+
+def page_head(lang, services):
+    """The lines a road's script opens with, before the page's own scripts:
+    the interface language, the data consent read before (its first-run
+    notice would lie over the tab) and the services the page calls."""
+    return ("localStorage.setItem('fennick_lang', %s);\n"
+            "localStorage.setItem('fennick_ai_permissions_accepted', 'true');\n"
+            "window.__FENNICK_TEST_SERVICES__ = %s;" % (json.dumps(lang), json.dumps(services)))
+
+
+def studio_env(home, **more):
+    """The studio's settings for a test's own home: the model server and the
+    read-aloud host on a closed port, so nothing leaves the machine."""
+    env = {"HOME": home, "FENNICK_MODEL_SERVER_URL": "http://127.0.0.1:1/models", "FENNICK_READ_ALOUD_HOST": "127.0.0.1:1"}
+    env.update(more)
+    return env
+
+
+def page_failure(results, output, seen=None, marks=("[page-test]",), tail=3000):
+    """What a failed road left, for its assertion: the page's error, the steps
+    it logged, what a stand-in service saw and the end of the studio's output."""
+    steps = "\n".join(line for line in output.splitlines() if any(m in line for m in marks))
+    parts = [str(results.get("__error__")), "steps:", steps]
+    if seen is not None:
+        parts.append("seen: %s" % (seen,))
+    parts += ["studio output (end):", output[-tail:]]
+    return "\n".join(parts)
+
+
+class StandIn(http.server.BaseHTTPRequestHandler):
+    """A stand-in service on 127.0.0.1 that the page calls across origins."""
+    # more CORS answers, for a service the page sends its credentials to
+    cors = {}
+
+    def log_message(self, *args):
+        pass
+
+    def _answer(self, status, body, kind="application/json"):
+        data = body if isinstance(body, bytes) else json.dumps(body).encode()
+        self.send_response(status)
+        self.send_header("Access-Control-Allow-Origin", self.headers.get("Origin") or "*")
+        self.send_header("Access-Control-Allow-Headers", self.headers.get("Access-Control-Request-Headers") or "*")
+        for name, value in self.cors.items():
+            self.send_header(name, value)
+        self.send_header("Content-Type", kind)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def do_OPTIONS(self):
+        self._answer(204, b"")
+
+
+def serve_stand_in(test, handler, **state):
+    """Serves handler on 127.0.0.1 for the length of test (a unittest case);
+    state becomes attributes of the server. Returns the server and its address."""
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    for name, value in state.items():
+        setattr(server, name, value)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    test.addCleanup(server.server_close)
+    test.addCleanup(server.shutdown)
+    return server, "http://127.0.0.1:%d" % server.server_address[1]
 
 
 def web_bundle(entry, platform="browser"):
@@ -208,9 +288,14 @@ class StudioPage:
         with self.lock:
             return dict(self.results)
 
-    def run(self, env=None, timeout=60):
+    def run(self, env=None, timeout=60, during=None):
+        """Starts the studio, calls during(page) while it runs (for what the
+        page's script cannot do itself, such as a real click), then waits for
+        done(); the studio is stopped in any case."""
         self.start(env)
         try:
+            if during:
+                during(self)
             return self.wait(timeout)
         finally:
             self.stop()

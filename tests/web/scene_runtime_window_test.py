@@ -44,7 +44,8 @@ class SceneRuntimeWindowTest(unittest.TestCase):
                             "testsrc=size=320x240:rate=30:duration=2", "-c:v", "libx264", "-pix_fmt", "yuv420p", clip],
                            check=True)
             with StudioPage(BODY % {"bundle": bundle(), "clip": json.dumps(clip)}) as page:
-                r = page.run(env={"HOME": d}, timeout=240)
+                # a bound for a loaded machine: the escape corpus opens fifteen frames in turn
+                r = page.run(env={"HOME": d}, timeout=800)
                 stray = list(page.stray)
         self.assertNotIn("__error__", r, r.get("__error__"))
         draw = r["draw"]

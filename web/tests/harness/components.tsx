@@ -16,6 +16,7 @@ import { KokoroDownloadModal } from '@/speech/KokoroDownloadModal';
 import { ClaudeMotionWizard } from '@/chat-scenes/ClaudeMotionWizard';
 import { AgentConnectModal } from '@/agent/AgentConnectModal';
 import { DeleteKeyProbe, PersistenceProbe, SubtitlesProbe, TimelineRenderProbe } from './studio-components';
+import { CanvasEditorProbe, SubtitlesCreateProbe } from './studio-canvas-components';
 import { SubtitleTranslationModal } from '@/studio/subtitles/SubtitleTranslationModal';
 import { TimelineEditor } from '@/studio/timeline/TimelineEditor';
 import { AIVideoEditorStudio } from '@/studio/editor/AIVideoEditorStudio';
@@ -67,6 +68,8 @@ export const COMPONENTS: Record<string, ComponentType<any>> = {
   TimelineEditor,
   AIVideoEditorStudio,
   SubtitlesProbe,
+  CanvasEditorProbe,
+  SubtitlesCreateProbe,
   SubtitleTranslationModal,
   MusicLibraryBrowser,
   ModernMotionSuiteWizard,

@@ -4,10 +4,20 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
 import { makeFixtures, type FixtureName, type Fixtures } from './fixtures';
-import { CHROMIUM, EXPORT_DIR, WEB_DIR } from './paths';
+import { BUILD_LOCK, CHROMIUM, EXPORT_DIR, WEB_DIR } from './paths';
 import { startStaticServer, type StaticServer } from './server';
 import type { FennickMount, SpyCall } from './component-mount';
 import type { TestShell } from './shell';
+
+/** Accepts every alert and confirm the page raises; answers their texts, in order, as they come. */
+export function acceptDialogs(page: Page): string[] {
+  const texts: string[] = [];
+  page.on('dialog', (d) => {
+    texts.push(d.message());
+    void d.accept();
+  });
+  return texts;
+}
 
 export const CHROMIUM_FLAGS = [
   '--headless',
@@ -27,7 +37,9 @@ export const CHROMIUM_FLAGS = [
 export async function ensureExport(): Promise<void> {
   if (fs.existsSync(path.join(EXPORT_DIR, 'index.html'))) return;
   // Asynchronously: a blocked worker loses its link to the test runner.
-  const child = spawn('npx', ['--no-install', 'next', 'build'], {
+  // Under the tree's build lock, asking again once it is held: two builds at
+  // once (another test file's, the native build's) spoil each other's output.
+  const child = spawn('flock', [BUILD_LOCK, 'sh', '-c', '[ -f out/index.html ] || exec npx --no-install next build'], {
     cwd: WEB_DIR,
     stdio: ['ignore', 'ignore', 'inherit'],
     env: { ...process.env, NEXT_TELEMETRY_DISABLED: '1' },

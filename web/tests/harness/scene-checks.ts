@@ -6,6 +6,9 @@ import { CAPTURE_ROAD_SCENES, RED_BOX_SCENE, THREE_CUBE_SCENE } from './scene-co
 
 const W = 64;
 const H = 48;
+// A busy machine can take longer than the studio's own limits to start a frame or draw
+// one capture; these checks are about what is drawn, so they wait longer.
+const LIMITS = { readyMs: 120_000, captureMs: 120_000 };
 
 function pixelOf(b: ImageBitmap, x: number, y: number): number[] {
   const c = document.createElement('canvas');
@@ -18,7 +21,7 @@ function pixelOf(b: ImageBitmap, x: number, y: number): number[] {
 
 /** The centre pixel of each frame asked, or null when the code did not evaluate. */
 export async function drawScene(code: string, frames: number[], props: Record<string, unknown> = {}, waitMs = 0) {
-  const handle = await openIsolatedScene(code, { width: W, height: H, fps: 30 });
+  const handle = await openIsolatedScene(code, { width: W, height: H, fps: 30, limits: LIMITS });
   if (!handle) return null;
   try {
     const out: number[][] = [];
@@ -62,7 +65,7 @@ export async function runEscapeCorpus(beaconBase: string) {
 /** The red box at frames 0 and 12, and the three.js cube's centre and corner at frame 5. */
 export async function runDrawChecks() {
   const box = await drawScene(RED_BOX_SCENE, [0, 12]);
-  const handle = await openIsolatedScene(THREE_CUBE_SCENE, { width: W, height: H, fps: 30 });
+  const handle = await openIsolatedScene(THREE_CUBE_SCENE, { width: W, height: H, fps: 30, limits: LIMITS });
   let cube: { centre: number[]; corner: number[] } | null = null;
   if (handle) {
     const b = await handle.renderFrame({ frame: 5 });
@@ -100,7 +103,7 @@ function quarterPicture(): string {
  * and whether the default picture is the scene at all (not blank).
  */
 export async function compareCaptureRoads(clipUrl: string) {
-  const size = { width: 320, height: 240, fps: 30 };
+  const size = { width: 320, height: 240, fps: 30, limits: LIMITS };
   const props = { clipUrl, pictureUrl: quarterPicture() };
   const out: Record<string, { mean: number; max: number; opaque: number }> = {};
   for (const [name, code] of Object.entries(CAPTURE_ROAD_SCENES)) {

@@ -1,6 +1,6 @@
 'use client';
 // "Universal Claude Motion": a whole motion project from one idea with the user's own key.
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { Modal } from '@/ui/Modal';
 import { defaultSpeechVoice } from '@/speech/lists';
 import { generateClaudeMotionProject, testChatModelKey, type AspectRatio, type AudioMode, type MotionProjectResult } from './generator';
@@ -51,9 +51,16 @@ export function ClaudeMotionWizard({ isOpen, onClose, onProjectCreated, isVietna
   const [progress, setProgress] = useState(0);
   const [progressText, setProgressText] = useState('');
   const [error, setError] = useState('');
+  // the stored settings can arrive after the user has already typed or picked
+  const edited = useRef(false);
+  const edit = (s: ChatModelSettings) => {
+    edited.current = true;
+    setSettings(s);
+  };
 
   useEffect(() => {
     if (!isOpen) return;
+    edited.current = false;
     setError('');
     setProgress(0);
     setProgressText('');
@@ -61,7 +68,7 @@ export function ClaudeMotionWizard({ isOpen, onClose, onProjectCreated, isVietna
     setKeyNote('');
     let live = true;
     void loadChatModelSettings().then((s) => {
-      if (live) setSettings(s);
+      if (live && !edited.current) setSettings(s);
     });
     return () => {
       live = false;
@@ -147,7 +154,7 @@ export function ClaudeMotionWizard({ isOpen, onClose, onProjectCreated, isVietna
         <p className="text-xs text-slate-400">{t('Key được bảo mật lưu tại máy của bạn', 'Key stored safely on local disk')}</p>
         <div className="mt-3 flex gap-2">
           {MODELS.map((m) => (
-            <button key={m.value} type="button" aria-pressed={settings.model === m.value} className={chip(settings.model === m.value)} onClick={() => setSettings({ ...settings, model: m.value })}>
+            <button key={m.value} type="button" aria-pressed={settings.model === m.value} className={chip(settings.model === m.value)} onClick={() => edit({ ...settings, model: m.value })}>
               {m.label}
             </button>
           ))}
@@ -161,7 +168,7 @@ export function ClaudeMotionWizard({ isOpen, onClose, onProjectCreated, isVietna
             placeholder="sk-ant-api03-..."
             value={settings.apiKey}
             onChange={(e) => {
-              setSettings({ ...settings, apiKey: e.target.value });
+              edit({ ...settings, apiKey: e.target.value });
               setTestResult(null);
             }}
             className="min-w-0 flex-1 rounded-xl border border-white/10 bg-black/40 px-3 py-2 font-mono text-sm outline-none focus:border-cyan-400"

@@ -1,11 +1,13 @@
 // The chat-model wizard in Chromium against a fake chat model on 127.0.0.1:
 // a rate-limited answer shows its own text, and a generation in progress
-// cannot be closed.
+// cannot be closed; a key typed while the stored one is still being read is
+// kept.
 import http from 'node:http';
 import type { AddressInfo } from 'node:net';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startHarness, type Harness } from '../harness/harness';
+import { FakeShell } from '../harness/shell';
 
 const RATE_LIMITED =
   'Tài khoản API Key Anthropic đã chạm ngưỡng giới hạn (Rate Limit - 429 Too Many Requests). Đối với tài khoản mới (Tier 1), hãy đợi 30-60 giây rồi thử lại.';
@@ -95,6 +97,26 @@ describe('ClaudeMotionWizard', () => {
     // once it has stopped, the dialog closes again
     await m.page.getByRole('button', { name: 'Đóng' }).click();
     expect((await m.calls()).map((c) => c.name)).toEqual(['onClose']);
+    await m.unmount();
+  }, 300_000);
+  it('keeps a key typed while the credential store is still answering', async () => {
+    let answer: (key: string | null) => void = () => {};
+    const stored = new Promise<string | null>((r) => (answer = r));
+    const shell = new FakeShell({ get_chat_model_key: () => stored, set_chat_model_key: null });
+    const m = await h.mount('ClaudeMotionWizard', { isOpen: true }, { shell, spies: ['onClose', 'onProjectCreated'] });
+    await expect.poll(() => shell.names().includes('get_chat_model_key'), { timeout: 60_000 }).toBe(true);
+    await m.page.getByLabel('API Key').fill('sk-ant-api03-typed-first');
+    await m.page.getByRole('button', { name: 'Claude Opus 5.5' }).click();
+    answer('sk-ant-api03-stored-earlier');
+    // the store's answer has reached the page once a later command gets through
+    await m.page.evaluate(async () => {
+      await (window as unknown as { __VANTREL_INTERNALS__: { invoke(c: string): Promise<unknown> } }).__VANTREL_INTERNALS__.invoke('get_chat_model_key');
+      // and React has painted what it did with it
+      await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+    });
+    expect(await m.page.getByLabel('API Key').inputValue()).toBe('sk-ant-api03-typed-first');
+    expect(await m.page.getByRole('button', { name: 'Claude Opus 5.5' }).getAttribute('aria-pressed')).toBe('true');
+    expect(await m.page.getByRole('button', { name: 'Test' }).isEnabled()).toBe(true);
     await m.unmount();
   }, 300_000);
 });

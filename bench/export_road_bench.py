@@ -15,7 +15,8 @@ fetch, at 720x720 (2 MB) and 1080x1920 (8 MB).
 In the same run: where a frame's time goes on each road (drawing, canvas
 read-back, frame POST, `new VideoFrame`, `encode()`, and the finish after the
 loop), and FFmpeg's ceiling: the session's own plain-form command line and
-encoder reading the native export's frames from a raw RGBA file.
+encoder reading the native export's frames from a raw RGBA file (and, beside
+it, from a raw 4:2:0 file, the form the native road hands over).
 """
 import argparse
 import json
@@ -113,19 +114,21 @@ def median(v):
     return v[len(v) // 2]
 
 
-# The streaming session's plain form on this platform (libx264 tail), reading a raw file instead of its pipe.
-def ceiling_fps(native_mp4, width, height, fps, folder, repeats=3):
-    raw = os.path.join(folder, "frames.rgba")
-    subprocess.run(["ffmpeg", "-y", "-nostats", "-loglevel", "error", "-i", native_mp4, "-f", "rawvideo", "-pix_fmt", "rgba", raw],
+# The streaming session's plain form on this platform (libx264 tail), reading a raw file instead of its pipe:
+# RGBA frames, or the 4:2:0 planes the native road now sends (no conversion in FFmpeg).
+def ceiling_fps(native_mp4, width, height, fps, folder, pix_fmt="rgba", repeats=3):
+    raw = os.path.join(folder, "frames." + pix_fmt)
+    subprocess.run(["ffmpeg", "-y", "-nostats", "-loglevel", "error", "-i", native_mp4, "-f", "rawvideo", "-pix_fmt", pix_fmt, raw],
                    check=True)
-    frames = os.path.getsize(raw) // (width * height * 4)
+    frame_bytes = width * height * 4 if pix_fmt == "rgba" else width * height * 3 // 2
+    frames = os.path.getsize(raw) // frame_bytes
+    convert = ["-vf", "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p"] if pix_fmt == "rgba" else []
     times = []
     for _ in range(repeats):
         started = time.monotonic()
-        subprocess.run(["ffmpeg", "-y", "-nostats", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgba",
-                        "-s", "%dx%d" % (width, height), "-r", str(fps), "-i", raw,
-                        "-vf", "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p", "-color_primaries", "bt709",
-                        "-color_trc", "bt709", "-colorspace", "bt709", "-color_range", "tv",
+        subprocess.run(["ffmpeg", "-y", "-nostats", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", pix_fmt,
+                        "-s", "%dx%d" % (width, height), "-r", str(fps), "-i", raw, *convert,
+                        "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709", "-color_range", "tv",
                         "-c:v", "libx264", "-preset", "veryfast", "-b:v", "15M", "-pix_fmt", "yuv420p", "-tag:v", "avc1",
                         "-profile:v", "high", "-movflags", "+faststart", os.path.join(folder, "ceiling.mp4")], check=True)
         times.append(time.monotonic() - started)
@@ -198,6 +201,7 @@ def main():
                 longest = max(i for i, run in enumerate(runs) if not run.get("inPage"))
                 x = r["run%d" % longest]
                 ceiling = ceiling_fps(runs[longest]["outputPath"], x["width"], x["height"], args.fps, home)
+                ceiling_planes = ceiling_fps(runs[longest]["outputPath"], x["width"], x["height"], args.fps, home, "yuv420p")
     if "__error__" in r:
         raise SystemExit(r["__error__"])
     print("load average (1 min) before and after the run: %.1f, %.1f" % (load_before[0], os.getloadavg()[0]))
@@ -224,7 +228,8 @@ def main():
         road = "WebCodecs + remux" if run.get("inPage") else "native session"
         print("%s %gs: %s" % (road, run["sceneSec"], ", ".join("%s %.1f" % (k, v / 1000) for k, v in sorted(c.items(), key=lambda kv: -kv[1]) if v > 100)))
     print()
-    print("FFmpeg ceiling (the session's encoder from a raw file): %.1f fps" % ceiling)
+    print("FFmpeg ceiling (the session's encoder from a raw RGBA file): %.1f fps; from a raw 4:2:0 file: %.1f fps"
+          % (ceiling, ceiling_planes))
     print()
     print("| road | scene length (s) | export fps | of the ceiling | ms per frame: drawing | (of it: look | code scene) | read-back | POST | VideoFrame | encode() | rest of the loop | finish (s) |")
     print("|---|---|---|---|---|---|---|---|---|---|---|---|---|")

@@ -36,7 +36,7 @@ struct IngestShared {
 
     std::atomic<bool> running{true};
     std::string token;             // every frame request carries it
-    std::uint64_t frame_bytes = 0;  // width × height × 4
+    std::uint64_t frame_bytes = 0;  // one frame in the session's pixel form
     std::atomic<std::uint64_t> frames_delivered{0};  // whole frames handed to FFmpeg
     std::atomic<std::uint64_t> partial_bytes{0};     // of the frame whose parts are still coming
 

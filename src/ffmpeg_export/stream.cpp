@@ -119,6 +119,7 @@ void start_stream_session(command::CommandRequest& req) {
     // Set for a file someone asked for by path: its folder must already be
     // there and an existing file is never replaced.
     FENNICK_OPT_ARG(keep_existing, bool, args, req, "keepExistingFile");
+    FENNICK_OPT_ARG(pixel_format, std::string, args, req, "pixelFormat");
     (void)crf;  // the encoder runs at a fixed bit rate
 
     auto ff = locate_ffmpeg();
@@ -130,6 +131,14 @@ void start_stream_session(command::CommandRequest& req) {
     if (!side_ok(width) || !side_ok(height))
         return req.answer.fail("Kích thước khung hình không hợp lệ: " + std::to_string(width) + "x" +
                                std::to_string(height) + " (cần số chẵn từ 2 đến 16384)");
+    const std::string pixels_name = pixel_format.value_or("rgba");
+    if (pixels_name != "rgba" && pixels_name != "yuv420p")
+        return req.answer.fail("Định dạng điểm ảnh không hợp lệ: " + pixels_name + " (rgba hoặc yuv420p)");
+    const FramePixels pixels = pixels_name == "yuv420p" ? FramePixels::Yuv420p : FramePixels::Rgba;
+    const bool has_source = source && !text::trim(*source).empty() && path_exists(*source);
+    // the frames are laid over the source by their alpha
+    if (has_source && pixels != FramePixels::Rgba)
+        return req.answer.fail("Khung hình ghép lên video nguồn phải ở dạng rgba (có kênh alpha)");
     // One record per id: an earlier session must never be left running unreachable.
     if (registered(id)) return req.answer.fail("Session " + id + " đang chạy.");
     if (final_file && !usable_output_path(*final_file))
@@ -155,7 +164,8 @@ void start_stream_session(command::CommandRequest& req) {
     plan.fps = fps;
     plan.uses_audio = uses_audio;
     plan.video_file = session->video_file;
-    if (source && !text::trim(*source).empty() && path_exists(*source)) {
+    plan.pixels = pixels;
+    if (has_source) {
         plan.source_video = *source;
         plan.trim_start = trim_start;
         plan.trim_duration = trim_duration;
@@ -192,7 +202,7 @@ void start_stream_session(command::CommandRequest& req) {
     session->port = *port;
     session->shared = std::make_shared<IngestShared>();
     session->shared->token = random::uuid_compact();
-    session->shared->frame_bytes = std::uint64_t(width) * height * 4;
+    session->shared->frame_bytes = frame_bytes(pixels, width, height);
 
     std::thread(run_ingest, *listener, ffmpeg_in, session->shared).detach();
 

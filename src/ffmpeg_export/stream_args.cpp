@@ -6,7 +6,9 @@ namespace fennick::ffmpeg_export {
 
 ArgList stream_args(const StreamPlan& p, const ArgList& hw_decode, const ArgList& encoder) {
     const std::string W = std::to_string(p.width), H = std::to_string(p.height), F = std::to_string(p.fps);
-    const ArgList raw_input = {"-f", "rawvideo", "-pix_fmt", "rgba", "-s", W + "x" + H, "-r", F, "-i", "pipe:0"};
+    const bool planes = p.pixels == FramePixels::Yuv420p;
+    const ArgList raw_input = {"-f", "rawvideo", "-pix_fmt", planes ? "yuv420p" : "rgba", "-s", W + "x" + H,
+                               "-r", F, "-i", "pipe:0"};
     ArgList a = {"-y", "-nostats", "-loglevel", "error"};
     if (p.source_video) {
         a.insert(a.end(), hw_decode.begin(), hw_decode.end());
@@ -22,12 +24,18 @@ ArgList stream_args(const StreamPlan& p, const ArgList& hw_decode, const ArgList
         if (!p.uses_audio) a.insert(a.end(), {"-map", "0:a?", "-c:a", "aac", "-b:a", "192k"});
     } else {
         a.insert(a.end(), raw_input.begin(), raw_input.end());
-        a.insert(a.end(), {"-vf", "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p", "-color_primaries",
-                           "bt709", "-color_trc", "bt709", "-colorspace", "bt709", "-color_range", "tv"});
+        if (!planes) a.insert(a.end(), {"-vf", "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p"});
+        a.insert(a.end(), {"-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709", "-color_range",
+                           "tv"});
     }
     a.insert(a.end(), encoder.begin(), encoder.end());
     a.push_back(p.video_file);
     return a;
+}
+
+std::uint64_t frame_bytes(FramePixels pixels, std::uint32_t width, std::uint32_t height) {
+    const std::uint64_t area = std::uint64_t(width) * height;
+    return pixels == FramePixels::Yuv420p ? area + 2 * ((area + 3) / 4) : area * 4;
 }
 
 ArgList stream_mux_args(const std::string& video, const std::string& audio, const std::string& out) {

@@ -9,8 +9,14 @@
 
 namespace fennick::ffmpeg_export {
 
+// How the frames arrive: RGBA (8 bits a channel), or already as the
+// encoder's BT.709 studio-range 4:2:0 planes (Y, then U, then V), which are
+// less than half the bytes to carry and need no conversion.
+enum class FramePixels { Rgba, Yuv420p };
+
 struct StreamPlan {
     std::uint32_t width = 0, height = 0, fps = 0;
+    FramePixels pixels = FramePixels::Rgba;
     bool uses_audio = false;
     // Set only when usable: a source video that exists, a table that exists.
     std::optional<std::string> source_video;
@@ -18,6 +24,9 @@ struct StreamPlan {
     std::optional<std::string> lut_path;
     std::string video_file;
 };
+
+// Bytes of one frame of w × h in that form.
+std::uint64_t frame_bytes(FramePixels pixels, std::uint32_t width, std::uint32_t height);
 
 // FFmpeg's arguments for the plan; `hw_decode` goes before the source input,
 // `encoder` (without output) ends the list before the video file.

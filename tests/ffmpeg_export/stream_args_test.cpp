@@ -37,6 +37,8 @@ TEST(StreamArgs, PlainAndPassThroughForms) {
     const std::string tail_graph = ",format=yuv420p[base]; [base][1:v]overlay=0:0:shortest=1:format=auto[outv]";
 
     StreamPlan plain = plan();
+    StreamPlan planes = plan();
+    planes.pixels = FramePixels::Yuv420p;
     StreamPlan pass = plan();
     pass.source_video = "/s/clip.mov";
     pass.trim_start = 12.34567;
@@ -56,6 +58,11 @@ TEST(StreamArgs, PlainAndPassThroughForms) {
               {"-vf", "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p", "-color_primaries", "bt709",
                "-color_trc", "bt709", "-colorspace", "bt709", "-color_range", "tv"},
               kMacTail, {"/m/out.mp4"}})},
+        {"planes: no conversion, the same tags",
+         stream_args(planes, kMacDecode, kMacTail),
+         cat({prefix, {"-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "1080x1920", "-r", "30", "-i", "pipe:0"},
+              {"-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709", "-color_range", "tv"},
+              kMacTail, {"/m/out.mp4"}})},
         {"pass-through, own audio", stream_args(pass, kMacDecode, kMacTail),
          cat({prefix, kMacDecode, {"-ss", "12.346", "-i", "/s/clip.mov"}, kRaw,
               {"-filter_complex", graph + tail_graph, "-map", "[outv]", "-map", "0:a?", "-c:a", "aac", "-b:a", "192k"},
@@ -73,6 +80,14 @@ TEST(StreamArgs, PlainAndPassThroughForms) {
           "-c:v", "copy", "-c:a", "aac", "-b:a", "256k", "-shortest", "-movflags", "+faststart", "/m/o.mp4"}},
     };
     for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
+}
+
+TEST(StreamArgs, FrameBytesPerForm) {
+    EXPECT_EQ(frame_bytes(FramePixels::Rgba, 1080, 1920), 8294400u);
+    EXPECT_EQ(frame_bytes(FramePixels::Yuv420p, 1080, 1920), 3110400u);
+    EXPECT_EQ(frame_bytes(FramePixels::Yuv420p, 2, 2), 6u);
+    // the largest sides the session takes do not overflow
+    EXPECT_EQ(frame_bytes(FramePixels::Rgba, 16384, 16384), 1073741824u);
 }
 
 TEST(StreamArgs, TablePathSurvivesBothFilterParsers) {

@@ -58,6 +58,15 @@ class Studio:
         self.err.close()
 
 
+def planes(rgb):
+    """A flat W x H frame of rgb as BT.709 studio-range 4:2:0 planes."""
+    r, g, b = rgb
+    y = round(16 + 0.182586 * r + 0.614231 * g + 0.062007 * b)
+    u = round(128 - 0.100644 * r - 0.338572 * g + 0.439216 * b)
+    v = round(128 + 0.439216 * r - 0.398942 * g - 0.040274 * b)
+    return bytes([y]) * (W * H) + bytes([u]) * (W * H // 4) + bytes([v]) * (W * H // 4)
+
+
 def connect(port):
     s = socket.create_connection(("127.0.0.1", port), timeout=20)
     s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
@@ -297,6 +306,48 @@ class StreamTest(unittest.TestCase):
         self.assertEqual(a.get("error"), "Khung hình bị từ chối: " + why)
         self.assertEqual(self.studio.call("ffmpeg_finish_stream_session", {"sessionId": "sized"})["error"],
                          "FFmpeg stream render thất bại: " + why)
+
+    def test_frames_as_planes(self):
+        # Frames already in the encoder's 4:2:0 planes: taken at their own size,
+        # over HTTP and handed over alike, and the file shows their colours.
+        out, port, token = self.start(pixelFormat="yuv420p")
+        colours = [(200, 60, 30), (20, 180, 240)]
+        frames = [planes(c) for c in colours]
+        self.assertEqual(len(frames[0]), W * H * 3 // 2)
+        a = self.studio.call("ffmpeg_push_stream_frame", raw=frames[0],
+                             headers={"x-fennick-session": "fen_stream_1", "x-fennick-token": token})
+        self.assertTrue(a["ok"], a)
+        s = connect(port)
+        s.sendall(request(token, body=frames[1]))
+        self.assertEqual(reply(s), FRAME_OK)
+        s.close()
+        self.assertEqual(self.studio.call("ffmpeg_finish_stream_session", {"sessionId": "fen_stream_1"})["value"], out)
+        v = video_stream(probe(out))
+        self.assertEqual((v["pix_fmt"], v.get("color_space"), v.get("color_range")), ("yuv420p", "bt709", "tv"))
+        raw = subprocess.run(["ffmpeg", "-v", "error", "-i", out, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+                             check=True, capture_output=True).stdout
+        n = W * H * 3
+        self.assertEqual(len(raw), 2 * n)
+        for k, want in enumerate(colours):
+            got = raw[k * n + n // 2: k * n + n // 2 + 3]
+            self.assertLess(max(abs(g - w) for g, w in zip(got, want)), 6, (k, tuple(got)))
+
+        # An RGBA frame is the wrong size for such a session.
+        out, port, token = self.start("planes_sized", pixelFormat="yuv420p")
+        a = self.studio.call("ffmpeg_push_stream_frame", raw=FRAME,
+                             headers={"x-fennick-session": "planes_sized", "x-fennick-token": token})
+        why = f"khung hình sai kích thước ({len(FRAME)} byte, cần {W * H * 3 // 2} byte)"
+        self.assertEqual(a.get("error"), "Khung hình bị từ chối: " + why)
+        self.studio.call("ffmpeg_abort_stream_session", {"sessionId": "planes_sized"})
+
+        # Laid over a source video the frames need their alpha; unknown forms are refused.
+        for extra, error in (({"pixelFormat": "yuv420p", "sourceVideo": self.source},
+                              "Khung hình ghép lên video nguồn phải ở dạng rgba (có kênh alpha)"),
+                             ({"pixelFormat": "nv12"}, "Định dạng điểm ảnh không hợp lệ: nv12 (rgba hoặc yuv420p)")):
+            args = {"sessionId": "planes_refused", "outputFile": self.work + "/r.mp4", "width": W, "height": H,
+                    "fps": 25, **extra}
+            self.assertEqual(self.studio.call("ffmpeg_start_stream_session", args).get("error"), error)
+        self.assertFalse(os.path.exists(self.work + "/r.mp4"))
 
     def test_frames_in_parts(self):
         def part(token, at, body):

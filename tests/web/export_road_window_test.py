@@ -123,6 +123,8 @@ class ExportRoadWindowTest(unittest.TestCase):
             self.assertEqual((n["native"], n["bytes"], n["saved"]), (True, 0, {"success": True, "filePath": target}))
             # in this window every frame goes to the session through the shell's frame command
             self.assertEqual([r[road]["framesHanded"] for road in ("native", "remux", "raw")], [FRAMES, 0, 0])
+            # as the encoder's 4:2:0 planes, not RGBA
+            self.assertEqual(n["handedSizes"], [360 * 640 * 3 // 2])
             self.assertIn("Bắt đầu kết xuất MP4 [Studio Pro (Pure FFmpeg Direct Stream)] (360x640)...", n["statuses"])
             s = streams(target)
             self.assertEqual((s["video"]["codec_name"], s["video"]["width"], s["video"]["height"]), ("h264", 360, 640))

@@ -33,6 +33,8 @@ export interface StreamSessionOptions {
   finalFile?: string | null;
   /** The folder of the file must exist and an existing file is never replaced. */
   keepExistingFile?: boolean;
+  /** How frames arrive: RGBA (the default), or BT.709 studio-range 4:2:0 planes (not over a source video). */
+  pixelFormat?: 'rgba' | 'yuv420p';
 }
 
 /** Answer of `ffmpeg_start_stream_session`; `token` must accompany every frame. */
@@ -117,6 +119,7 @@ export async function startStreamSession(options: StreamSessionOptions): Promise
     lutPath: options.lutPath,
     finalFile: options.finalFile,
     keepExistingFile: options.keepExistingFile,
+    pixelFormat: options.pixelFormat,
   });
   if (result && typeof result.port === 'number') {
     streamPorts.set(options.sessionId, result.port);

@@ -13,6 +13,7 @@ import {
   toBytes,
   type StreamSessionOptions,
 } from '@/desktop';
+import { startPlaneConverter, type PlaneConverter } from './planes';
 import { NativeVideoFile } from './save-disk';
 import { encodeWavBytes } from './wav';
 
@@ -64,7 +65,14 @@ export interface NativeSetup {
 
 export async function startNativeEngine(setup: NativeSetup): Promise<ExportEngine> {
   const { session, wavPath } = setup;
-  const started = await startStreamSession(session);
+  const planes: PlaneConverter | null = session.pixelFormat === 'yuv420p' ? await startPlaneConverter() : null;
+  let started: Awaited<ReturnType<typeof startStreamSession>>;
+  try {
+    started = await startStreamSession(session);
+  } catch (e) {
+    planes?.close();
+    throw e;
+  }
   const url = 'http://127.0.0.1:' + started.port + '/frame';
   const headers: Record<string, string> = started.token ? { [STREAM_TOKEN_HEADER]: started.token } : {};
   let open = true;
@@ -86,7 +94,9 @@ export async function startNativeEngine(setup: NativeSetup): Promise<ExportEngin
     async output({ ctx, canvas }) {
       const pixels = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
       await taken();
-      const p = postStreamFrame(url, session.sessionId, pixels, headers);
+      const p = planes
+        ? planes.convert(pixels, canvas.width, canvas.height).then((b) => postStreamFrame(url, session.sessionId, b, headers))
+        : postStreamFrame(url, session.sessionId, pixels, headers);
       p.catch(() => {});
       inflight = p;
     },
@@ -96,6 +106,7 @@ export async function startNativeEngine(setup: NativeSetup): Promise<ExportEngin
     },
     async finish(onProgress) {
       await taken();
+      planes?.close();
       onProgress(97, '🎬 Native FFmpeg đang hoàn tất mã hóa x264 CRF 14 và mux âm thanh...');
       open = false;
       let path: string;
@@ -117,6 +128,7 @@ export async function startNativeEngine(setup: NativeSetup): Promise<ExportEngin
       if (!open) return;
       open = false;
       await taken().catch(() => {});
+      planes?.close();
       await abortStreamSession(session.sessionId);
       await empty();
     },

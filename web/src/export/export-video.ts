@@ -159,9 +159,10 @@ export async function exportVideo(options: ExportOptions, frameSource: ExportFra
             fps,
             crf: o.crf ?? 14,
             audioFile: wrote ? wavPath : undefined,
+            // laid over a source video the frames keep their alpha; alone they go as the encoder's planes
             ...(passThrough
               ? { sourceVideo: passThroughSource(o, placed), ...sourceTrim(placed[0]?.scene), lutPath: lutPath || undefined }
-              : {}),
+              : { pixelFormat: 'yuv420p' as const }),
           },
         });
       } catch (e) {

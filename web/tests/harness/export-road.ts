@@ -249,18 +249,22 @@ export async function encoderSupport(width: number, height: number): Promise<Rec
   return out;
 }
 
-/** Counts the frames handed to the shell's frame command (the Linux window's road) from now on. */
-function countHandedFrames(): () => number {
+/** Counts the frames handed to the shell's frame command (the Linux window's road) from now on, and their sizes. */
+function countHandedFrames(): () => { frames: number; sizes: number[] } {
   const shell = internals();
   const invoke = shell.invoke;
   let handed = 0;
+  const sizes = new Set<number>();
   shell.invoke = (cmd, args, o) => {
-    if (cmd === shell.streamFrameCommand) handed++;
+    if (cmd === shell.streamFrameCommand) {
+      handed++;
+      sizes.add((args as Uint8Array).byteLength);
+    }
     return invoke.call(shell, cmd, args, o);
   };
   return () => {
     shell.invoke = invoke;
-    return handed;
+    return { frames: handed, sizes: [...sizes] };
   };
 }
 
@@ -294,7 +298,7 @@ export async function runExportRoad(i: RoadInput) {
   } finally {
     split = timers?.stop(performance.now()) ?? null;
   }
-  const framesHanded = handed();
+  const { frames: framesHanded, sizes: handedSizes } = handed();
   const seconds = (performance.now() - started) / 1000;
   const saved = await SaveDisk(blob, i.inPage ? 'InPage-' + i.inPage + '.mp4' : 'Road.mp4');
   const size = /\((\d+)x(\d+)\)\.\.\.$/.exec(statuses.find((s) => s.startsWith('Bắt đầu kết xuất MP4')) ?? '');
@@ -315,6 +319,8 @@ export async function runExportRoad(i: RoadInput) {
     split,
     /** Frames that went to the session through the shell's frame command rather than the ingest's HTTP server. */
     framesHanded,
+    /** The byte sizes of those frames. */
+    handedSizes,
     // drawn again by seeking the video element, the export's old road
     frames: i.compare?.length ? (await drawFrames(o, width, height, i.compare, false)).frames : [],
   };

@@ -126,7 +126,7 @@ void start_stream_session(command::CommandRequest& req) {
     if (!ff) return req.answer.fail(ff.error());
     if (!valid_session_id(id)) return req.answer.fail("Session id không hợp lệ: " + id);
     if (!usable_output_path(output)) return req.answer.fail("Đường dẫn đầu ra phải là đường dẫn tuyệt đối: " + output);
-    // width × height × 4 must not overflow, and the 4:2:0 encoder needs even sides.
+    // a frame's byte count must not overflow, and 4:2:0 needs even sides.
     auto side_ok = [](std::uint32_t v) { return v >= 2 && v <= 16384 && v % 2 == 0; };
     if (!side_ok(width) || !side_ok(height))
         return req.answer.fail("Kích thước khung hình không hợp lệ: " + std::to_string(width) + "x" +

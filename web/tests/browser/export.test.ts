@@ -11,6 +11,7 @@ import type { AddressInfo } from 'node:net';
 import { startHarness, type Harness } from '../harness/harness';
 import type { ExportPageWindow } from '../harness/page-types';
 import { FakeShell } from '../harness/shell';
+import { i420Bytes, rgbaToI420 } from '@/export/planes';
 
 let h: Harness;
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'fennick-export-'));
@@ -220,15 +221,22 @@ describe('video scenes from sequential decoders', () => {
       expect(r.exported.error).toBeUndefined();
       expect(starts).toHaveLength(1);
       expect(!!starts[0]!.sourceVideo).toBe(passedToFfmpeg);
+      // over a source the frames keep their alpha; alone they go as the encoder's planes
+      expect(starts[0]!.pixelFormat).toBe(passedToFfmpeg ? undefined : 'yuv420p');
       expect(posted).toHaveLength(10);
       const frame = posted[3]!;
-      expect(frame.length).toBe(SIDE * SIDE * 4);
       if (passedToFfmpeg) {
+        expect(frame.length).toBe(SIDE * SIDE * 4);
         // only the (absent) overlays, on a transparent canvas
         expect(frame.every((b) => b === 0)).toBe(true);
       } else {
         if (fixture.endsWith('.mp4')) expect(r.exported.stats).toMatchObject({ sources: 1, frames: 10, restarts: 0 });
-        expect(meanDifference(frame, Buffer.from(r.sought, 'base64'))).toBeLessThan(1);
+        const sought = new Uint8Array(i420Bytes(SIDE, SIDE));
+        rgbaToI420(Buffer.from(r.sought, 'base64'), SIDE, SIDE, sought);
+        expect(frame.length).toBe(sought.length);
+        let total = 0;
+        for (let i = 0; i < frame.length; i++) total += Math.abs(frame[i]! - sought[i]!);
+        expect(total / frame.length).toBeLessThan(1);
       }
     } finally {
       ingest.closeAllConnections();

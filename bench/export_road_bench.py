@@ -246,6 +246,15 @@ def main():
             sp["post"] / n, sp["videoFrame"] / n, sp["encode"] / n, rest / n, sp["finish"] / 1000))
 
     print()
+    print("Drawing per frame by scene (ms):")
+    for i, run in enumerate(runs):
+        sp = r["run%d" % i]["split"]
+        road = "WebCodecs + remux" if run.get("inPage") else "native session"
+        print("%s %gs: %s" % (road, run["sceneSec"], ", ".join(
+            "%s %.1f" % (k, v["draw"] / max(1, v["frames"])) for k, v in sorted(sp.get("byScene", {}).items()))))
+        print("  steps, ms per frame of the whole loop: %s" % ", ".join(
+            "%s %.1f" % (k, v / max(1, sp["frames"])) for k, v in sorted(sp.get("steps", {}).items(), key=lambda kv: -kv[1])))
+    print()
     print("Before the frame loop, seconds from the export's start at which each status first showed:")
     for i, run in enumerate(runs):
         x = r["run%d" % i]

@@ -46,6 +46,22 @@ export function compositorFrameSource(opts: CompositorSourceOptions = {}): Compo
   const readers = opts.sequential !== false && SceneVideoReaders.supported() ? new SceneVideoReaders() : null;
   // the pass-through source the decoder was started on, for the single scene
   let pinned: string | null = null;
+  // the scene whose arrival last started the next video scene's reader
+  let aheadOf = -1;
+
+  /** Starts the reader of the first scene from `from` on that draws a video, while the scenes before it are drawn. */
+  const readAhead = (from: number) => {
+    const c = comp;
+    if (!readers || !c || !setup) return;
+    for (const p of setup.placed.slice(from)) {
+      const item: ActiveSceneItem = { sc: p.scene, start: p.span.start, duration: p.span.duration, index: p.index };
+      if (!c.drawsSceneVideo(item)) continue;
+      const at = c.sceneVideoPlacement(item, 0);
+      if (!at) continue;
+      readers.prefetch(pinned && item.index === 0 ? pinned : at.source, at.sec);
+      return;
+    }
+  };
 
   /** The scene's video picture for time `t`: decoded, else the sought element; graded when its look applies. */
   const sceneMedia = async (item: ActiveSceneItem, scene: ExportScene, t: number): Promise<CanvasImageSource | undefined> => {
@@ -122,6 +138,11 @@ export function compositorFrameSource(opts: CompositorSourceOptions = {}): Compo
         comp!.drawTimeline(ctx, tracks, t);
         await comp!.drawOverlays(ctx, t, item);
         return;
+      }
+      if (active && active.index !== aheadOf) {
+        aheadOf = active.index;
+        readAhead(setup!.placed.indexOf(active));
+        readAhead(setup!.placed.indexOf(active) + 1);
       }
       const media = item && active ? await sceneMedia(item, active.scene, t) : undefined;
       await comp!.drawSceneFrame(ctx, { t, item, ...(media ? { mediaVid: media } : {}) });

@@ -39,6 +39,10 @@ export class SceneVideoReaders {
   private failed = new Set<string>();
   // each source's samples, kept for the export so a fresh reader does not read the file again
   private loaded = new Map<string, WebCodecsDemuxer>();
+  // readers started ahead of their scene, by source
+  private starting = new Map<string, Promise<boolean>>();
+  // a reader that finishes starting after dispose() is closed, not kept
+  private generation = 0;
   readonly stats: ReaderStats = { sources: 0, frames: 0, restarts: 0, failed: 0, reads: 0 };
 
   constructor(private readonly make: () => FrameReader = () => new SequentialFrameReader()) {}
@@ -49,11 +53,32 @@ export class SceneVideoReaders {
 
   /** Starts a reader on `source` from `fromSec`; false (logged) when it cannot start. */
   async open(source: string, fromSec = 0): Promise<boolean> {
+    await this.starting.get(source);
+    return this.start(source, fromSec);
+  }
+
+  /**
+   * Starts a reader on `source` from `fromSec` without waiting for it, unless
+   * the source has one already: reading and demultiplexing the file and the
+   * decoder's first frames then overlap the drawing of the scenes before.
+   */
+  prefetch(source: string, fromSec = 0): void {
+    if (!source || this.failed.has(source) || this.entries.has(source) || this.starting.has(source) || !SceneVideoReaders.supported()) return;
+    const started = this.start(source, fromSec).finally(() => this.starting.delete(source));
+    this.starting.set(source, started);
+  }
+
+  private async start(source: string, fromSec: number): Promise<boolean> {
     if (!source || this.failed.has(source) || !SceneVideoReaders.supported()) return false;
+    const generation = this.generation;
     this.close(source);
     const reader = this.make();
     const known = this.loaded.get(source);
     const ok = await reader.init(localPathOf(source) || source, Math.max(0, fromSec), known).catch(() => false);
+    if (generation !== this.generation) {
+      reader.dispose();
+      return false;
+    }
     if (!known) {
       this.stats.reads++;
       const demuxed = ok ? reader.getDemuxer?.() : null;
@@ -78,6 +103,7 @@ export class SceneVideoReaders {
   async frameAt(source: string, sec: number): Promise<VideoFrame | null> {
     if (!source || this.failed.has(source)) return null;
     const wantUs = Math.round(Math.max(0, sec) * 1_000_000);
+    await this.starting.get(source);
     let entry = this.entries.get(source);
     // Readers never go back: an earlier time gets a fresh reader from the key frame before it.
     if (entry && wantUs < entry.lastUs) {
@@ -114,6 +140,8 @@ export class SceneVideoReaders {
 
   /** Frees every decoder and its frames; safe to call twice. */
   dispose(): void {
+    this.generation++;
+    this.starting.clear();
     for (const e of this.entries.values()) e.reader.dispose();
     this.entries.clear();
     this.loaded.clear();

@@ -170,6 +170,34 @@ describe('video scenes from sequential decoders', () => {
     expect(meanDifference(pairs[0]![0], pairs[1]![1])).toBeGreaterThan(3);
   });
 
+  it("a video scene's reader starts while the scenes before it are drawn", async () => {
+    const clip = h.fixtureUrl('pattern30-bt709.mp4');
+    const o = {
+      scenes: [
+        { scene_id: 'title', duration_sec: 0.5, title: 'Mở đầu', bg_color: '#1E3A8A' },
+        { scene_id: 'clip', duration_sec: 0.5, visual_style: 'clean', video_fit_mode: 'fill', video_url: clip },
+      ],
+      aspectRatio: '1:1',
+      resolution: 'original',
+      fps: 10,
+      totalDurationSec: 0,
+      exportSubtitles: false,
+    };
+    const { page, errors } = await h.open();
+    const r = await page.evaluate((opts) => (window as unknown as VideoWindow).fennickExportVideo.readerStarts(opts), o);
+    expect(errors).toEqual([]);
+    expect(r.exported.error).toBeUndefined();
+    // started on the title's first frame, once; the clip's frames all come from it
+    expect(r.startedAtFrame).toEqual([0]);
+    expect({ seeks: r.exported.seeks, ...r.exported.stats }).toEqual({ seeks: 0, sources: 1, frames: 5, restarts: 0, failed: 0, reads: 1 });
+  });
+
+  it('a reader that finishes starting after the export let its readers go is closed', async () => {
+    const { page } = await h.open();
+    const r = await page.evaluate(() => (window as unknown as VideoWindow).fennickExportVideo.readerStartedAfterDispose());
+    expect(r).toEqual({ closed: true, sources: 0 });
+  });
+
   it('a source the demuxer cannot read is drawn from its element', async () => {
     const clip = h.fixtureUrl('pattern30.webm');
     const o = videoProject(clip, [{ scene_id: 'w', duration_sec: 0.5, video_url: clip }]);

@@ -4,6 +4,7 @@
 import { compositorFrameSource, exportOmissions, exportVideo, NativeVideoFile, SaveDisk, type ExportOptions } from '@/export';
 import { HeadlessExport } from '@/export/frames';
 import { LutWebGLRenderer } from '@/looks';
+import { SceneVideoReaders } from '@/export/scene-video-readers';
 import { drawFrames, watchedSource, watchSeeking } from './export-video-checks';
 import { sceneSpecSample } from './scene-samples';
 
@@ -64,11 +65,16 @@ export interface FrameSplit {
   videoFrame: number;
   encode: number;
   finish: number;
+  /** Drawing per scene, by its id: frames and milliseconds. */
+  byScene: Record<string, { frames: number; draw: number }>;
+  /** Milliseconds in the drawing's own steps, by name. */
+  steps: Record<string, number>;
 }
 
 /** Wraps the steps of the frame loop in timers (the benchmark's time split); `stop` puts everything back. */
 function splitTimers(source: { draw: (f: never) => unknown }, started: number) {
-  const t: FrameSplit = { frames: 0, setup: 0, loop: 0, draw: 0, look: 0, code: 0, readBack: 0, post: 0, videoFrame: 0, encode: 0, finish: 0 };
+  const t: FrameSplit = { frames: 0, setup: 0, loop: 0, draw: 0, look: 0, code: 0, readBack: 0, post: 0, videoFrame: 0, encode: 0, finish: 0, byScene: {}, steps: {} };
+  const step = (name: string, ms: number) => (t.steps[name] = (t.steps[name] ?? 0) + ms);
   const undo: Array<() => void> = [];
   const timeSync = <F extends (...a: never[]) => unknown>(f: F, key: keyof FrameSplit): F =>
     function (this: unknown, ...a: Parameters<F>) {
@@ -95,6 +101,49 @@ function splitTimers(source: { draw: (f: never) => unknown }, started: number) {
   };
   undo.push(() => (headless.renderFrameToCanvas = renderCode));
   const proto = CanvasRenderingContext2D.prototype;
+  const drawImage = proto.drawImage;
+  proto.drawImage = function (this: CanvasRenderingContext2D, ...a: unknown[]) {
+    const s = performance.now();
+    try {
+      return (drawImage as (...x: unknown[]) => void).apply(this, a);
+    } finally {
+      const src = a[0] as { width?: number };
+      const kind = typeof VideoFrame !== 'undefined' && src instanceof VideoFrame ? 'drawImage(VideoFrame)' : src instanceof HTMLCanvasElement ? 'drawImage(canvas ' + src.width + ')' : 'drawImage(' + (src as object).constructor.name + ')';
+      step(kind, performance.now() - s);
+    }
+  } as typeof drawImage;
+  undo.push(() => (proto.drawImage = drawImage));
+  const putImageData = proto.putImageData;
+  proto.putImageData = function (this: CanvasRenderingContext2D, ...a: unknown[]) {
+    const s = performance.now();
+    try {
+      return (putImageData as (...x: unknown[]) => void).apply(this, a);
+    } finally {
+      step('putImageData', performance.now() - s);
+    }
+  } as typeof putImageData;
+  undo.push(() => (proto.putImageData = putImageData));
+  const readTop = lut.readPixelsTopDown;
+  lut.readPixelsTopDown = function (this: LutWebGLRenderer, ...a: Parameters<typeof readTop>) {
+    const s = performance.now();
+    try {
+      return readTop.apply(this, a);
+    } finally {
+      step('readPixelsTopDown', performance.now() - s);
+    }
+  };
+  undo.push(() => (lut.readPixelsTopDown = readTop));
+  const readers = SceneVideoReaders.prototype;
+  const frameAt = readers.frameAt;
+  readers.frameAt = async function (this: SceneVideoReaders, ...a: Parameters<typeof frameAt>) {
+    const s = performance.now();
+    try {
+      return await frameAt.apply(this, a);
+    } finally {
+      step(t.steps['frameAt'] === undefined ? 'frameAt' : 'frameAt after the first', performance.now() - s);
+    }
+  };
+  undo.push(() => (readers.frameAt = frameAt));
   const getImageData = proto.getImageData;
   proto.getImageData = timeSync(getImageData, 'readBack');
   undo.push(() => (proto.getImageData = getImageData));
@@ -147,6 +196,10 @@ function splitTimers(source: { draw: (f: never) => unknown }, started: number) {
     last = performance.now();
     t.draw += last - s;
     t.frames++;
+    const id = String((f as { active?: { scene?: { scene_id?: unknown } } | null }).active?.scene?.scene_id ?? 'none');
+    const b = (t.byScene[id] ??= { frames: 0, draw: 0 });
+    b.frames++;
+    b.draw += last - s;
   } as never;
   return {
     /** Ends the loop's figures at the progress line that follows it. */

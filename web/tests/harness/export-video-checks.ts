@@ -11,6 +11,8 @@ import {
   type ExportOptions,
   type ReaderStats,
 } from '@/export';
+import { SceneVideoReaders } from '@/export/scene-video-readers';
+import { SequentialFrameReader } from '@/video';
 
 export function base64Of(bytes: Uint8ClampedArray | Uint8Array): string {
   let s = '';
@@ -93,4 +95,50 @@ export async function exportWatched(o: ExportOptions, keepBytes = true): Promise
   } catch (e) {
     return { statuses, stats: src.readerStats(), seeks: watch.count(), error: String(e) };
   }
+}
+
+/** Exports with the compositor; answers the frame being drawn whenever a sequential reader starts. */
+export async function readerStarts(o: ExportOptions): Promise<{ startedAtFrame: number[]; exported: WatchedExport }> {
+  const startedAtFrame: number[] = [];
+  let drawing = -1;
+  const proto = SequentialFrameReader.prototype;
+  const init = proto.init;
+  proto.init = function (this: SequentialFrameReader, ...a: Parameters<typeof init>) {
+    startedAtFrame.push(drawing);
+    return init.apply(this, a);
+  };
+  const watch = watchSeeking();
+  const inner = compositorFrameSource();
+  const src: ExportFrameSource & { readerStats(): ReaderStats } = {
+    ...inner,
+    draw(frame) {
+      watch.arm();
+      drawing = frame.index;
+      return inner.draw(frame);
+    },
+  };
+  try {
+    const blob = await exportVideo(o, src);
+    return { startedAtFrame, exported: { statuses: [], stats: src.readerStats(), seeks: watch.count(), ...(blob.size ? {} : { error: 'empty file' }) } };
+  } finally {
+    proto.init = init;
+  }
+}
+
+/** A reader started ahead whose start ends after the export let its readers go: answers whether it was closed and kept out. */
+export async function readerStartedAfterDispose(): Promise<{ closed: boolean; sources: number }> {
+  let finish: (ok: boolean) => void = () => {};
+  let closed = false;
+  const readers = new SceneVideoReaders(() => ({
+    init: () => new Promise<boolean>((r) => (finish = r)),
+    getFrameForTimeUs: async () => null,
+    firstTimestampUs: () => 0,
+    dispose: () => (closed = true),
+  }));
+  readers.prefetch('late.mp4', 0);
+  readers.dispose();
+  finish(true);
+  // the start's own continuation runs after this turn
+  for (let i = 0; i < 10 && !closed; i++) await new Promise((r) => setTimeout(r, 0));
+  return { closed, sources: readers.stats.sources };
 }

@@ -80,9 +80,10 @@ export async function startNativeEngine(setup: NativeSetup): Promise<ExportEngin
     await emptyFile(session.outputFile);
     if (wavPath) await emptyFile(wavPath);
   };
-  // One frame in flight: the next frame is drawn and read back while this
-  // one's POST runs, and posted only once this one was taken, so frames reach
-  // the ingest in order, one at a time. A failed POST fails the next frame or the finish.
+  // One frame in flight: the next frame is drawn, read back and converted
+  // while this one's POST runs, and posted only once this one was taken, so
+  // frames reach the ingest in order, one at a time. A failed POST fails the
+  // next frame or the finish.
   let inflight: Promise<void> | null = null;
   const taken = async () => {
     const p = inflight;
@@ -93,10 +94,10 @@ export async function startNativeEngine(setup: NativeSetup): Promise<ExportEngin
     kind: 'native',
     async output({ ctx, canvas }) {
       const pixels = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+      const converted = planes?.convert(pixels, canvas.width, canvas.height);
+      converted?.catch(() => {});
       await taken();
-      const p = planes
-        ? planes.convert(pixels, canvas.width, canvas.height).then((b) => postStreamFrame(url, session.sessionId, b, headers))
-        : postStreamFrame(url, session.sessionId, pixels, headers);
+      const p = converted ? converted.then((b) => postStreamFrame(url, session.sessionId, b, headers)) : postStreamFrame(url, session.sessionId, pixels, headers);
       p.catch(() => {});
       inflight = p;
     },

@@ -179,6 +179,8 @@ class ExportRoadWindowTest(unittest.TestCase):
                                 "frame %d: %s above, %s at the foot" % (n, top, bottom))
             os.remove(parts_target)
 
+            # the native road took the clip's sound out with FFmpeg rather than reading the clip in the page
+            self.assertTrue(any(f.startswith(".fen_temp_sound_") for f in os.listdir(movies)), os.listdir(movies))
             left = [f for f in os.listdir(movies) if f.startswith(".fen_temp_") and os.path.getsize(os.path.join(movies, f))]
             self.assertEqual(left, [], os.listdir(movies))
 

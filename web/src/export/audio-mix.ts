@@ -1,6 +1,6 @@
 // The export's one audio track: voice, music, scene sound, dialogue turns and
 // custom tracks rendered together in an offline context at 48 kHz.
-import { invokeCommand, isDesktopApp, toAssetUrl, toBytes } from '@/desktop';
+import { assetUrlToPath, invokeCommand, isDesktopApp, runFfmpegCommand, toAssetUrl, toBytes } from '@/desktop';
 import { sceneVideoInPoint, sceneVideoSpeed } from './frames/media-draw';
 import { placeScenes } from './timing';
 import { num, rec, str, type CustomAudioTrack, type ExportAudioOptions, type ExportScene } from './types';
@@ -18,6 +18,8 @@ interface MixSource {
   rate?: number;
   /** With `rate`: the sound is stretched in time with its pitch kept, as the preview's player does. */
   keepPitch?: boolean;
+  /** The sound of a scene's video file. */
+  video?: boolean;
 }
 
 /**
@@ -126,7 +128,7 @@ export function collectMixSources(o: ExportAudioOptions): MixSource[] {
       const rate = sceneVideoSpeed(scene);
       // a clip cut out of a longer video plays its sound from the clip's in-point, as its picture does
       const inPoint = sceneVideoInPoint(scene);
-      if (src) out.push({ url: src, start: span.start, offset: inPoint, duration: span.duration, volume: num(scene.video_audio_volume) ?? o.videoAudioVolume ?? 1, loop: false, ...(rate !== 1 ? { rate, keepPitch: scene.maintain_pitch !== false } : {}) });
+      if (src) out.push({ url: src, start: span.start, offset: inPoint, duration: span.duration, volume: num(scene.video_audio_volume) ?? o.videoAudioVolume ?? 1, loop: false, ...(rate !== 1 ? { rate, keepPitch: scene.maintain_pitch !== false } : {}), ...(src === videoSourceOf(scene) ? { video: true } : {}) });
     }
     const turns = Array.isArray(scene.dialogue) ? scene.dialogue : Array.isArray(scene.dialogue_turns) ? scene.dialogue_turns : [];
     for (const turn of turns.map(rec)) {
@@ -142,6 +144,12 @@ export function collectMixSources(o: ExportAudioOptions): MixSource[] {
   }
   for (const s of out) s.volume = clamp(s.volume, 0, 2);
   return out;
+}
+
+/** The file a source names on this machine: a path, a file:// address or an asset address. */
+function localPathOf(url: string): string | null {
+  if (url.startsWith('/') || url.startsWith('file://')) return url.replace(/^file:\/\//, '');
+  return assetUrlToPath(url);
 }
 
 async function sourceBytes(url: string | Blob): Promise<ArrayBuffer> {
@@ -162,8 +170,45 @@ async function sourceBytes(url: string | Blob): Promise<ArrayBuffer> {
   return r.arrayBuffer();
 }
 
-/** A 48 kHz stereo mix of the export's sound, or null when there is nothing to mix. */
-export async function mixExportAudio(o: ExportAudioOptions, totalSec: number): Promise<AudioBuffer | null> {
+// FFmpeg's words for a file without a sound track
+const NO_SOUND = /matches no streams|does not contain any stream/i;
+
+/**
+ * A local video file's first sound track, taken out by FFmpeg into a WAV in
+ * `folder`: the page then reads the sound alone, not the whole video. Null
+ * when the file has no sound; undefined when FFmpeg could not say (the page
+ * reads the file itself).
+ */
+async function videoSoundBytes(path: string, folder: string, n: number): Promise<ArrayBuffer | null | undefined> {
+  const wav = folder + '/.fen_temp_sound_' + Date.now() + '_' + n + '.wav';
+  try {
+    const run = await runFfmpegCommand(['-y', '-v', 'error', '-i', path, '-map', '0:a:0', '-vn', '-c:a', 'pcm_f32le', wav]);
+    if (!run.success) return NO_SOUND.test(run.stderr ?? '') ? null : undefined;
+    return await sourceBytes(wav);
+  } catch {
+    return undefined;
+  } finally {
+    // the page cannot delete: it leaves the file empty
+    await invokeCommand('save_video_file_bytes', { filePath: wav, data: [] }).catch(() => {});
+  }
+}
+
+/** A source's bytes; a local video's sound through FFmpeg when `soundFolder` is given. Null: nothing to decode. */
+async function mixSourceBytes(s: MixSource, soundFolder: string | undefined, n: number): Promise<ArrayBuffer | null> {
+  const path = s.video && soundFolder && typeof s.url === 'string' ? localPathOf(s.url) : null;
+  if (path) {
+    const sound = await videoSoundBytes(path, soundFolder!, n);
+    if (sound !== undefined) return sound;
+  }
+  return sourceBytes(s.url);
+}
+
+/**
+ * A 48 kHz stereo mix of the export's sound, or null when there is nothing to
+ * mix. With `soundFolder` (the desktop with FFmpeg) the sound of local video
+ * files is taken out by FFmpeg into that folder.
+ */
+export async function mixExportAudio(o: ExportAudioOptions, totalSec: number, soundFolder?: string): Promise<AudioBuffer | null> {
   const master = o.isMuted ? 0 : clamp(o.volume ?? 1, 0, 1);
   if (typeof OfflineAudioContext === 'undefined' || master === 0) return null;
   const sources = collectMixSources(o);
@@ -184,8 +229,12 @@ export async function mixExportAudio(o: ExportAudioOptions, totalSec: number): P
     if (decoded.has(s.url)) continue;
     decoded.set(
       s.url,
-      sourceBytes(s.url)
-        .then((bytes) => ctx.decodeAudioData(bytes))
+      mixSourceBytes(s, soundFolder, decoded.size)
+        .then((bytes) => {
+          if (bytes) return ctx.decodeAudioData(bytes);
+          console.log('[Export] no sound in', s.url);
+          return null;
+        })
         .catch((e) => {
           console.warn('[Export] audio source skipped:', typeof s.url === 'string' ? s.url : 'blob', e);
           return null;

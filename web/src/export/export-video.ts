@@ -112,9 +112,10 @@ export async function exportVideo(options: ExportOptions, frameSource: ExportFra
     const placed = placeScenes(o.scenes ?? []);
     const totalSec = exportTotalSec(placed, o.totalDurationSec);
     const count = frameCountFor(totalSec, fps);
+    const native = isDesktopApp() && (await checkFfmpegStatus()).available;
     let mix: AudioBuffer | null = null;
     try {
-      mix = await mixExportAudio(o, totalSec);
+      mix = await mixExportAudio(o, totalSec, native ? await videoFolder() : undefined);
     } catch (e) {
       console.warn('[Export] audio mix failed, exporting silently:', e);
     }
@@ -127,7 +128,6 @@ export async function exportVideo(options: ExportOptions, frameSource: ExportFra
       frameSource.resize?.(size.width, size.height, size.scale);
     }
 
-    const native = isDesktopApp() && (await checkFfmpegStatus()).available;
     const mode = native ? NATIVE_MODE : BROWSER_MODE;
     report(25, 'Bắt đầu kết xuất MP4 [' + mode + '] (' + size.width + 'x' + size.height + ')...');
     if (typeof document !== 'undefined' && document.fonts) await document.fonts.ready;

@@ -39,6 +39,7 @@ BODY = r"""
 %(bundle)s
 on_load(async function () {
   var road = window.fennickExportRoad;
+  report('warm', await road.warmDecoders());
   report('ingest2', await road.ingestTimes(20, 720, 720));
   report('ingest8', await road.ingestTimes(20, 1080, 1920));
   report('ingest8parts', await road.ingestTimes(20, 1080, 1920, true));
@@ -205,6 +206,7 @@ def main():
     if "__error__" in r:
         raise SystemExit(r["__error__"])
     print("load average (1 min) before and after the run: %.1f, %.1f" % (load_before[0], os.getloadavg()[0]))
+    print("the web view's audio and video decoders started before the exports, in %.0f ms" % r["warm"])
     for key, label in (("ingest2", "720x720 (2 MB)"), ("ingest8", "1080x1920 (8 MB)"), ("ingest8parts", "1080x1920 in 2 MiB parts")):
         t = r[key]
         print("frame POST %s: median %.0f ms, min %.0f ms, max %.0f ms" % (label, median(t), min(t), max(t)))

@@ -144,6 +144,22 @@ function splitTimers(source: { draw: (f: never) => unknown }, started: number) {
     }
   };
   undo.push(() => (readers.frameAt = frameAt));
+  for (const GL of [WebGLRenderingContext, typeof WebGL2RenderingContext !== 'undefined' ? WebGL2RenderingContext : null]) {
+    if (!GL) continue;
+    const glProto = GL.prototype as unknown as Record<string, (...a: unknown[]) => unknown>;
+    for (const name of ['texImage2D', 'finish', 'readPixels', 'drawArrays']) {
+      const f = glProto[name]!;
+      glProto[name] = function (this: unknown, ...a: unknown[]) {
+        const s = performance.now();
+        try {
+          return f.apply(this, a);
+        } finally {
+          step('gl.' + name, performance.now() - s);
+        }
+      };
+      undo.push(() => (glProto[name] = f));
+    }
+  }
   const getImageData = proto.getImageData;
   proto.getImageData = timeSync(getImageData, 'readBack');
   undo.push(() => (proto.getImageData = getImageData));
@@ -445,4 +461,19 @@ export async function framesInParts(outputFile: string, width: number, height: n
     await postStreamFrameInParts('http://127.0.0.1:' + started.port + '/frame', frame, headers);
   }
   return finishStreamSession(sessionId);
+}
+
+/**
+ * Starts the web view's audio decoder and answers its first video decoder
+ * query (about 0.8 s and 0.7 s the first time in a process), so the roads
+ * the benchmark compares are measured alike, whichever runs first.
+ */
+export async function warmDecoders(): Promise<number> {
+  const started = performance.now();
+  const { encodeWavBytes } = await import('@/export/wav');
+  const ctx = new OfflineAudioContext(2, 4800, 48_000);
+  const silence = ctx.createBuffer(2, 4800, 48_000);
+  await ctx.decodeAudioData(new Uint8Array(encodeWavBytes(silence)).buffer);
+  if (typeof VideoDecoder !== 'undefined') await VideoDecoder.isConfigSupported({ codec: 'avc1.640028', codedWidth: 1080, codedHeight: 1920, hardwareAcceleration: 'prefer-hardware' });
+  return performance.now() - started;
 }

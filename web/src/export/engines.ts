@@ -80,33 +80,31 @@ export async function startNativeEngine(setup: NativeSetup): Promise<ExportEngin
     await emptyFile(session.outputFile);
     if (wavPath) await emptyFile(wavPath);
   };
-  // One frame in flight: the next frame is drawn, read back and converted
-  // while this one's POST runs, and posted only once this one was taken, so
-  // frames reach the ingest in order, one at a time. A failed POST fails the
-  // next frame or the finish.
-  let inflight: Promise<void> | null = null;
-  const taken = async () => {
-    const p = inflight;
-    inflight = null;
-    await p;
+  // Frames reach the ingest in order, one at a time: each frame's POST
+  // starts once the one before was taken, as soon as its own bytes are ready,
+  // while the page draws the next. At most two frames are on their way; a
+  // failed POST fails a later frame or the finish.
+  const posts: Promise<void>[] = [];
+  const taken = async (keep: number) => {
+    while (posts.length > keep) await posts.shift();
   };
   return {
     kind: 'native',
     async output({ ctx, canvas }) {
       const pixels = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
-      const converted = planes?.convert(pixels, canvas.width, canvas.height);
-      converted?.catch(() => {});
-      await taken();
-      const p = converted ? converted.then((b) => postStreamFrame(url, session.sessionId, b, headers)) : postStreamFrame(url, session.sessionId, pixels, headers);
+      const bytes = planes ? planes.convert(pixels, canvas.width, canvas.height) : pixels;
+      const before = posts[posts.length - 1];
+      const p = Promise.all([bytes, before]).then(([b]) => postStreamFrame(url, session.sessionId, b, headers));
       p.catch(() => {});
-      inflight = p;
+      posts.push(p);
+      await taken(2);
     },
     async pace(index) {
       await yieldToLoop();
       if ((index + 1) % 15 === 0) await yieldToLoop();
     },
     async finish(onProgress) {
-      await taken();
+      await taken(0);
       planes?.close();
       onProgress(97, '🎬 Native FFmpeg đang hoàn tất mã hóa x264 CRF 14 và mux âm thanh...');
       open = false;
@@ -128,7 +126,7 @@ export async function startNativeEngine(setup: NativeSetup): Promise<ExportEngin
     async release() {
       if (!open) return;
       open = false;
-      await taken().catch(() => {});
+      await taken(0).catch(() => {});
       planes?.close();
       await abortStreamSession(session.sessionId);
       await empty();

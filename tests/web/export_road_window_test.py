@@ -23,7 +23,7 @@ on_load(async function () {
     report('support', await road.encoderSupport(360, 640));
     report('native', await road.runExportRoad(Object.assign({ outputPath: %(target)s, compare: [5, 14, 24] }, %(media)s)));
     report('remux', await road.runExportRoad(Object.assign({ inPage: 'remux', outputPath: %(in_page_target)s }, %(media)s)));
-    report('raw', await road.runExportRoad(Object.assign({ inPage: 'raw' }, %(media)s)));
+    report('raw', await road.runExportRoad(Object.assign({ inPage: 'raw', holdVoice: true }, %(media)s)));
     report('parts', await road.framesInParts(%(parts_target)s, PARTS_SIZE[0], PARTS_SIZE[1], PARTS_LEVELS));
   } catch (e) {
     report('__error__', String(e && e.stack || e));
@@ -152,6 +152,8 @@ class ExportRoadWindowTest(unittest.TestCase):
             self.assertEqual((r["remux"]["native"], r["remux"]["bytes"], r["remux"]["saved"]),
                              (True, 0, {"success": True, "filePath": in_page_target}))
             self.assertFalse(r["raw"]["native"])
+            # the in-page encoder takes the sound once mixed: frames are drawn while the voice is still being read
+            self.assertTrue(r["raw"]["voiceHeldUntilDrawn"])
             files = []
             for road in ("remux", "raw"):
                 p = r[road]

@@ -6,6 +6,7 @@ import { placeScenes } from './timing';
 import { num, rec, str, type CustomAudioTrack, type ExportAudioOptions, type ExportScene } from './types';
 
 export const MIX_SAMPLE_RATE = 48_000;
+export const MIX_CHANNELS = 2;
 
 interface MixSource {
   url: string | Blob;
@@ -203,6 +204,12 @@ async function mixSourceBytes(s: MixSource, soundFolder: string | undefined, n: 
   return sourceBytes(s.url);
 }
 
+/** Whether the export has sound to mix (a mix may still come out empty when no source decodes). */
+export function mixExpected(o: ExportAudioOptions): boolean {
+  const master = o.isMuted ? 0 : clamp(o.volume ?? 1, 0, 1);
+  return typeof OfflineAudioContext !== 'undefined' && master > 0 && collectMixSources(o).length > 0;
+}
+
 /**
  * A 48 kHz stereo mix of the export's sound, or null when there is nothing to
  * mix. With `soundFolder` (the desktop with FFmpeg) the sound of local video
@@ -213,7 +220,7 @@ export async function mixExportAudio(o: ExportAudioOptions, totalSec: number, so
   if (typeof OfflineAudioContext === 'undefined' || master === 0) return null;
   const sources = collectMixSources(o);
   if (!sources.length) return null;
-  const ctx = new OfflineAudioContext(2, Math.max(1, Math.ceil(MIX_SAMPLE_RATE * totalSec)), MIX_SAMPLE_RATE);
+  const ctx = new OfflineAudioContext(MIX_CHANNELS, Math.max(1, Math.ceil(MIX_SAMPLE_RATE * totalSec)), MIX_SAMPLE_RATE);
   const masterGain = ctx.createGain();
   masterGain.gain.value = master;
   const comp = ctx.createDynamicsCompressor();

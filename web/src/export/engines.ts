@@ -15,6 +15,7 @@ import {
 } from '@/desktop';
 import { startPlaneConverter, type PlaneConverter } from './planes';
 import { NativeVideoFile } from './save-disk';
+import { MIX_CHANNELS, MIX_SAMPLE_RATE } from './audio-mix';
 import { encodeWavBytes } from './wav';
 
 export interface EngineFrame {
@@ -151,7 +152,13 @@ export interface InPageSetup {
   fps: number;
   resolution: string;
   videoBitsPerSecond?: number;
-  mix: AudioBuffer | null;
+  /**
+   * The export's sound, still being mixed while the frames are drawn (the
+   * encoder takes it as it comes); null when there is none.
+   */
+  mix: Promise<AudioBuffer | null>;
+  /** Whether a mix may come: the file then gets a sound track. */
+  mixExpected: boolean;
   /**
    * Set on the desktop with FFmpeg: the in-page file is remuxed with the WAV;
    * into `finalFile` when given, which is then never read back into the page.
@@ -181,9 +188,9 @@ async function pickConfig(s: InPageSetup): Promise<VideoEncoderConfig> {
   return list[0]!;
 }
 
-async function audioEncoderWorks(mix: AudioBuffer): Promise<boolean> {
+async function audioEncoderWorks(): Promise<boolean> {
   if (typeof AudioEncoder === 'undefined') return false;
-  const answer = await limited(AudioEncoder.isConfigSupported({ codec: 'mp4a.40.2', numberOfChannels: mix.numberOfChannels, sampleRate: mix.sampleRate, bitrate: 256_000 }));
+  const answer = await limited(AudioEncoder.isConfigSupported({ codec: 'mp4a.40.2', numberOfChannels: MIX_CHANNELS, sampleRate: MIX_SAMPLE_RATE, bitrate: 256_000 }));
   return !!answer?.supported;
 }
 
@@ -223,17 +230,18 @@ async function encodeExportAudio(mix: AudioBuffer, muxer: Muxer<ArrayBufferTarge
   if (failure) throw failure;
 }
 
-async function remuxInPageFile(raw: Blob, s: InPageSetup, remux: NonNullable<InPageSetup['remux']>, onProgress: (p: number, t: string) => void): Promise<Blob> {
+async function remuxInPageFile(raw: Blob, mix: AudioBuffer | null, remux: NonNullable<InPageSetup['remux']>, onProgress: (p: number, t: string) => void): Promise<Blob> {
   const rawPath = remux.folder + '/.fen_temp_raw_' + remux.ms + '.mp4';
   const wavPath = remux.folder + '/.fen_temp_audio_' + remux.ms + '.wav';
   const tempPath = remux.folder + '/.fen_temp_opt_' + remux.ms + '.mp4';
   const optPath = remux.finalFile || tempPath;
   try {
     await saveFileInSlices(rawPath, raw);
-    const withAudio = s.mix ? await writeWav(wavPath, s.mix) : false;
+    const withAudio = mix ? await writeWav(wavPath, mix) : false;
     onProgress(98, '⚡ Đang tối ưu container & audio cho QuickTime Player & Apple Media Engine...');
-    // With the WAV, its audio replaces the in-page track (FFmpeg would pick the first one).
-    const args = ['-y', '-i', rawPath, ...(withAudio ? ['-i', wavPath, '-map', '0:v:0', '-map', '1:a:0'] : []), '-c:v', 'copy', ...(withAudio ? ['-c:a', 'aac', '-b:a', '256k', '-shortest'] : []), '-movflags', '+faststart', optPath];
+    // With the WAV, its audio replaces the in-page track (FFmpeg would pick the first one); with no mix at all the in-page track is empty.
+    const maps = withAudio ? ['-i', wavPath, '-map', '0:v:0', '-map', '1:a:0'] : mix ? [] : ['-map', '0:v:0'];
+    const args = ['-y', '-i', rawPath, ...maps, '-c:v', 'copy', ...(withAudio ? ['-c:a', 'aac', '-b:a', '256k', '-shortest'] : []), '-movflags', '+faststart', optPath];
     const run = await runFfmpegCommand(args);
     if (!run.success) throw new Error(run.stderr || 'FFmpeg remux failed');
     if (remux.finalFile) return new NativeVideoFile(remux.finalFile);
@@ -247,11 +255,11 @@ async function remuxInPageFile(raw: Blob, s: InPageSetup, remux: NonNullable<InP
 }
 
 export async function startWebCodecsEngine(s: InPageSetup): Promise<ExportEngine> {
-  const withAudio = !!s.mix && (await audioEncoderWorks(s.mix));
+  const withAudio = s.mixExpected && (await audioEncoderWorks());
   const muxer = new Muxer({
     target: new ArrayBufferTarget(),
     video: { codec: 'avc', width: s.width, height: s.height },
-    ...(withAudio && s.mix ? { audio: { codec: 'aac' as const, numberOfChannels: s.mix.numberOfChannels, sampleRate: s.mix.sampleRate } } : {}),
+    ...(withAudio ? { audio: { codec: 'aac' as const, numberOfChannels: MIX_CHANNELS, sampleRate: MIX_SAMPLE_RATE } } : {}),
     fastStart: 'in-memory',
     firstTimestampBehavior: 'offset',
   });
@@ -260,13 +268,12 @@ export async function startWebCodecsEngine(s: InPageSetup): Promise<ExportEngine
   const config = await pickConfig(s);
   encoder.configure(config);
   const quantizer = config.bitrateMode === 'quantizer';
-  if (withAudio && s.mix) {
-    try {
-      await encodeExportAudio(s.mix, muxer);
-    } catch (e) {
-      console.warn('[Export] AAC encoding failed, the file goes without audio:', e);
-    }
-  }
+  // the sound is encoded once mixed, beside the frames
+  const audioDone = withAudio
+    ? s.mix
+        .then((mix) => mix && encodeExportAudio(mix, muxer))
+        .catch((e) => console.warn('[Export] AAC encoding failed, the file goes without audio:', e))
+    : Promise.resolve();
   const frameUs = Math.round(1_000_000 / s.fps);
   return {
     kind: 'webcodecs',
@@ -288,9 +295,10 @@ export async function startWebCodecsEngine(s: InPageSetup): Promise<ExportEngine
       await encoder.flush();
       if (failure) throw failure;
       encoder.close();
+      await audioDone;
       muxer.finalize();
       const raw = new Blob([muxer.target.buffer], { type: 'video/mp4' });
-      return s.remux ? remuxInPageFile(raw, s, s.remux, onProgress) : raw;
+      return s.remux ? remuxInPageFile(raw, await s.mix, s.remux, onProgress) : raw;
     },
     async release() {
       if (encoder.state !== 'closed') encoder.close();
@@ -308,7 +316,7 @@ export function hasMediaRecorder(): boolean {
 
 export async function startRecorderEngine(canvas: HTMLCanvasElement, s: InPageSetup, audio: MediaStreamAudioDestinationNode | null, startAudio: () => void): Promise<ExportEngine> {
   const stream = canvas.captureStream(s.fps);
-  if (audio && s.mix) for (const track of audio.stream.getAudioTracks()) stream.addTrack(track);
+  if (audio && (await s.mix)) for (const track of audio.stream.getAudioTracks()) stream.addTrack(track);
   const type = RECORDER_TYPES.find((t) => MediaRecorder.isTypeSupported(t)) ?? '';
   const recorder = new MediaRecorder(stream, { ...(type ? { mimeType: type } : {}), videoBitsPerSecond: s.videoBitsPerSecond ?? (s.resolution === '4k' ? 20_000_000 : 7_000_000) });
   const chunks: Blob[] = [];

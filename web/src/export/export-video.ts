@@ -2,7 +2,7 @@
 // choice, the frame loop, then finishing and cleaning up.
 import { checkFfmpegStatus, invokeCommand, isDesktopApp } from '@/desktop';
 import { SequentialFrameReader } from '@/video';
-import { mixExportAudio } from './audio-mix';
+import { mixExpected, mixExportAudio } from './audio-mix';
 import {
   hasMediaRecorder,
   hasWebCodecs,
@@ -113,12 +113,12 @@ export async function exportVideo(options: ExportOptions, frameSource: ExportFra
     const totalSec = exportTotalSec(placed, o.totalDurationSec);
     const count = frameCountFor(totalSec, fps);
     const native = isDesktopApp() && (await checkFfmpegStatus()).available;
-    let mix: AudioBuffer | null = null;
-    try {
-      mix = await mixExportAudio(o, totalSec, native ? await videoFolder() : undefined);
-    } catch (e) {
+    // The in-page encoder takes the sound once it is mixed, while the frames
+    // are drawn; the session and the recorder need it before they start.
+    const mixing = mixExportAudio(o, totalSec, native ? await videoFolder() : undefined).catch((e) => {
       console.warn('[Export] audio mix failed, exporting silently:', e);
-    }
+      return null;
+    });
 
     const prepared = await frameSource.prepare({ canvas, ctx, width: size.width, height: size.height, scale: size.scale, fps, totalSec, placed, options: o, onProgress: report });
     if (resolution === 'original' && prepared && prepared.sourceSize) {
@@ -137,6 +137,7 @@ export async function exportVideo(options: ExportOptions, frameSource: ExportFra
       const folder = await videoFolder();
       const ms = Date.now();
       const wavPath = folder + '/.fen_temp_audio_' + ms + '.wav';
+      const mix = await mixing;
       const wrote = mix ? await writeWav(wavPath, mix) : false;
       const candidate = isPassThroughCandidate(o, placed);
       // With its own decoder the page draws the video (and its look) itself, and FFmpeg gets no source.
@@ -171,7 +172,7 @@ export async function exportVideo(options: ExportOptions, frameSource: ExportFra
         throw e;
       }
     } else {
-      const inPage = { width: size.width, height: size.height, fps, resolution, videoBitsPerSecond: o.videoBitsPerSecond, mix };
+      const inPage = { width: size.width, height: size.height, fps, resolution, videoBitsPerSecond: o.videoBitsPerSecond, mix: mixing, mixExpected: mixExpected(o) };
       if (hasWebCodecs()) {
         // a file that must not replace an existing one is saved as before
         const finalFile = o.outputPath && !o.keepExistingFile ? o.outputPath : undefined;
@@ -185,6 +186,7 @@ export async function exportVideo(options: ExportOptions, frameSource: ExportFra
           audioCtx = new AudioContext();
           if (audioCtx.state === 'suspended') await Promise.race([audioCtx.resume().catch(() => {}), new Promise((r) => setTimeout(r, 1_000))]);
           destination = audioCtx.createMediaStreamDestination();
+          const mix = await mixing;
           if (mix) {
             audioSource = audioCtx.createBufferSource();
             audioSource.buffer = mix;

@@ -48,6 +48,8 @@ export interface RoadInput {
   compare?: number[];
   /** Time each step of a frame (drawing, read-back, POST, VideoFrame, encode) for the benchmark. */
   split?: boolean;
+  /** The voice's bytes are held back until the first frame is drawn (at most a minute). */
+  holdVoice?: boolean;
 }
 
 export interface FrameSplit {
@@ -337,6 +339,34 @@ function countHandedFrames(): () => { frames: number; sizes: number[] } {
   };
 }
 
+/** Holds back the page's fetches of `file` until `drawn` is called, or for a minute. */
+function holdUntilDrawn(file: string) {
+  const name = file.split('/').pop()!;
+  const fetchFn = window.fetch;
+  let release: () => void = () => {};
+  const gate = new Promise<'drawn' | 'timeout'>((resolve) => {
+    release = () => resolve('drawn');
+    setTimeout(() => resolve('timeout'), 60_000);
+  });
+  let answered: 'drawn' | 'timeout' | null = null;
+  void gate.then((why) => (answered = why));
+  let held = 0;
+  window.fetch = async function (input: RequestInfo | URL, init?: RequestInit) {
+    if (decodeURIComponent(String(input)).endsWith('/' + name)) {
+      held++;
+      await gate;
+    }
+    return fetchFn(input, init);
+  };
+  return {
+    drawn: () => release(),
+    released: () => held > 0 && answered === 'drawn',
+    stop: () => {
+      window.fetch = fetchFn;
+    },
+  };
+}
+
 /** Exports the road's project; answers what the page saw and, when asked, frames drawn again. */
 export async function runExportRoad(i: RoadInput) {
   const o = roadOptions(i);
@@ -346,7 +376,11 @@ export async function runExportRoad(i: RoadInput) {
   if (i.inPage) hideFfmpeg(i.inPage === 'raw' ? 2 : 1);
   const handed = countHandedFrames();
   const watch = watchSeeking();
-  const source = watchedSource(watch.arm);
+  const hold = i.holdVoice ? holdUntilDrawn(i.voice) : null;
+  const source = watchedSource(() => {
+    watch.arm();
+    hold?.drawn();
+  });
   const started = performance.now();
   const timers = i.split ? splitTimers(source, started) : null;
   let blob: Blob;
@@ -366,6 +400,7 @@ export async function runExportRoad(i: RoadInput) {
     );
   } finally {
     split = timers?.stop(performance.now()) ?? null;
+    hold?.stop();
   }
   const { frames: framesHanded, sizes: handedSizes } = handed();
   const seconds = (performance.now() - started) / 1000;
@@ -390,6 +425,8 @@ export async function runExportRoad(i: RoadInput) {
     framesHanded,
     /** The byte sizes of those frames. */
     handedSizes,
+    /** With `holdVoice`: the voice was answered because a frame was drawn, not because the minute ran out. */
+    voiceHeldUntilDrawn: hold?.released() ?? null,
     // drawn again by seeking the video element, the export's old road
     frames: i.compare?.length ? (await drawFrames(o, width, height, i.compare, false)).frames : [],
   };

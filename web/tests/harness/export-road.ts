@@ -78,93 +78,41 @@ function splitTimers(source: { draw: (f: never) => unknown }, started: number) {
   const t: FrameSplit = { frames: 0, setup: 0, loop: 0, draw: 0, look: 0, code: 0, readBack: 0, post: 0, videoFrame: 0, encode: 0, finish: 0, byScene: {}, steps: {} };
   const step = (name: string, ms: number) => (t.steps[name] = (t.steps[name] ?? 0) + ms);
   const undo: Array<() => void> = [];
-  const timeSync = <F extends (...a: never[]) => unknown>(f: F, key: keyof FrameSplit): F =>
-    function (this: unknown, ...a: Parameters<F>) {
+  /** Times every call of `owner[name]` (until the promise it answers settles) into `record`. */
+  const timed = (owner: object, name: string, record: (ms: number, args: unknown[]) => void) => {
+    const o = owner as Record<string, (...a: unknown[]) => unknown>;
+    const f = o[name]!;
+    o[name] = function (this: unknown, ...a: unknown[]) {
       const s = performance.now();
+      const done = () => record(performance.now() - s, a);
+      let out: unknown;
       try {
-        return f.apply(this, a);
-      } finally {
-        t[key] += performance.now() - s;
+        out = f.apply(this, a);
+      } catch (e) {
+        done();
+        throw e;
       }
-    } as F;
+      if (out instanceof Promise) return out.finally(done);
+      done();
+      return out;
+    };
+    undo.push(() => (o[name] = f));
+  };
   const lut = LutWebGLRenderer.prototype;
-  const render = lut.render;
-  lut.render = timeSync(render, 'look');
-  undo.push(() => (lut.render = render));
-  const headless = HeadlessExport.prototype;
-  const renderCode = headless.renderFrameToCanvas;
-  headless.renderFrameToCanvas = async function (this: HeadlessExport, ...a: Parameters<typeof renderCode>) {
-    const s = performance.now();
-    try {
-      return await renderCode.apply(this, a);
-    } finally {
-      t.code += performance.now() - s;
-    }
-  };
-  undo.push(() => (headless.renderFrameToCanvas = renderCode));
+  timed(lut, 'render', (ms) => (t.look += ms));
+  timed(HeadlessExport.prototype, 'renderFrameToCanvas', (ms) => (t.code += ms));
   const proto = CanvasRenderingContext2D.prototype;
-  const drawImage = proto.drawImage;
-  proto.drawImage = function (this: CanvasRenderingContext2D, ...a: unknown[]) {
-    const s = performance.now();
-    try {
-      return (drawImage as (...x: unknown[]) => void).apply(this, a);
-    } finally {
-      const src = a[0] as { width?: number };
-      const kind = typeof VideoFrame !== 'undefined' && src instanceof VideoFrame ? 'drawImage(VideoFrame)' : src instanceof HTMLCanvasElement ? 'drawImage(canvas ' + src.width + ')' : 'drawImage(' + (src as object).constructor.name + ')';
-      step(kind, performance.now() - s);
-    }
-  } as typeof drawImage;
-  undo.push(() => (proto.drawImage = drawImage));
-  const putImageData = proto.putImageData;
-  proto.putImageData = function (this: CanvasRenderingContext2D, ...a: unknown[]) {
-    const s = performance.now();
-    try {
-      return (putImageData as (...x: unknown[]) => void).apply(this, a);
-    } finally {
-      step('putImageData', performance.now() - s);
-    }
-  } as typeof putImageData;
-  undo.push(() => (proto.putImageData = putImageData));
-  const readTop = lut.readPixelsTopDown;
-  lut.readPixelsTopDown = function (this: LutWebGLRenderer, ...a: Parameters<typeof readTop>) {
-    const s = performance.now();
-    try {
-      return readTop.apply(this, a);
-    } finally {
-      step('readPixelsTopDown', performance.now() - s);
-    }
-  };
-  undo.push(() => (lut.readPixelsTopDown = readTop));
-  const readers = SceneVideoReaders.prototype;
-  const frameAt = readers.frameAt;
-  readers.frameAt = async function (this: SceneVideoReaders, ...a: Parameters<typeof frameAt>) {
-    const s = performance.now();
-    try {
-      return await frameAt.apply(this, a);
-    } finally {
-      step(t.steps['frameAt'] === undefined ? 'frameAt' : 'frameAt after the first', performance.now() - s);
-    }
-  };
-  undo.push(() => (readers.frameAt = frameAt));
+  timed(proto, 'getImageData', (ms) => (t.readBack += ms));
+  timed(proto, 'drawImage', (ms, [src]) => {
+    const kind = typeof VideoFrame !== 'undefined' && src instanceof VideoFrame ? 'VideoFrame' : src instanceof HTMLCanvasElement ? 'canvas ' + src.width : (src as object).constructor.name;
+    step('drawImage(' + kind + ')', ms);
+  });
+  timed(proto, 'putImageData', (ms) => step('putImageData', ms));
+  timed(lut, 'readPixelsTopDown', (ms) => step('readPixelsTopDown', ms));
+  timed(SceneVideoReaders.prototype, 'frameAt', (ms) => step(t.steps['frameAt'] === undefined ? 'frameAt' : 'frameAt after the first', ms));
   for (const GL of [WebGLRenderingContext, typeof WebGL2RenderingContext !== 'undefined' ? WebGL2RenderingContext : null]) {
-    if (!GL) continue;
-    const glProto = GL.prototype as unknown as Record<string, (...a: unknown[]) => unknown>;
-    for (const name of ['texImage2D', 'finish', 'readPixels', 'drawArrays']) {
-      const f = glProto[name]!;
-      glProto[name] = function (this: unknown, ...a: unknown[]) {
-        const s = performance.now();
-        try {
-          return f.apply(this, a);
-        } finally {
-          step('gl.' + name, performance.now() - s);
-        }
-      };
-      undo.push(() => (glProto[name] = f));
-    }
+    if (GL) for (const name of ['texImage2D', 'finish', 'readPixels', 'drawArrays']) timed(GL.prototype, name, (ms) => step('gl.' + name, ms));
   }
-  const getImageData = proto.getImageData;
-  proto.getImageData = timeSync(getImageData, 'readBack');
-  undo.push(() => (proto.getImageData = getImageData));
   const fetchFn = window.fetch;
   window.fetch = async function (input: RequestInfo | URL, init?: RequestInit) {
     if (!String(input).endsWith('/frame')) return fetchFn(input, init);
@@ -200,9 +148,7 @@ function splitTimers(source: { draw: (f: never) => unknown }, started: number) {
       },
     });
     undo.push(() => (window.VideoFrame = VF));
-    const encode = VideoEncoder.prototype.encode;
-    VideoEncoder.prototype.encode = timeSync(encode, 'encode');
-    undo.push(() => (VideoEncoder.prototype.encode = encode));
+    timed(VideoEncoder.prototype, 'encode', (ms) => (t.encode += ms));
   }
   const draw = source.draw;
   let first = 0;

@@ -2,6 +2,7 @@
 // custom tracks rendered together in an offline context at 48 kHz.
 import { assetUrlToPath, invokeCommand, isDesktopApp, runFfmpegCommand, toAssetUrl, toBytes } from '@/desktop';
 import { sceneVideoInPoint, sceneVideoSpeed } from './frames/media-draw';
+import { emptyFile } from './save-disk';
 import { placeScenes } from './timing';
 import { num, rec, str, type CustomAudioTrack, type ExportAudioOptions, type ExportScene } from './types';
 
@@ -147,16 +148,15 @@ export function collectMixSources(o: ExportAudioOptions): MixSource[] {
   return out;
 }
 
-/** The file a source names on this machine: a path, a file:// address or an asset address. */
-function localPathOf(url: string): string | null {
-  if (url.startsWith('/') || url.startsWith('file://')) return url.replace(/^file:\/\//, '');
-  return assetUrlToPath(url);
+/** A path or a file:// address as the path it names; null for any other address. */
+function diskPath(url: string): string | null {
+  return url.startsWith('/') || url.startsWith('file://') ? url.replace(/^file:\/\//, '') : null;
 }
 
 async function sourceBytes(url: string | Blob): Promise<ArrayBuffer> {
   if (url instanceof Blob) return url.arrayBuffer();
-  if (url.startsWith('/') || url.startsWith('file://')) {
-    const path = url.replace(/^file:\/\//, '');
+  const path = diskPath(url);
+  if (path) {
     try {
       const r = await fetch(toAssetUrl(path));
       if (!r.ok) throw new Error('HTTP ' + r.status);
@@ -189,14 +189,13 @@ async function videoSoundBytes(path: string, folder: string, n: number): Promise
   } catch {
     return undefined;
   } finally {
-    // the page cannot delete: it leaves the file empty
-    await invokeCommand('save_video_file_bytes', { filePath: wav, data: [] }).catch(() => {});
+    await emptyFile(wav);
   }
 }
 
 /** A source's bytes; a local video's sound through FFmpeg when `soundFolder` is given. Null: nothing to decode. */
 async function mixSourceBytes(s: MixSource, soundFolder: string | undefined, n: number): Promise<ArrayBuffer | null> {
-  const path = s.video && soundFolder && typeof s.url === 'string' ? localPathOf(s.url) : null;
+  const path = s.video && soundFolder && typeof s.url === 'string' ? (diskPath(s.url) ?? assetUrlToPath(s.url)) : null;
   if (path) {
     const sound = await videoSoundBytes(path, soundFolder!, n);
     if (sound !== undefined) return sound;

@@ -141,8 +141,10 @@ export function compositorFrameSource(opts: CompositorSourceOptions = {}): Compo
       }
       if (active && active.index !== aheadOf) {
         aheadOf = active.index;
-        readAhead(setup!.placed.indexOf(active));
-        readAhead(setup!.placed.indexOf(active) + 1);
+        const at = setup!.placed.indexOf(active);
+        // the scene's own reader first: a later scene on the same source then keeps to it
+        readAhead(at);
+        readAhead(at + 1);
       }
       const media = item && active ? await sceneMedia(item, active.scene, t) : undefined;
       await comp!.drawSceneFrame(ctx, { t, item, ...(media ? { mediaVid: media } : {}) });

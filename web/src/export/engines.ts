@@ -14,7 +14,7 @@ import {
   type StreamSessionOptions,
 } from '@/desktop';
 import { startPlaneConverter, type PlaneConverter } from './planes';
-import { NativeVideoFile } from './save-disk';
+import { emptyFile, NativeVideoFile } from './save-disk';
 import { MIX_CHANNELS, MIX_SAMPLE_RATE } from './audio-mix';
 import { encodeWavBytes } from './wav';
 
@@ -37,15 +37,6 @@ export interface ExportEngine {
 
 export const yieldToLoop = () => new Promise<void>((r) => setTimeout(r, 0));
 const sleep = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
-
-/** Empties a temporary file: the page cannot delete, it writes zero bytes. */
-export async function emptyFile(path: string): Promise<void> {
-  try {
-    await invokeCommand('save_video_file_bytes', { filePath: path, data: [] });
-  } catch {
-    /* best effort */
-  }
-}
 
 export async function writeWav(path: string, mix: AudioBuffer): Promise<boolean> {
   try {

@@ -9,11 +9,11 @@ import {
   startNativeEngine,
   startRecorderEngine,
   startWebCodecsEngine,
-  emptyFile,
   writeWav,
   type ExportEngine,
 } from './engines';
 import { compositorFrameSource } from './compositor-source';
+import { emptyFile } from './save-disk';
 import type { ExportFrameSource } from './frame-source';
 import {
   isPassThroughCandidate,
@@ -113,9 +113,10 @@ export async function exportVideo(options: ExportOptions, frameSource: ExportFra
     const totalSec = exportTotalSec(placed, o.totalDurationSec);
     const count = frameCountFor(totalSec, fps);
     const native = isDesktopApp() && (await checkFfmpegStatus()).available;
+    const folder = native ? await videoFolder() : '';
     // The in-page encoder takes the sound once it is mixed, while the frames
     // are drawn; the session and the recorder need it before they start.
-    const mixing = mixExportAudio(o, totalSec, native ? await videoFolder() : undefined).catch((e) => {
+    const mixing = mixExportAudio(o, totalSec, native ? folder : undefined).catch((e) => {
       console.warn('[Export] audio mix failed, exporting silently:', e);
       return null;
     });
@@ -134,7 +135,6 @@ export async function exportVideo(options: ExportOptions, frameSource: ExportFra
 
     let passThrough = false;
     if (native) {
-      const folder = await videoFolder();
       const ms = Date.now();
       const wavPath = folder + '/.fen_temp_audio_' + ms + '.wav';
       const mix = await mixing;

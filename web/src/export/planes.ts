@@ -5,8 +5,8 @@
 
 /**
  * RGBA (alpha ignored: export frames are opaque) into Y, then U, then V.
- * Chroma is the 2×2 average. Sides must be even. Self-contained: the worker
- * runs its source text.
+ * Chroma is the 2×2 average. Sides must be even. Self-contained (as is
+ * `i420Bytes`): the worker runs its source text.
  */
 export function rgbaToI420(rgba: Uint8ClampedArray | Uint8Array, width: number, height: number, out: Uint8Array): void {
   const area = width * height;
@@ -48,11 +48,13 @@ function workerSource(): string {
   return (
     'var rgbaToI420 = ' +
     rgbaToI420.toString() +
+    ';\nvar i420Bytes = ' +
+    i420Bytes.toString() +
     ';\n' +
     'self.onmessage = function (e) {\n' +
     '  var m = e.data;\n' +
     '  try {\n' +
-    '    var out = new Uint8Array(m.width * m.height * 3 / 2);\n' +
+    '    var out = new Uint8Array(i420Bytes(m.width, m.height));\n' +
     '    rgbaToI420(new Uint8Array(m.pixels), m.width, m.height, out);\n' +
     '    self.postMessage({ id: m.id, planes: out.buffer }, [out.buffer]);\n' +
     '  } catch (err) {\n' +

@@ -67,22 +67,31 @@ export function splitIntoPhrases(text: string, maxWords = 10): string[] {
   return out;
 }
 
-function spreadWords(text: string, start: number, end: number): TimedCaptionWord[] {
+function spreadWords(text: string, start: number, end: number, minSpan = 0.2): TimedCaptionWord[] {
   const words = wordsOf(text);
-  const span = Math.max(0.2, end - start);
+  const span = Math.max(minSpan, end - start);
   const step = words.length ? span / words.length : 0;
   return words.map((word, i) => ({ word, start: start + i * step, end: start + (i + 1) * step, probability: 0.99 }));
 }
 
-/** Phrases sharing a span by characters, each at least 0.4 s, the last ending at the span's end. */
+const PHRASE_MIN_SEC = 0.4;
+const SPAN_MIN_SEC = 0.5;
+const TURN_MIN_SEC = 0.8;
+
+/**
+ * Phrases sharing a span by characters, each at least 0.4 s, the last ending
+ * at the span's end. Each phrase leaves room for the minimums of those after
+ * it; a span too short for them all shares itself evenly instead.
+ */
 function phraseTimes(phrases: string[], start: number, end: number): [number, number][] {
-  const total = phrases.reduce((n, p) => n + p.length, 0) || 1;
-  const span = end - start;
+  const n = phrases.length;
+  const total = phrases.reduce((c, p) => c + p.length, 0) || 1;
+  const span = Math.max(0, end - start);
+  const floor = Math.min(PHRASE_MIN_SEC, span / Math.max(1, n));
   let at = start;
   return phrases.map((p, i) => {
-    const last = i === phrases.length - 1;
-    const len = Math.max(0.4, (span * p.length) / total);
-    const e = last ? Math.max(end, at + 0.4) : at + len;
+    const wanted = at + Math.max(floor, (span * p.length) / total);
+    const e = i === n - 1 ? end : Math.min(wanted, end - floor * (n - 1 - i));
     const out: [number, number] = [at, e];
     at = e;
     return out;
@@ -139,6 +148,18 @@ export function buildTimedSegmentsFromScript(
   const turns = turnsOf(script);
   const timed = turns.some((t) => t.end_sec !== undefined && t.end_sec > (T <= 10 ? 2 : 10));
   const chars = turns.reduce((n, t) => n + t.text.length, 0) || 1;
+  const phrasesOf = turns.map((t) => splitIntoPhrases(t.text, maxWords));
+  // Untimed turns lie within [0, T]: each keeps room for the minimums of the
+  // turns after it (0.5 s a turn, 0.4 s a phrase). A T too short for them
+  // drops the turn's 0.5 s first, then shrinks the phrases' 0.4 s evenly. A
+  // total that is not positive bounds nothing: turns follow each other.
+  const bounded = T > 0;
+  const sum = (xs: number[]) => xs.reduce((a, b) => a + b, 0);
+  let floors = phrasesOf.map((p) => Math.max(SPAN_MIN_SEC, PHRASE_MIN_SEC * p.length));
+  if (bounded && sum(floors) > T) floors = phrasesOf.map((p) => PHRASE_MIN_SEC * p.length);
+  const floorSum = sum(floors);
+  const scale = bounded && floorSum > T ? T / floorSum : 1;
+  let reserve = floorSum * scale;
   const out: TimedCaptionSegment[] = [];
   let cursor = 0;
   turns.forEach((turn, ti) => {
@@ -146,17 +167,20 @@ export function buildTimedSegmentsFromScript(
     let end: number;
     if (timed) {
       start = Math.max(0, turn.start_sec ?? cursor);
-      end = Math.max(start + 0.5, turn.end_sec ?? start + 0.5);
+      end = Math.max(start + SPAN_MIN_SEC, turn.end_sec ?? start + SPAN_MIN_SEC);
     } else {
+      const floor = floors[ti]! * scale;
+      reserve -= floor;
       start = cursor;
-      const len = Math.max(0.8, (T * turn.text.length) / chars);
-      end = ti === turns.length - 1 ? T : Math.min(T, start + len);
-      end = Math.max(end, start + 0.5);
+      const len = Math.max(TURN_MIN_SEC, (T * turn.text.length) / chars, floor);
+      if (!bounded) end = start + len;
+      else end = ti === turns.length - 1 ? T : Math.max(start + floor, Math.min(start + len, T - reserve));
     }
     cursor = end;
-    const phrases = splitIntoPhrases(turn.text, maxWords);
+    const phrases = phrasesOf[ti]!;
     phraseTimes(phrases, start, end).forEach(([s, e], pi) => {
-      const words = spreadWords(phrases[pi]!, s, e).map((w) => ({ ...w, start: r2(w.start + offset), end: r2(w.end + offset) }));
+      // the words fill their phrase and never reach into the next one
+      const words = spreadWords(phrases[pi]!, s, e, 0).map((w) => ({ ...w, start: r2(w.start + offset), end: r2(w.end + offset) }));
       out.push({ id: `${prefix}_${ti}_${pi}`, start: r2(s + offset), end: r2(e + offset), text: phrases[pi]!, speaker: turn.speaker, words });
     });
   });

@@ -1,5 +1,6 @@
 // The Kokoro text front end: normalisation, the built-in fallback, and ids
 // from the shipped tokenizer table (the native phoneme command stood in).
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
@@ -139,8 +140,48 @@ describe('tokenizer', () => {
     const shell = installFakeShell({ kokoro_phonemize: ' həlˈo‍ʊ ɡˈʊd\nwˈɜːld g ' });
     const ids = await tokenizeForKokoro('Hello good world, $5', false, 'en', 'bf_emma');
     expect(shell.calls).toEqual([{ cmd: 'kokoro_phonemize', args: { text: 'Hello good world, five dollars', lang: 'en-gb' } }]);
-    expect(ids).toEqual(idsOf('həlˈoʊ ɡˈʊdwˈɜːld ɡ'));
+    // espeak's clause break becomes the comma of the text, not a merged word
+    expect(ids).toEqual(idsOf('həlˈoʊ ɡˈʊd, wˈɜːld ɡ'));
     expect(ids).toContain(92);
+  });
+
+  describe('clause breaks from the real espeak-ng', () => {
+    // the native command's own run: "-v", language, "-q", "--ipa=3", "--", text
+    const espeak = (args: Record<string, unknown>) =>
+      execFileSync('espeak-ng', ['-v', String(args.lang), '-q', '--ipa=3', '--', String(args.text)], { encoding: 'utf8' }).trim();
+    // espeak ties its diphthongs with U+200D, which the table's pattern deletes
+    const plain = (phonemes: string) => phonemes.replace(/\u200d/gu, '');
+
+    it.each([
+      ['big dog, 2024', ['bˈɪɡ dˈɑːɡ', ',', 'twˈɛnti']],
+      ['One cat; two dogs.', ['wˈʌn kˈæt', ';', 'tˈuː dˈɑːɡz']],
+      ['I left. She stayed, then rain fell.', ['lˈɛft', '.', 'ʃiː stˈeɪd', ',', 'ðˈɛn']],
+      ['Wait... what?! Yes', ['wˈeɪt', '…', 'wˈʌt', '?', 'jˈɛs']],
+    ])('%s keeps each break between the words', async (text, pieces) => {
+      serveTable();
+      installFakeShell({ kokoro_phonemize: espeak });
+      const phonemes = plain(await phonemizeEnglish(text, 'en-us'));
+      expect(phonemes).not.toMatch(/\n/u);
+      let at = -1;
+      for (const piece of pieces) {
+        const next = phonemes.indexOf(piece, at + 1);
+        expect(next, piece + ' in ' + phonemes).toBeGreaterThan(at);
+        at = next;
+      }
+      // the mark and a blank reach the model between the two words
+      const ids = (await tokenizeForKokoro(text, false, 'en', 'af_bella'))!;
+      const mark = VOCAB[pieces[1]!]!;
+      expect(ids.indexOf(mark)).toBeGreaterThan(0);
+      expect(ids[ids.indexOf(mark) + 1]).toBe(VOCAB[' ']);
+    });
+
+    it('when espeak breaks at fewer or more places than the text has marks, every break is a comma', async () => {
+      serveTable();
+      installFakeShell({ kokoro_phonemize: espeak });
+      // espeak reads "two. three" as one clause, and "U.S." as no clause end
+      expect(plain(await phonemizeEnglish('one; two. three! four', 'en-us'))).toBe('wˈʌn, tˈuː θɹˈiː, fˈoːɹ');
+      expect(plain(await phonemizeEnglish('U.S. policy, he said', 'en-us'))).toBe('jˌuːˈɛs pˈɑːlɪsi, hiː sˈɛd');
+    });
   });
 
   it('uses the fallback when the native command fails or answers nothing', async () => {

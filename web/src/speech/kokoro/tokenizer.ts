@@ -72,6 +72,31 @@ export function espeakLanguage(language: string, voice?: string): string {
   return language;
 }
 
+// A clause mark that espeak turns into a line break: a run of marks, maybe
+// closed by a quote or bracket, with more text after it.
+const CLAUSE_MARK = /([,;:.!?…—–]+)["'”’)\]]*(?=\s)/gu;
+const LINE_BREAKS = /[ \t]*(?:\r?\n[ \t]*)+/u;
+
+function breakToken(marks: string): string {
+  if (marks.startsWith('…') || marks.startsWith('..')) return '…';
+  const first = marks[0]!;
+  return first === '–' ? '—' : first;
+}
+
+/**
+ * espeak answers one line per clause and drops the clause's mark; the model
+ * pauses only at a mark, and the tokenizer table has no line break. Each break
+ * becomes the text's own mark and a blank when espeak broke at every mark of
+ * the text and nowhere else, else a comma and a blank.
+ */
+export function restoreClauseBreaks(phonemes: string, text: string): string {
+  const clauses = phonemes.split(LINE_BREAKS);
+  if (clauses.length < 2) return phonemes;
+  const marks = [...text.trim().matchAll(CLAUSE_MARK)].map((m) => breakToken(m[1]!));
+  const aligned = marks.length === clauses.length - 1;
+  return clauses.reduce((out, clause, i) => out + (aligned ? marks[i - 1]! : ',') + ' ' + clause);
+}
+
 export async function phonemizeEnglish(text: string, language = 'en-us', voice?: string): Promise<string> {
   const normalized = normalizeEnglish(text);
   const lang = espeakLanguage(language, voice);
@@ -80,7 +105,7 @@ export async function phonemizeEnglish(text: string, language = 'en-us', voice?:
       const answer = await invokeCommand<string>('kokoro_phonemize', { text: normalized, lang });
       if (typeof answer === 'string') {
         const phonemes = answer.replace(/g/gu, 'ɡ').trim();
-        if (phonemes) return phonemes;
+        if (phonemes) return restoreClauseBreaks(phonemes, normalized);
       }
     } catch {
       // espeak missing or failing: the built-in fallback below

@@ -353,6 +353,10 @@ TEST(KokoroPhonemes, RealEspeakAndTheDashGuard) {
     ASSERT_TRUE(hello.ok()) << hello.error();
     EXPECT_NE(hello->find("wˈɜːld"), std::string::npos) << *hello;
     EXPECT_FALSE(hello->ends_with("\n") || hello->starts_with(" "));
+    // A clause ends in a line break inside the answer: the page makes it the comma's pause.
+    auto clauses = phonemize_with_espeak("big dog, twenty", "en-us");
+    ASSERT_TRUE(clauses.ok()) << clauses.error();
+    EXPECT_NE(clauses->find("\ntw"), std::string::npos) << *clauses;
     // Without "--" espeak-ng reads "-5" as an option and prints nothing.
     auto minus = phonemize_with_espeak("-5 degrees", "en-us");
     ASSERT_TRUE(minus.ok()) << minus.error();

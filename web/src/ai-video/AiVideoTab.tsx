@@ -137,8 +137,7 @@ export function AiVideoTab({ slots = {} }: AiVideoTabProps) {
 
   // ---- recent list
   const loadRecent = useCallback(async () => {
-    // the cloud lists only an account's projects; a guest keeps the cached list
-    if (!latestUser.current) return;
+    // a guest too: the list starts with the projects kept only on this machine
     try {
       const answer = await (await cloud()).listProjects(RECENT_LIMIT);
       const list = Array.isArray(answer.projects) ? (answer.projects as RecentProject[]) : [];

@@ -6,11 +6,22 @@ import { useLanguage } from '@/app-frame/AppProvider';
 import { fennickService } from '@/cloud/service';
 import { readCache } from '@/cloud/cache-store';
 import { CLONED_VOICES_KEY } from '@/cloud/service';
-import { CONTENT_LANGUAGES, KOKORO_FEMALE_VOICES, KOKORO_MALE_VOICES, CLOUD_FEMALE_VOICES, CLOUD_MALE_VOICES, SPEAKING_STYLES, VIETNAMESE_VOICE_ROWS } from '@/i18n/language-voice-tables';
+import {
+  CONTENT_LANGUAGES,
+  KOKORO_FEMALE_VOICES,
+  KOKORO_MALE_VOICES,
+  CLOUD_FEMALE_VOICES,
+  CLOUD_MALE_VOICES,
+  SPEAKING_STYLES,
+  VIETNAMESE_VOICES_CENTRAL,
+  VIETNAMESE_VOICES_NORTH,
+  VIETNAMESE_VOICES_SOUTH,
+  type VoiceOption,
+} from '@/i18n/language-voice-tables';
 import { audioService } from '@/speech';
 import type { MotionProject } from '@/project/types';
 import { blobToDataUrl } from '@/export/save-disk';
-import { DialogueScriptEditor } from './DialogueScriptEditor';
+import { DialogueScriptEditor, SpeakerFace } from './DialogueScriptEditor';
 import type { CloudGenerationOptions } from './generation';
 import { FinancialPanel } from './FinancialPanel';
 import { NewsPictureSlots, NewsVisualSettings } from './NewsPictures';
@@ -112,6 +123,30 @@ function Choices({ options, value, onPick, t }: { options: readonly Choice[]; va
     </>
   );
 }
+
+// Step 3.1's rate presets beside the slider: [rate, Vietnamese, English].
+const RATE_PRESETS: readonly (readonly [number, string, string])[] = [
+  [0.8, '0.8x', '0.8x'],
+  [1, '1x (Chuẩn)', '1x (Standard)'],
+  [1.25, '1.25x', '1.25x'],
+  [1.5, '1.5x', '1.5x'],
+];
+
+/** The persona cards of step 3.1 for an engine and language. */
+function personaVoices(engine: string, lang: string): readonly VoiceOption[] {
+  if (engine === 'clone') return [];
+  if (engine === 'gemini') return [...CLOUD_MALE_VOICES, ...CLOUD_FEMALE_VOICES];
+  if (lang === 'vi') return [...VIETNAMESE_VOICES_NORTH, ...VIETNAMESE_VOICES_CENTRAL, ...VIETNAMESE_VOICES_SOUTH];
+  return [...KOKORO_FEMALE_VOICES, ...KOKORO_MALE_VOICES];
+}
+
+/** The created project's first scene picture, or undefined. */
+function firstScenePicture(p: MotionProject): string | undefined {
+  const pic = p.scenes?.[0]?.image_url;
+  return typeof pic === 'string' && pic.trim() ? pic : undefined;
+}
+
+const Spinner = () => <span aria-hidden="true" data-testid="spinner" className="mr-2 inline-block h-4 w-4 animate-spin rounded-full border-2 border-white border-t-transparent align-[-2px]" />;
 
 const mmss = (s: number) => String(Math.floor(s / 60)).padStart(2, '0') + ':' + String(s % 60).padStart(2, '0');
 
@@ -622,16 +657,21 @@ export function AiVideoWizard(props: AiVideoWizardProps) {
                   </div>
                 )}
                 <div className="mt-2 grid max-h-64 grid-cols-2 gap-2 overflow-y-auto sm:grid-cols-3">
-                  {(s.voiceModel === 'clone'
-                    ? []
-                    : s.voiceModel === 'gemini'
-                      ? [...CLOUD_MALE_VOICES, ...CLOUD_FEMALE_VOICES]
-                      : s.selectedLang === 'vi'
-                        ? VIETNAMESE_VOICE_ROWS.map((r) => ({ code: r.name, name: r.name }))
-                        : [...KOKORO_FEMALE_VOICES, ...KOKORO_MALE_VOICES]
-                  ).map((v) => (
-                    <button key={v.code} type="button" aria-pressed={s.selectedVoiceName === v.code} className={chip(s.selectedVoiceName === v.code)} onClick={() => set({ selectedVoiceName: v.code })}>
-                      {v.name}
+                  {personaVoices(s.voiceModel, s.selectedLang).map((v) => (
+                    <button
+                      key={v.code}
+                      type="button"
+                      data-testid="voice-persona"
+                      data-voice={v.code}
+                      aria-pressed={s.selectedVoiceName === v.code}
+                      className={chip(s.selectedVoiceName === v.code)}
+                      onClick={() => set({ selectedVoiceName: v.code })}
+                    >
+                      <span className="flex items-center justify-between gap-1">
+                        <span className="font-semibold">{v.name}</span>
+                        {v.tag && <span className="rounded bg-violet-600/10 px-1 text-[10px] text-violet-700 dark:text-violet-200">{v.tag}</span>}
+                      </span>
+                      <span className="block text-xs opacity-70">{v.desc}</span>
                     </button>
                   ))}
                 </div>
@@ -652,7 +692,23 @@ export function AiVideoWizard(props: AiVideoWizardProps) {
                 <h3 className="font-semibold">
                   {t('Tốc độ đọc AI', 'Speaking Rate')} {s.speakingRate}x
                 </h3>
-                <input type="range" min={0.5} max={2} step={0.05} value={s.speakingRate} onChange={(e) => set({ speakingRate: Number(e.target.value) })} className="w-full" />
+                <input
+                  type="range"
+                  aria-label={t('Tốc độ đọc AI', 'Speaking Rate')}
+                  min={0.5}
+                  max={2}
+                  step={0.05}
+                  value={s.speakingRate}
+                  onChange={(e) => set({ speakingRate: Number(e.target.value) })}
+                  className="w-full"
+                />
+                <div className="mt-2 flex gap-2">
+                  {RATE_PRESETS.map(([rate, vi, en]) => (
+                    <button key={rate} type="button" aria-pressed={s.speakingRate === rate} className={chip(s.speakingRate === rate)} onClick={() => set({ speakingRate: rate })}>
+                      {t(vi, en)}
+                    </button>
+                  ))}
+                </div>
               </div>
             </div>
           )}
@@ -719,7 +775,32 @@ export function AiVideoWizard(props: AiVideoWizardProps) {
                   onAutoWrite={() => (s.prompt.trim() ? void runNarration(ctx) : window.alert(t('Vui lòng nhập chủ đề hội thoại trước', 'Please enter conversation topic first')))}
                 />
               ) : (
-                <p className="text-sm">{t('Chế độ AI Tự Động Phân Vai & Tạo Lời Thoại', 'AI Dual-Speaker Script Auto-Generator')}</p>
+                <div data-testid="dialogue-auto" className="space-y-3 rounded-xl border p-4 text-sm dark:border-white/10">
+                  <p className="font-semibold">{t('Chế độ AI Tự Động Phân Vai & Tạo Lời Thoại', 'AI Dual-Speaker Script Auto-Generator')}</p>
+                  <div className="grid grid-cols-2 gap-3">
+                    {(['A', 'B'] as const).map((k) => {
+                      const sp = k === 'A' ? s.speakerA : s.speakerB;
+                      const name = sp.name || (k === 'A' ? t('Nhân vật A', 'Character A') : t('Nhân vật B', 'Character B'));
+                      return (
+                        <div key={k} data-testid="auto-speaker" data-side={k} className="flex items-center gap-2 rounded-lg bg-slate-50 p-2 dark:bg-white/5">
+                          <SpeakerFace side={k} speaker={sp} name={name} size="h-9 w-9" />
+                          <span>
+                            <span className="font-semibold">{name}</span> <span className="text-xs text-slate-500">({sp.voice_name})</span>
+                          </span>
+                        </div>
+                      );
+                    })}
+                  </div>
+                  <p data-testid="dialogue-topic">
+                    <span className="text-slate-500">{t('Chủ đề:', 'Topic:')}</span> {s.prompt.trim() || t('(chưa có chủ đề)', '(no topic yet)')}
+                  </p>
+                  <p className="text-xs text-slate-500">
+                    {t(
+                      '💡 Bấm nút bên dưới: AI sẽ viết kịch bản, lồng tiếng cho cả 2 nhân vật và ghép thành một đoạn hội thoại hoàn chỉnh.',
+                      '💡 Press the button below: AI writes the script, voices both speakers and joins them into one dialogue.',
+                    )}
+                  </p>
+                </div>
               )}
             </>
           ) : (
@@ -753,6 +834,7 @@ export function AiVideoWizard(props: AiVideoWizardProps) {
           <button type="button" disabled={busyVoice} onClick={() => void runNarration(ctx)} className="w-full rounded-xl bg-gradient-to-r from-violet-600 to-fuchsia-600 px-4 py-3 font-semibold text-white disabled:opacity-60">
             {s.isGeneratingAudio ? (
               <span data-testid="narration-progress">
+                <Spinner />
                 {s.audioStatusText || t('Đang tạo âm thanh AI...', 'Generating AI audio...')}
                 {s.audioProgressPercent ? ' (' + Math.round(s.audioProgressPercent) + '%)' : ' (' + mmss(s.audioTimerSec) + ')'}
               </span>
@@ -864,6 +946,9 @@ export function AiVideoWizard(props: AiVideoWizardProps) {
           </div>
           {s.createdProject ? (
             <div data-testid="created-card" className="rounded-2xl border border-emerald-500/40 p-4">
+              {firstScenePicture(s.createdProject) && (
+                <img src={firstScenePicture(s.createdProject)} alt="" data-testid="created-picture" className="mb-3 max-h-56 w-full rounded-xl object-cover" />
+              )}
               <div className="font-semibold">{t('Video hoạt họa đã sẵn sàng! 🎉', 'Animation ready! 🎉')}</div>
               <div className="text-sm text-slate-500">
                 {(s.createdProject.scenes ?? []).length} scenes · {Math.round(Number(s.createdProject.duration_sec) || 0)}s · {String(s.createdProject.visual_style ?? '').replace(/_/g, ' ')}

@@ -1,6 +1,7 @@
 'use client';
 // Two speakers' turns, line by line or as one pasted text. The pasted text is
-// kept as typed; it is rebuilt from the turns only when they change elsewhere.
+// kept as typed; it is rebuilt from the turns when they change elsewhere or a
+// speaker is renamed.
 import { useEffect, useRef, useState } from 'react';
 import { useLanguage } from '@/app-frame/AppProvider';
 import { randomBase36 } from '@/cloud/random';
@@ -16,6 +17,12 @@ export interface DialogueScriptEditorProps {
   busy?: boolean;
 }
 
+/** A speaker's reference photo, else 👩 for A and 👨 for B. */
+export function SpeakerFace({ side, speaker, name, size = 'h-7 w-7' }: { side: 'A' | 'B'; speaker: Speaker; name: string; size?: string }) {
+  if (speaker.image_url) return <img src={speaker.image_url} alt={name} data-testid="speaker-photo" data-side={side} className={`${size} shrink-0 rounded-full object-cover`} />;
+  return <span aria-hidden="true">{side === 'A' ? '👩' : '👨'}</span>;
+}
+
 export function DialogueScriptEditor({ speakerA, speakerB, turns, onChange, onAutoWrite, busy }: DialogueScriptEditorProps) {
   const { t } = useLanguage();
   const [mode, setMode] = useState<'line_by_line' | 'full_text'>('line_by_line');
@@ -23,11 +30,15 @@ export function DialogueScriptEditor({ speakerA, speakerB, turns, onChange, onAu
   const [text, setText] = useState(() => dialogueFullText(turns, names));
   const own = useRef<DialogueTurn[] | null>(null);
   const rebuilt = dialogueFullText(turns, names);
+  const nameKey = JSON.stringify([speakerA.name ?? '', speakerB.name ?? '']);
+  const shownNames = useRef(nameKey);
   useEffect(() => {
-    // turns that came from this field keep the text as typed
-    if (own.current === turns) return;
+    const renamed = shownNames.current !== nameKey;
+    shownNames.current = nameKey;
+    // turns that came from this field keep the text as typed, until a name changes
+    if (own.current === turns && !renamed) return;
     setText(rebuilt);
-  }, [turns, rebuilt]);
+  }, [turns, rebuilt, nameKey]);
 
   const parseInto = (value: string) => {
     const parsed = parseDialogueScript(value, names);
@@ -97,7 +108,7 @@ export function DialogueScriptEditor({ speakerA, speakerB, turns, onChange, onAu
           {turns.map((turn, i) => (
             <div key={turn.id} data-speaker={turn.speaker} className={`rounded-xl border p-3 dark:border-white/10 ${turn.speaker === 'A' ? 'mr-8' : 'ml-8'}`}>
               <div className="mb-1 flex items-center gap-2 text-sm">
-                <span>{(turn.speaker === 'A' ? speakerA.image_url : speakerB.image_url) ? '🖼️' : turn.speaker === 'A' ? '👩' : '👨'}</span>
+                <SpeakerFace side={turn.speaker} speaker={turn.speaker === 'A' ? speakerA : speakerB} name={nameOf(turn.speaker)} />
                 <span className="font-semibold">{nameOf(turn.speaker)}</span>
                 <button type="button" className="ml-auto text-xs text-violet-600" onClick={() => onChange(turns.map((x, j) => (j === i ? { ...x, speaker: x.speaker === 'A' ? 'B' : 'A' } : x)))}>
                   {t('Đổi người nói', 'Switch')}

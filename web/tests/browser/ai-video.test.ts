@@ -4,12 +4,13 @@
 // strip's events, the empty project and the compact screen.
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import zlib from 'node:zlib';
-import type { Page } from 'playwright-core';
+import type { Locator, Page } from 'playwright-core';
 import { acceptDialogs, ensureExport, startHarness, type Harness } from '../harness/harness';
 import { startFakeAccountService, type FakeAccountService } from '../harness/fake-account-service';
 import { startFakeCloud, type FakeCloud } from '../harness/fake-cloud';
 import { FakeShell } from '../harness/shell';
 import { encodeWavBytes } from '@/export/wav';
+import { VIETNAMESE_VOICES_CENTRAL, VIETNAMESE_VOICES_NORTH, VIETNAMESE_VOICES_SOUTH } from '@/i18n/language-voice-tables';
 
 let h: Harness;
 let accounts: FakeAccountService;
@@ -540,5 +541,196 @@ describe('opening projects', () => {
       window.dispatchEvent(new CustomEvent('fennick:open-project', { detail: { projectId: 'pw' } }));
     });
     await page.getByTestId('compact-editor').getByText('pw').waitFor();
+  });
+});
+
+/** The colour drawn at the middle of an element, as the user sees it. */
+async function centreColour(el: Locator): Promise<number[]> {
+  const png = await el.screenshot();
+  return el.page().evaluate(async (b64) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    const ctx = c.getContext('2d')!;
+    ctx.drawImage(img, 0, 0);
+    return [...ctx.getImageData(img.width >> 1, img.height >> 1, 1, 1).data].slice(0, 3);
+  }, png.toString('base64'));
+}
+
+const near = (rgb: number[], want: number[]) => rgb.every((v, i) => Math.abs(v - want[i]!) <= 8);
+
+describe('voice panel', () => {
+  it('persona cards show name, tag and description, Vietnamese ones too; the presets set the rate the narration sends; the button spins while it works', async () => {
+    let release!: () => void;
+    const held = new Promise((r) => (release = () => r(null)));
+    cloud.route('POST /api/ai/motion/generate-script-audio', { body: { audio_url: cloud.url + '/a.wav', script: 'Xin chào', duration_sec: 6 }, after: held });
+    const { page } = await atStepTwo('whiteboard_stream_hand');
+    await page.getByRole('textbox', { name: 'Mô tả ý tưởng video (Prompt)' }).fill('Quang hợp');
+    const next = page.getByRole('button', { name: 'Tiếp tục' });
+    await next.click();
+    await page.locator('[data-step="3.1"]').waitFor();
+
+    const cards = page.getByTestId('voice-persona');
+    const vietnamese = [...VIETNAMESE_VOICES_NORTH, ...VIETNAMESE_VOICES_CENTRAL, ...VIETNAMESE_VOICES_SOUTH];
+    expect(vietnamese.length).toBeGreaterThan(3);
+    await expect.poll(() => cards.count()).toBe(vietnamese.length);
+    const texts = await cards.allInnerTexts();
+    vietnamese.forEach((v, i) => {
+      for (const part of [v.name, v.tag, v.desc]) expect(texts[i], v.code).toContain(part);
+    });
+    await page.getByRole('button', { name: /English \(US\)/ }).click();
+    await expect.poll(() => page.locator('[data-voice="af_bella"]').innerText()).toMatch(/Bella[\s\S]*Top Pick[\s\S]*US Female 🇺🇸 · Warm/);
+    expect(await page.locator('[data-voice="am_michael"]').innerText()).toMatch(/Michael[\s\S]*Deep[\s\S]*US Male 🇺🇸 · Deep/);
+
+    const slider = page.getByRole('slider', { name: 'Tốc độ đọc AI' });
+    const heading = page.getByRole('heading', { name: /^Tốc độ đọc AI/ });
+    for (const [label, rate] of [
+      ['0.8x', '0.8'],
+      ['1.5x', '1.5'],
+      ['1x (Chuẩn)', '1'],
+      ['1.25x', '1.25'],
+    ] as const) {
+      const preset = page.getByRole('button', { name: label, exact: true });
+      await preset.click();
+      await expect.poll(() => slider.inputValue()).toBe(rate);
+      expect(await heading.textContent()).toBe('Tốc độ đọc AI ' + rate + 'x');
+      expect(await preset.getAttribute('aria-pressed')).toBe('true');
+    }
+
+    await next.click();
+    await next.click();
+    await page.locator('[data-step="3.3"]').waitFor();
+    await page.getByRole('button', { name: 'Tạo Âm Thanh AI 🎙️' }).click();
+    const progress = page.getByTestId('narration-progress');
+    await progress.getByTestId('spinner').waitFor();
+    // a turning ring: its border shows and its animation runs
+    const spin = await progress.getByTestId('spinner').evaluate((e) => ({ animation: getComputedStyle(e).animationName, width: e.getBoundingClientRect().width }));
+    expect(spin.animation).toBe('spin');
+    expect(spin.width).toBeGreaterThan(8);
+    await expect.poll(() => seen('/api/ai/motion/generate-script-audio').length).toBe(1);
+    expect((seen('/api/ai/motion/generate-script-audio')[0]!.json as Record<string, unknown>).speaking_rate).toBe(1.25);
+    release();
+    await page.getByTestId('audio-ready').waitFor();
+    expect(await page.getByTestId('spinner').count()).toBe(0);
+  });
+});
+
+describe('dialogue script', () => {
+  it('auto-write shows both speakers, the topic and a hint; a speaker\'s photo is drawn there and in the line view', async () => {
+    const { page } = await atStepTwo('dialogue_scene');
+    await page.getByRole('textbox', { name: 'Chủ đề hội thoại 2 nhân vật' }).fill('Du lịch Đà Lạt');
+    const next = page.getByRole('button', { name: 'Tiếp tục' });
+    for (let i = 0; i < 4; i++) await next.click();
+    const panel = page.getByTestId('podcast-studio');
+    await panel.getByLabel('+ Ảnh A').setInputFiles({ name: 'a.png', mimeType: 'image/png', buffer: solidPng(64, [220, 30, 40], 1) });
+    await panel.getByText('Đã tải ảnh nhân vật A').waitFor();
+    await page.getByRole('button', { name: 'Quay lại' }).click();
+    await page.locator('[data-step="3.3"]').waitFor();
+
+    const auto = page.getByTestId('dialogue-auto');
+    await auto.getByText('Chế độ AI Tự Động Phân Vai & Tạo Lời Thoại').waitFor();
+    const draft = JSON.parse((await page.evaluate(() => localStorage.getItem('fennick_wizard_draft'))) ?? '{}') as Record<string, { name: string; voice_name: string }>;
+    const a = auto.locator('[data-testid="auto-speaker"][data-side="A"]');
+    const b = auto.locator('[data-testid="auto-speaker"][data-side="B"]');
+    expect(await a.innerText()).toContain(draft.speakerA!.name + ' (' + draft.speakerA!.voice_name + ')');
+    expect(await b.innerText()).toContain(draft.speakerB!.name + ' (' + draft.speakerB!.voice_name + ')');
+    expect(await b.innerText()).toContain('👨');
+    expect(await a.innerText()).not.toContain('👩');
+    expect(near(await centreColour(a.getByTestId('speaker-photo')), [220, 30, 40])).toBe(true);
+    expect(await auto.getByTestId('dialogue-topic').innerText()).toBe('Chủ đề: Du lịch Đà Lạt');
+    await auto.getByText(/Bấm nút bên dưới: AI sẽ viết kịch bản, lồng tiếng/).waitFor();
+
+    await page.getByRole('button', { name: 'Tự Soạn / Chỉnh Từng Câu' }).click();
+    const editor = page.getByTestId('dialogue-editor');
+    const boxA = editor.locator('[data-speaker="A"]').first();
+    const boxB = editor.locator('[data-speaker="B"]').first();
+    expect(near(await centreColour(boxA.getByTestId('speaker-photo')), [220, 30, 40])).toBe(true);
+    expect(await boxB.innerText()).toContain('👨');
+    expect(await editor.innerText()).not.toContain('🖼️');
+  });
+
+  it('renaming a speaker rebuilds the pasted script with the new name', async () => {
+    const { page } = await atStepTwo('dialogue_scene');
+    const next = page.getByRole('button', { name: 'Tiếp tục' });
+    await next.click();
+    await page.getByRole('button', { name: 'Đổi Giọng Đọc Nhân Vật A' }).waitFor();
+    const names = JSON.parse((await page.evaluate(() => localStorage.getItem('fennick_wizard_draft'))) ?? '{}') as Record<string, { name: string }>;
+    const [nameA, nameB] = [names.speakerA!.name, names.speakerB!.name];
+    await next.click();
+    await next.click();
+    await page.getByRole('button', { name: 'Tự Soạn / Chỉnh Từng Câu' }).click();
+    await page.getByRole('button', { name: 'Dán / Nhập Cả Đoạn' }).click();
+    const field = page.getByRole('textbox', { name: 'Dán / Nhập Cả Đoạn' });
+    await field.fill(`**${nameA}:** Xin chào!\n**${nameB}:** Chào bạn.`);
+    await page.getByText('Đã tự động chia thành 2 lượt thoại').waitFor();
+    await page.getByRole('button', { name: 'Quay lại' }).click();
+    await page.getByRole('button', { name: 'Quay lại' }).click();
+    await page.getByRole('button', { name: 'Đổi Giọng Đọc Nhân Vật A' }).click();
+    const dialog = page.getByRole('dialog');
+    await dialog.getByLabel('Tên nhân vật').fill('Zoe');
+    await dialog.getByRole('button', { name: 'Xác nhận' }).click();
+    await next.click();
+    await next.click();
+    await page.getByRole('button', { name: 'Dán / Nhập Cả Đoạn' }).click();
+    expect(await field.inputValue()).toBe(`**Zoe:** Xin chào!\n\n**${nameB}:** Chào bạn.`);
+  });
+});
+
+describe('created project card', () => {
+  it('"Video hoạt họa đã sẵn sàng! 🎉" shows the first scene\'s picture, back from the editor', async () => {
+    const pic = solidPng(32, [30, 160, 70], 1);
+    cloud.route('GET /pic\\.png', { body: pic, type: 'image/png' });
+    const project = { project_id: 'pr', status: 'completed', visual_style: 'whiteboard_stream_hand', duration_sec: 9.4, scenes: [{ scene_id: 1, image_url: cloud.url + '/pic.png', duration_sec: 4 }, { scene_id: 2, duration_sec: 5 }] };
+    cloud.route('POST /api/ai/motion/generate-scenes', { body: { project } });
+    cloud.route('GET /api/ai/motion/project/pr', { body: { success: true, project } });
+    const { page } = await mountTab();
+    await page.setViewportSize({ width: 900, height: 900 });
+    await toNarration(page, 'Một ý tưởng');
+    await page.getByRole('button', { name: 'Tiếp tục' }).click();
+    await page.getByRole('button', { name: 'Khởi Tạo Video Hoạt Họa Ngay 🚀' }).click();
+    await page.getByTestId('compact-editor').getByRole('button', { name: 'back from editor' }).click();
+    const card = page.getByTestId('created-card');
+    await card.getByText('Video hoạt họa đã sẵn sàng! 🎉').waitFor();
+    expect(await card.innerText()).toContain('2 scenes · 9s · whiteboard stream hand');
+    const shown = card.getByTestId('created-picture');
+    await expect.poll(() => shown.evaluate((e) => (e as HTMLImageElement).naturalWidth)).toBe(32);
+    expect(near(await centreColour(shown), [30, 160, 70])).toBe(true);
+  });
+
+  it('a project whose first scene has no picture shows the card without one', async () => {
+    const project = { project_id: 'pq', status: 'completed', visual_style: 'whiteboard_stream_hand', duration_sec: 3, scenes: [{ scene_id: 1, duration_sec: 3 }] };
+    cloud.route('POST /api/ai/motion/generate-scenes', { body: { project } });
+    cloud.route('GET /api/ai/motion/project/pq', { body: { success: true, project } });
+    const { page } = await mountTab();
+    await page.setViewportSize({ width: 900, height: 900 });
+    await toNarration(page, 'Ý tưởng');
+    await page.getByRole('button', { name: 'Tiếp tục' }).click();
+    await page.getByRole('button', { name: 'Khởi Tạo Video Hoạt Họa Ngay 🚀' }).click();
+    await page.getByTestId('compact-editor').getByRole('button', { name: 'back from editor' }).click();
+    await page.getByTestId('created-card').getByText('Video hoạt họa đã sẵn sàng! 🎉').waitFor();
+    expect(await page.getByTestId('created-picture').count()).toBe(0);
+  });
+});
+
+describe('recent strip', () => {
+  const LOCAL = { project_id: 'agent_1', local_only: true, title: 'Dự án của trợ lý', visual_style: 'whiteboard_stream_hand', updated_at: '2026-12-01T10:00:00Z', scenes: [] };
+  it.each([
+    ['signed in', true, ['agent_1', 'c1']],
+    ['a guest', false, ['agent_1']],
+  ])('%s: the projects kept only on this machine come first', async (_who, signedIn, strip) => {
+    // the cloud lists an account's projects only
+    cloud.route('GET ' + PROJECTS, (req) => (req.auth ? { body: { projects: [{ project_id: 'c1', title: 'Trên mây' }], total: 1 } } : { status: 401, body: { detail: 'Not authenticated' } }));
+    const shell = new FakeShell({
+      log_to_file: null,
+      list_local_project_files: [{ project_id: 'agent_1', title: LOCAL.title, scenes_count: 0 }],
+      load_project_json_file: (a: Record<string, unknown>) => (a.projectId === 'agent_1' ? JSON.stringify(LOCAL) : null),
+    });
+    const { page } = await mountTab({ signedIn, shell });
+    const ids = () => page.evaluate(() => [...document.querySelectorAll('[data-testid="recent-strip"] [data-project-id]')].map((e) => e.getAttribute('data-project-id')));
+    await expect.poll(ids, { timeout: 20_000 }).toEqual(strip);
+    expect(await page.locator('[data-project-id="agent_1"]').innerText()).toContain('Dự án của trợ lý');
   });
 });

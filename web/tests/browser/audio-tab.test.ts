@@ -170,6 +170,26 @@ describe('dialogue', () => {
   }, 240_000);
 });
 
+describe('dialogue editor', () => {
+  it('renaming a speaker rebuilds the pasted script; typed text is kept as typed until then', async () => {
+    const { page } = await mountTab('vi');
+    await page.getByRole('button', { name: 'Hội thoại 2 người (Dialogue)' }).click();
+    await page.getByRole('button', { name: 'Dán / Nhập Cả Đoạn' }).click();
+    const field = page.getByRole('textbox', { name: 'Dán / Nhập Cả Đoạn' });
+    const typed = '**Lan:** Chào Minh!\n\n\n**Minh:**   Chào bạn.';
+    await field.fill(typed);
+    await page.getByText('Đã tự động chia thành 2 lượt thoại').waitFor();
+    expect(await field.inputValue()).toBe(typed);
+    await page.getByRole('button', { name: 'Đổi Giọng Đọc Nhân Vật A' }).click();
+    await page.getByLabel('Tên nhân vật').fill('Zoe');
+    await page.getByRole('button', { name: 'Xác nhận' }).click();
+    await expect.poll(() => field.inputValue()).toBe('**Zoe:** Chào Minh!\n\n**Minh:** Chào bạn.');
+    // the line view names the new speaker too
+    await page.getByRole('button', { name: 'Chỉnh Từng Câu' }).click();
+    expect(await page.getByTestId('dialogue-editor').locator('[data-speaker="A"]').first().innerText()).toContain('Zoe');
+  });
+});
+
 describe('the local model', () => {
   it('"KOKORO_MODEL_NOT_DOWNLOADED" opens the download dialog, and the speech runs again after it; the WAV saves as .wav', async () => {
     let present = false;

@@ -66,8 +66,15 @@ function TemplateDialogStandIn({ template, onApply, onClose }: TemplateDialogSlo
   );
 }
 
-function CompactStandIn({ project }: { project: { project_id: string } }) {
-  return <div data-testid="compact-editor">{project.project_id}</div>;
+function CompactStandIn({ project, onBack }: { project: { project_id: string }; onBack: () => void }) {
+  return (
+    <div data-testid="compact-editor">
+      {project.project_id}
+      <button type="button" onClick={onBack}>
+        back from editor
+      </button>
+    </div>
+  );
 }
 
 export function AuthAiVideoTab({ signInAs }: { signInAs?: { email: string; password: string } }) {

@@ -80,6 +80,10 @@ describe('Kokoro text front end on the real core', () => {
     expect(out.ids[1]).toBe(92);
     const inner = out.ids.filter((id) => id !== 0);
     expect(inner.length).toBeGreaterThan(40);
+    // espeak's clause break after "news" reaches the model as the text's colon and a blank
+    const vocab = (JSON.parse(fs.readFileSync(path.join(REPO_DIR, 'web/public/models/kokoro/tokenizer.json'), 'utf8')) as { model: { vocab: Record<string, number> } }).model.vocab;
+    expect(String(phonemize?.reply && (phonemize.reply as { value?: unknown }).value)).toMatch(/\n/u);
+    expect(inner.join(',')).toContain(vocab[':'] + ',' + vocab[' ']);
     // samples: 0.95, the framed ids / 1000, the style row, speed / 10
     const n = inner.length;
     expect(out.samples.length).toBe(1 + (n + 2) + 256 + 1);

@@ -64,6 +64,12 @@ on_load(async function () {
   }
   step('home');
   await wait(function () { return card('Tạo Video Mới'); }, 90000, 'the home');
+  // a guest's strip lists the projects kept only on this machine (an agent's)
+  var guestStrip = await wait(function () {
+    var s = $('[data-testid="ai-video-home"] [data-testid="recent-strip"]');
+    return s && s.querySelector('[data-project-id="agent-made-1"]') && s;
+  }, 60000, "the guest's recent strip");
+  report('guestRecent', Array.prototype.map.call(guestStrip.querySelectorAll('[data-project-id]'), function (e) { return e.getAttribute('data-project-id'); }));
   step('sign in');
   await clickUntil(function () { card('Tạo Video Mới').click(); }, function () {
     return $('[role="dialog"] input[type="email"]');
@@ -96,7 +102,8 @@ on_load(async function () {
   var lang = Array.prototype.find.call(document.querySelectorAll('button'), function (b) { return b.textContent.trim() === '🇻🇳 Tiếng Việt'; });
   lang.click();
   await wait(function () { return lang.getAttribute('aria-pressed') === 'true'; }, 10000, 'Vietnamese');
-  var voice = await wait(function () { return button(%(voice)s); }, 10000, 'the Vietnamese voices');
+  var voice = await wait(function () { return $('[data-testid="voice-persona"][data-voice="' + %(voice)s + '"]'); }, 10000, 'the Vietnamese voices');
+  report('voiceCard', voice.textContent);
   voice.click();
   await wait(function () { return voice.getAttribute('aria-pressed') === 'true'; }, 10000, 'the chosen voice');
   await next('3.2');
@@ -148,7 +155,7 @@ on_load(async function () {
   button('Thoát về Trang Chủ').click();
   var strip = await wait(function () {
     var s = $('[data-testid="ai-video-home"] [data-testid="recent-strip"]');
-    return s && s.querySelectorAll('[data-project-id]').length >= 2 && s;
+    return s && s.querySelectorAll('[data-project-id]').length >= 3 && s;
   }, 60000, 'the recent strip');
   report('recent', Array.prototype.map.call(strip.querySelectorAll('[data-project-id]'), function (e) { return e.getAttribute('data-project-id'); }));
   report('boxes', { alerts: alerts, confirms: confirms });
@@ -187,6 +194,12 @@ class AiVideoWindowTest(unittest.TestCase):
             with open(alsa, "w") as f:
                 f.write("pcm.!default { type null }\nctl.!default { type hw card 0 }\n")
             data = os.path.join(home, ".local", "share")
+            # a project an agent made through the bridge: kept only on this machine, no account
+            agent = os.path.join(data, "com.orlune.fennick", "projects", "agent-made-1")
+            os.makedirs(agent)
+            with open(os.path.join(agent, "project.json"), "w", encoding="utf-8") as f:
+                json.dump({"project_id": "agent-made-1", "local_only": True, "title": "Dự án của trợ lý",
+                           "visual_style": "whiteboard_stream_hand", "updated_at": "2026-12-01T10:00:00Z", "scenes": []}, f)
             env = studio_env(home, XDG_DATA_HOME=data, ALSA_CONFIG_PATH=alsa)
             with StudioPage(body) as page:
                 r = page.run(env=env, timeout=420, during=lambda p: click_where_asked(p, "clickAt", 420))
@@ -241,7 +254,13 @@ class AiVideoWindowTest(unittest.TestCase):
         self.assertEqual(r["editor"]["clips"], 2)
         self.assertIn("Video hoạt họa đã sẵn sàng", r["created"]["text"])
         self.assertIsNone(r["created"]["address"])
-        self.assertEqual(r["recent"][:2], [pid, "older-1"])
+        # the machine's own projects first, then the account's
+        self.assertEqual(r["recent"][:3], ["agent-made-1", pid, "older-1"])
+        # a guest's strip: this machine's projects only, the cloud not asked
+        self.assertEqual(r["guestRecent"], ["agent-made-1"])
+        # the voice card names the voice, its tag and its description
+        self.assertTrue(r["voiceCard"].startswith(VOICE), r["voiceCard"])
+        self.assertIn("Giọng Bắc · ", r["voiceCard"])
         # the document on disk is the completed project, its narration and pictures kept beside it
         self.assertEqual(doc["project_id"], pid)
         self.assertEqual(doc["status"], "completed")

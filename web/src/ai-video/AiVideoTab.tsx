@@ -137,10 +137,17 @@ export function AiVideoTab({ slots = {} }: AiVideoTabProps) {
 
   // ---- recent list
   const loadRecent = useCallback(async () => {
-    // a guest too: the list starts with the projects kept only on this machine
+    // this machine's own projects come first (an agent's among them); a guest
+    // has only those, since the cloud lists an account's projects alone
     try {
-      const answer = await (await cloud()).listProjects(RECENT_LIMIT);
-      const list = Array.isArray(answer.projects) ? (answer.projects as RecentProject[]) : [];
+      let list: RecentProject[];
+      if (latestUser.current) {
+        const answer = await (await cloud()).listProjects(RECENT_LIMIT);
+        list = Array.isArray(answer.projects) ? (answer.projects as RecentProject[]) : [];
+      } else {
+        const { listLocalOnlyProjects } = await import('@/project/localOnly');
+        list = (await listLocalOnlyProjects(null)).slice(0, RECENT_LIMIT) as unknown as RecentProject[];
+      }
       if (!alive.current || !list.length) return;
       setRecent(list);
       storeRecent(list, [recentKey(latestUser.current?.uid ?? 'guest'), GLOBAL_RECENT_KEY]);

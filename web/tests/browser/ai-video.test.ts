@@ -718,9 +718,10 @@ describe('created project card', () => {
 describe('recent strip', () => {
   const LOCAL = { project_id: 'agent_1', local_only: true, title: 'Dự án của trợ lý', visual_style: 'whiteboard_stream_hand', updated_at: '2026-12-01T10:00:00Z', scenes: [] };
   it.each([
-    ['signed in', true, ['agent_1', 'c1']],
-    ['a guest', false, ['agent_1']],
-  ])('%s: the projects kept only on this machine come first', async (_who, signedIn, strip) => {
+    // a guest's list is this machine's alone: the cloud is not asked
+    ['signed in', true, ['agent_1', 'c1'], 1],
+    ['a guest', false, ['agent_1'], 0],
+  ])('%s: the projects kept only on this machine come first', async (_who, signedIn, strip, asked) => {
     // the cloud lists an account's projects only
     cloud.route('GET ' + PROJECTS, (req) => (req.auth ? { body: { projects: [{ project_id: 'c1', title: 'Trên mây' }], total: 1 } } : { status: 401, body: { detail: 'Not authenticated' } }));
     const shell = new FakeShell({
@@ -732,5 +733,6 @@ describe('recent strip', () => {
     const ids = () => page.evaluate(() => [...document.querySelectorAll('[data-testid="recent-strip"] [data-project-id]')].map((e) => e.getAttribute('data-project-id')));
     await expect.poll(ids, { timeout: 20_000 }).toEqual(strip);
     expect(await page.locator('[data-project-id="agent_1"]').innerText()).toContain('Dự án của trợ lý');
+    expect(seen(PROJECTS).length > 0 ? 1 : 0).toBe(asked);
   });
 });

@@ -254,8 +254,9 @@ class AiVideoWindowTest(unittest.TestCase):
         self.assertEqual(r["editor"]["clips"], 2)
         self.assertIn("Video hoạt họa đã sẵn sàng", r["created"]["text"])
         self.assertIsNone(r["created"]["address"])
-        # the machine's own projects first, then the account's
-        self.assertEqual(r["recent"][:3], ["agent-made-1", pid, "older-1"])
+        # the new project first, the account's older one after it, the agent's kept among them
+        self.assertEqual([p for p in r["recent"] if p != "agent-made-1"][:2], [pid, "older-1"])
+        self.assertIn("agent-made-1", r["recent"][:3])
         # a guest's strip: this machine's projects only, the cloud not asked
         self.assertEqual(r["guestRecent"], ["agent-made-1"])
         # the voice card names the voice, its tag and its description

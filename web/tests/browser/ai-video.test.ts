@@ -733,6 +733,8 @@ describe('recent strip', () => {
     const ids = () => page.evaluate(() => [...document.querySelectorAll('[data-testid="recent-strip"] [data-project-id]')].map((e) => e.getAttribute('data-project-id')));
     await expect.poll(ids, { timeout: 20_000 }).toEqual(strip);
     expect(await page.locator('[data-project-id="agent_1"]').innerText()).toContain('Dự án của trợ lý');
-    expect(seen(PROJECTS).length > 0 ? 1 : 0).toBe(asked);
+    // by auth: an earlier test's page may still ask with its own account
+    expect(seen(PROJECTS).filter((r) => !r.auth)).toEqual([]);
+    if (asked) expect(seen(PROJECTS).some((r) => r.auth)).toBe(true);
   });
 });

@@ -92,8 +92,12 @@ BridgeReply save_project(const AppHandle& app, const Json& body) {
     std::string id;
     if (auto given = text_member(project, "project_id")) id = *given;
     else id = "mcp_" + random::uuid_compact().substr(0, 12);
+    // An id the store refuses is the agent's mistake, not the studio's.
+    if (auto checked = pm::checked_project_id(id); !checked) return error(400, checked.error());
     const std::string now = rfc3339_now(std::chrono::system_clock::now());
-    if (!project.contains("project_id")) project["project_id"] = id;
+    // The studio reads project_id as text: a number or null there would
+    // open the project under another id than its folder's.
+    if (!text_member(project, "project_id")) project["project_id"] = id;
     if (!project.contains("created_at")) project["created_at"] = now;
     project["updated_at"] = now;
     auto saved = pm::write_project_json(id, to_pretty_json_text(project));

@@ -157,11 +157,13 @@ struct Launch {
 // never run in the shared memory of a vfork child); handled ones and SIGPIPE
 // go back to their defaults before they are unblocked. On failure the errno
 // is left in `*failed` and the child ends.
+[[noreturn]] void child_failed(volatile int* failed) {
+    *failed = errno ? errno : EINVAL;
+    _exit(127);
+}
+
 [[noreturn]] void launch_child(const Launch& l, volatile int* failed) {
-    auto fail = [&]() {
-        *failed = errno ? errno : EINVAL;
-        _exit(127);
-    };
+    auto fail = [failed]() { child_failed(failed); };
 #if defined(__linux__)
     if (l.dies_with_parent) {
         // The core's children end with it, however it ends. The parent here
@@ -205,7 +207,7 @@ struct Launch {
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::execve(l.path, l.argv, l.envp);
-    fail();
+    child_failed(failed);
 }
 
 // The pid, or the errno of a failed start (negated).

@@ -131,8 +131,8 @@ void log_connection_error(const std::string& text) {
     std::fflush(stderr);
 }
 
-// A large body (and what parsing it took) goes back to the system once its
-// request is routed: the allocator would otherwise keep those pages for the
+// A large body (and what parsing it took), or a large answer once sent, goes
+// back to the system: the allocator would otherwise keep those pages for the
 // life of the process.
 void release_large_body(std::string& body) {
     const bool large = body.size() >= kTrimAfterBytes;
@@ -311,7 +311,7 @@ private:
         out_ = std::move(bytes);
         const std::array<asio::const_buffer, 2> parts{asio::buffer(out_), asio::buffer(body_)};
         asio::async_write(socket_, parts, [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
-            std::string().swap(self->body_);
+            release_large_body(self->body_);
             if (ec) return self->close();  // a write error is ignored
             boost::system::error_code ignored;
             self->socket_.shutdown(tcp::socket::shutdown_send, ignored);

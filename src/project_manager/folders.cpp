@@ -55,7 +55,9 @@ Folder::~Folder() {
 std::string write_error_text(int e) { return e == ELOOP ? std::string(kLinkRefused) : text::os_error(e); }
 
 int open_for_writing(const Folder& dir, const std::string& name, int flags) {
-    return ::openat(dir.fd(), name.c_str(), flags | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // An empty name is the folder itself, as a path ending in "/" would be.
+    const char* at = name.empty() ? "." : name.c_str();
+    return ::openat(dir.fd(), at, flags | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0644);
 }
 
 namespace {

@@ -142,14 +142,14 @@ class ConnectionHandlingTest(unittest.TestCase):
             with open("/proc/%d/status" % self.bridge.proc.pid) as f:
                 return next(int(l.split()[1]) * 1024 for l in f if l.startswith("VmRSS:"))
 
-        self.assertEqual(self.bridge.call("POST", "/projects", {"project_id": "warm", "open_in_studio": False})[0], 200)
+        self.assertEqual(self.bridge.call("POST", "/projects", b"{")[0], 400)  # the route threads are up
         before = resident()
         # Not JSON, not UTF-8, and a string that never ends (which the parser
         # quotes whole in its description).
         for body in (b"x" * 100_000_000, os.urandom(100_000_000), b'"' + b"a" * 100_000_000):
             status, answer = self.bridge.call("POST", "/projects", body)
             self.assertEqual(status, 400)
-            self.assertTrue(answer["error"].startswith("Invalid JSON: "), answer[:200])
+            self.assertTrue(answer["error"].startswith("Invalid JSON: "), str(answer)[:200])
             self.assertLess(len(answer["error"]), 1000)
         # What the bodies took is handed back once they are refused.
         self.assertLess(resident() - before, 40_000_000)

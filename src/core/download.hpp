@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -64,8 +65,16 @@ struct Outcome {
     bool ok() const { return !failure; }
 };
 
+inline constexpr std::string_view kTempSuffix = ".download";
+
 // "<target>.download".
 std::filesystem::path temp_path(const std::filesystem::path& target);
+
+// Removes the temporary files that downloads cut off (a killed or crashed
+// process) left in a models folder; a file a running download holds (its
+// lock) stays. Once per folder and process: called where a folder is first
+// used.
+void clear_stale_temp_files(const std::filesystem::path& dir);
 
 // Runs the whole download, blocking. Connect within 30 s; a transfer slower
 // than 1 KiB/s over the stall limit fails. On failure nothing of it stays.

@@ -3,14 +3,22 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <pthread.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#endif
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "core/text.hpp"
@@ -130,6 +138,177 @@ void Child::detach() {
     pid_ = -1;
 }
 
+namespace {
+
+// Everything the child needs, made before it exists: between vfork and exec
+// the child only makes system calls on what is here.
+struct Launch {
+    const char* path = nullptr;
+    char** argv = nullptr;
+    char** envp = nullptr;
+    const char* cwd = nullptr;
+    int source[3] = {-1, -1, -1};  // descriptor for 0, 1, 2; -1 inherits
+    bool null[3] = {false, false, false};
+    bool dies_with_parent = true;
+    pid_t parent = 0;
+};
+
+// The child side. Signals are blocked on entry (the parent's handlers must
+// never run in the shared memory of a vfork child); handled ones and SIGPIPE
+// go back to their defaults before they are unblocked. On failure the errno
+// is left in `*failed` and the child ends.
+[[noreturn]] void child_failed(volatile int* failed) {
+    *failed = errno ? errno : EINVAL;
+    _exit(127);
+}
+
+[[noreturn]] void launch_child(const Launch& l, volatile int* failed) {
+    auto fail = [failed]() { child_failed(failed); };
+#if defined(__linux__)
+    if (l.dies_with_parent) {
+        // The core's children end with it, however it ends. The parent here
+        // is the spawning thread, which lives as long as the process.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail();
+        if (::getppid() != l.parent) _exit(127);  // the core is already gone
+    }
+#endif
+    // Sources first moved above 2, so that wiring one never overwrites another.
+    int high[3] = {-1, -1, -1};
+    for (int t = 0; t < 3; ++t) {
+        if (l.null[t]) {
+            high[t] = ::open("/dev/null", t == 0 ? O_RDONLY : O_WRONLY);
+            if (high[t] < 0) fail();
+        } else if (l.source[t] >= 0) {
+            high[t] = ::fcntl(l.source[t], F_DUPFD, 3);
+            if (high[t] < 0) fail();
+        }
+    }
+    for (int t = 0; t < 3; ++t)
+        if (high[t] >= 0 && ::dup2(high[t], t) < 0) fail();
+    // Nothing of ours leaks into the child, whatever a library forgot to mark.
+#if defined(SYS_close_range)
+    if (::syscall(SYS_close_range, 3U, ~0U, 0U) != 0)
+#endif
+    {
+        for (int fd = 3; fd < 65536; ++fd) ::close(fd);
+    }
+    if (l.cwd && ::chdir(l.cwd) != 0) fail();
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (sig == SIGKILL || sig == SIGSTOP) continue;
+        struct sigaction old {};
+        if (::sigaction(sig, nullptr, &old) != 0) continue;  // reserved by the C library
+        if (sig == SIGPIPE || (old.sa_handler != SIG_IGN && old.sa_handler != SIG_DFL)) {
+            struct sigaction dfl {};
+            dfl.sa_handler = SIG_DFL;
+            ::sigaction(sig, &dfl, nullptr);
+        }
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(l.path, l.argv, l.envp);
+    child_failed(failed);
+}
+
+// The pid, or the errno of a failed start (negated).
+pid_t launch(const Launch& l) {
+    sigset_t all, old;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &old);
+    volatile int failed = 0;
+    pid_t pid = ::vfork();
+    if (pid == 0) launch_child(l, &failed);
+    const int fork_errno = errno;
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    if (pid < 0) return -fork_errno;
+    if (failed) {
+        int st;
+        while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+        }
+        return -failed;
+    }
+    return pid;
+}
+
+// One thread starts every child that is to die with the core: the death
+// signal follows the thread that made the child, and this one never ends.
+class Spawner {
+public:
+    // Never destroyed: children may start until the end. A process made by
+    // fork() has none of its parent's threads, so it gets a spawner of its own.
+    static Spawner& get() {
+        static const bool hooked = [] {
+            ::pthread_atfork([] { lock().lock(); }, [] { lock().unlock(); },
+                             [] {
+                                 current() = nullptr;
+                                 lock().unlock();
+                             });
+            return true;
+        }();
+        (void)hooked;
+        std::lock_guard g(lock());
+        if (!current()) current() = new Spawner;
+        return *current();
+    }
+
+    pid_t run(const Launch& l) {
+        if (!started_) return launch(l);  // no thread to be had: the caller's own
+        std::unique_lock lk(m_);
+        Job job{&l};
+        queue_.push_back(&job);
+        cv_.notify_all();
+        cv_.wait(lk, [&] { return job.done; });
+        return job.pid;
+    }
+
+private:
+    static std::mutex& lock() {
+        static auto* m = new std::mutex;
+        return *m;
+    }
+    static Spawner*& current() {
+        static Spawner* s = nullptr;
+        return s;
+    }
+
+    struct Job {
+        const Launch* launch;
+        pid_t pid = -1;
+        bool done = false;
+    };
+
+    Spawner() {
+        try {
+            std::thread([this] { loop(); }).detach();
+            started_ = true;
+        } catch (const std::system_error&) {
+            started_ = false;
+        }
+    }
+
+    void loop() {
+        std::unique_lock lk(m_);
+        for (;;) {
+            cv_.wait(lk, [&] { return !queue_.empty(); });
+            Job* job = queue_.front();
+            queue_.pop_front();
+            lk.unlock();
+            const pid_t pid = launch(*job->launch);
+            lk.lock();
+            job->pid = pid;
+            job->done = true;
+            cv_.notify_all();
+        }
+    }
+
+    bool started_ = false;
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<Job*> queue_;
+};
+
+}  // namespace
+
 Result<Child> spawn(const Spec& spec) {
     ignore_sigpipe();
     Pipe pin, pout, perr;
@@ -140,11 +319,13 @@ Result<Child> spawn(const Spec& spec) {
         p = *r;
         return {};
     };
+    int err_file_fd = -1;
     auto cleanup = [&] {
         for (Pipe* p : {&pin, &pout, &perr}) {
             close_fd(p->r);
             close_fd(p->w);
         }
+        close_fd(err_file_fd);
     };
     for (auto [s, p] : {std::pair{spec.in, &pin}, {spec.out, &pout}, {spec.err, &perr}}) {
         if (auto st = open_pipe(s, *p); !st) {
@@ -152,7 +333,6 @@ Result<Child> spawn(const Spec& spec) {
             return st.take_error();
         }
     }
-    int err_file_fd = -1;
     if (spec.err_file) {
         err_file_fd = ::open(spec.err_file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (err_file_fd < 0) {
@@ -162,31 +342,16 @@ Result<Child> spawn(const Spec& spec) {
         }
     }
 
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    auto wire = [&](Stdio s, int target, int pipe_end, int flags) {
-        if (s == Stdio::Pipe) posix_spawn_file_actions_adddup2(&fa, pipe_end, target);
-        else if (s == Stdio::Null) posix_spawn_file_actions_addopen(&fa, target, "/dev/null", flags, 0);
-    };
-    wire(spec.in, 0, pin.r, O_RDONLY);
-    wire(spec.out, 1, pout.w, O_WRONLY);
-    if (err_file_fd >= 0) posix_spawn_file_actions_adddup2(&fa, err_file_fd, 2);
-    else wire(spec.err, 2, perr.w, O_WRONLY);
-    // Nothing of ours leaks into the child, whatever a library forgot to mark.
-    posix_spawn_file_actions_addclosefrom_np(&fa, 3);
-    if (spec.cwd) posix_spawn_file_actions_addchdir_np(&fa, spec.cwd->c_str());
-
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    // The child starts with default signal handling (SIGPIPE included) and no
-    // blocked signals.
-    sigset_t def, none;
-    sigemptyset(&def);
-    sigaddset(&def, SIGPIPE);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attr, &def);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    // A bare name is looked up on PATH here, as posix_spawnp would.
+    std::string path = spec.program;
+    if (path.find('/') == std::string::npos) {
+        auto found = find_on_path(path);
+        if (!found) {
+            cleanup();
+            return Err(text::os_error(ENOENT));
+        }
+        path = *found;
+    }
 
     std::vector<std::string> argv_s;
     argv_s.reserve(spec.args.size() + 1);
@@ -206,21 +371,32 @@ Result<Child> spawn(const Spec& spec) {
         env = envp.data();
     }
 
-    pid_t pid = -1;
-    int rc;
-    if (spec.program.find('/') != std::string::npos)
-        rc = posix_spawn(&pid, spec.program.c_str(), &fa, &attr, argv.data(), env);
-    else
-        rc = posix_spawnp(&pid, spec.program.c_str(), &fa, &attr, argv.data(), env);
-    posix_spawn_file_actions_destroy(&fa);
-    posix_spawnattr_destroy(&attr);
-    if (err_file_fd >= 0) ::close(err_file_fd);
+    Launch l;
+    l.path = path.c_str();
+    l.argv = argv.data();
+    l.envp = env;
+    l.cwd = spec.cwd ? spec.cwd->c_str() : nullptr;
+    const Stdio modes[3] = {spec.in, spec.out, spec.err};
+    const int ends[3] = {pin.r, pout.w, perr.w};
+    for (int t = 0; t < 3; ++t) {
+        l.null[t] = modes[t] == Stdio::Null;
+        if (modes[t] == Stdio::Pipe) l.source[t] = ends[t];
+    }
+    if (err_file_fd >= 0) {
+        l.null[2] = false;
+        l.source[2] = err_file_fd;
+    }
+    l.dies_with_parent = !spec.outlive_parent;
+    l.parent = ::getpid();
+    const pid_t pid = l.dies_with_parent ? Spawner::get().run(l) : launch(l);
+
+    close_fd(err_file_fd);
     close_fd(pin.r);
     close_fd(pout.w);
     close_fd(perr.w);
-    if (rc != 0) {
+    if (pid < 0) {
         cleanup();
-        return Err(text::os_error(rc));
+        return Err(text::os_error(-pid));
     }
     Child c;
     c.pid_ = pid;
@@ -276,7 +452,9 @@ Result<Output> run_capture(Spec spec) {
 }
 
 Status spawn_detached(const Spec& spec) {
-    auto child = spawn(spec);
+    Spec s = spec;
+    s.outlive_parent = true;
+    auto child = spawn(s);
     if (!child) return child.take_error();
     child->detach();
     return {};

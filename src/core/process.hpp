@@ -1,7 +1,9 @@
 #pragma once
 // The one process runner: argv only (never a shell), close-on-exec for every
 // descriptor but the three standard ones, exit status rendered as Some(n) or
-// None (ended by a signal).
+// None (ended by a signal). A child dies with the process that started it
+// (SIGKILL as soon as the core ends, however it ends) unless it is started
+// to outlive it (spawn_detached, `outlive_parent`).
 #include <sys/types.h>
 
 #include <chrono>
@@ -27,6 +29,9 @@ struct Spec {
     std::optional<std::string> cwd;
     // Extra or replaced environment variables for the child.
     std::map<std::string, std::string> env;
+    // Keep running after the core ends (programs handed to the desktop:
+    // a browser, a file manager). Every other child is killed with the core.
+    bool outlive_parent = false;
 };
 
 struct ExitStatus {
@@ -88,8 +93,8 @@ Result<ExitStatus> run(const Spec& spec);
 // /dev/null unless set otherwise) and waits.
 Result<Output> run_capture(Spec spec);
 
-// Starts and never waits; the reaper collects it. Failures are returned so the
-// caller may ignore them.
+// Starts and never waits; the reaper collects it. It outlives the core.
+// Failures are returned so the caller may ignore them.
 Status spawn_detached(const Spec& spec);
 
 // Ignores SIGPIPE process-wide (a dead reader must never end the program).

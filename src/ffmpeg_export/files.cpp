@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/files.hpp"
 #include "core/text.hpp"
 
 namespace fennick::ffmpeg_export {
@@ -18,6 +19,14 @@ namespace fs = std::filesystem;
 bool path_exists(const std::string& path) {
     std::error_code ec;
     return fs::exists(path, ec);
+}
+
+bool is_regular_file(const std::string& path) {
+    int fd = -1;
+    struct stat st {};
+    if (files::open_regular(path.c_str(), fd, st) != 0) return false;
+    ::close(fd);
+    return true;
 }
 
 void create_parent_dir(const std::string& path) {

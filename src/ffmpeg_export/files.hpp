@@ -10,6 +10,10 @@
 namespace fennick::ffmpeg_export {
 
 bool path_exists(const std::string& path);
+// Whether `path` opens as a regular file (links followed). A FIFO would hold
+// FFmpeg (and the command) forever, /dev/zero never ends and a folder is no
+// media: an input must pass this before FFmpeg sees it.
+bool is_regular_file(const std::string& path);
 // Creates the parent folder and its ancestors; failures are left to the run.
 void create_parent_dir(const std::string& path);
 // The extension as the derived-name rule reads it ("" when none).

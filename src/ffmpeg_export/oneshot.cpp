@@ -75,7 +75,8 @@ void answer_status_run(CommandRequest& req, const std::string& ffmpeg, ArgList a
 // Lookup, optional input check, output check, parent folder. Answers and
 // returns nothing when the command cannot go on.
 std::optional<std::string> prepare(CommandRequest& req, const std::string* in, const std::string& out,
-                                   const char* missing_text = "File không tồn tại: ") {
+                                   const char* missing_text = "File không tồn tại: ",
+                                   const char* irregular_text = "File không phải tệp thường: ") {
     auto ff = locate_ffmpeg();
     if (!ff) {
         req.answer.fail(ff.error());
@@ -83,6 +84,10 @@ std::optional<std::string> prepare(CommandRequest& req, const std::string* in, c
     }
     if (in && !path_exists(*in)) {
         req.answer.fail(missing_text + *in);
+        return std::nullopt;
+    }
+    if (in && !is_regular_file(*in)) {
+        req.answer.fail(irregular_text + *in);
         return std::nullopt;
     }
     if (!usable_output_path(out)) {
@@ -207,6 +212,7 @@ void extract_cover_frame(CommandRequest& req) {
     FENNICK_ARG(out, std::string, args, req, "outputPath");
     FENNICK_OPT_ARG(seek, double, args, req, "seekSec");
     if (!path_exists(in)) return req.answer.fail("Input file does not exist: " + in);
+    if (!is_regular_file(in)) return req.answer.fail("Input file is not a regular file: " + in);
     std::string ext = text::to_lower_ascii(extension_of(in));
     if (ext == "jpg" || ext == "jpeg" || ext == "png" || ext == "webp" || ext == "bmp") {
         std::error_code ec;
@@ -249,7 +255,7 @@ void transcode_quality(CommandRequest& req) {
     FENNICK_ARG(out, std::string, args, req, "outputFile");
     FENNICK_OPT_ARG(crf, std::uint32_t, args, req, "crf");
     FENNICK_OPT_ARG(preset, std::string, args, req, "preset");
-    auto ff = prepare(req, &in, out, "File nguồn không tồn tại: ");
+    auto ff = prepare(req, &in, out, "File nguồn không tồn tại: ", "File nguồn không phải tệp thường: ");
     if (!ff) return;
     auto r = run_captured(*ff, transcode_args(in, out, crf.value_or(18), preset.value_or("slow")));
     if (!r) return req.answer.fail("FFmpeg transcode error: " + r.error());

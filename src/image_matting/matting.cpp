@@ -149,7 +149,9 @@ fs::path matting_model_path() {
     fs::path local = fs::path("resources") / "models" / kModelFile;
     if (file_exists(local)) return local;
     auto data = platform::folders::app_data_dir();
-    return (data ? *data : fs::path(".")) / "models" / kModelFile;
+    fs::path models = (data ? *data : fs::path(".")) / "models";
+    download::clear_stale_temp_files(models);
+    return models / kModelFile;
 }
 
 OrderedJson check_matting_model_status() {

@@ -17,7 +17,9 @@ fs::path kokoro_model_path(const std::optional<fs::path>& app_data_dir) {
 }
 
 fs::path kokoro_model_path() {
-    return kokoro_model_path(platform::folders::app_data_dir());
+    fs::path model = kokoro_model_path(platform::folders::app_data_dir());
+    download::clear_stale_temp_files(model.parent_path());
+    return model;
 }
 
 fs::path kokoro_voices_dir(const std::optional<fs::path>& resource_dir) {
@@ -125,9 +127,6 @@ Result<std::string> download_model(const fs::path& model, const std::string& url
     // then fills the slot.
     std::optional<onnx::Session> loaded;
     job.check = [&](const fs::path& temp) -> Status {
-        std::error_code size_ec;
-        auto written = fs::file_size(temp, size_ec);
-        if (events.done) events.done(size_ec ? 0 : written);
         auto session = onnx::Session::open(temp);
         if (!session) return session.take_error();
         loaded.emplace(std::move(*session));
@@ -146,6 +145,9 @@ Result<std::string> download_model(const fs::path& model, const std::string& url
             case download::Stage::Check: return Err(f.cause);
         }
     }
+    // Done only once the file has loaded and taken its name: a body that
+    // turns out bad is never announced as done.
+    if (events.done) events.done(out.bytes);
     {
         auto lock = kokoro_slot().take();
         if (!lock.get()) lock.fill(std::move(*loaded));

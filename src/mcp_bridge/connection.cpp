@@ -3,6 +3,9 @@
 // writes are asynchronous, so idle clients hold no thread; the router, which
 // may wait on long work, runs on a route thread of its own.
 #include <sys/socket.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <array>
 #include <atomic>
@@ -39,6 +42,8 @@ constexpr auto kIdleLimit = std::chrono::seconds(20);
 constexpr std::size_t kDrainLimit = 1 << 20;
 constexpr auto kDrainTime = std::chrono::seconds(2);
 constexpr std::size_t kReadChunk = 4096;
+// Bodies from this size on are handed back to the system after their request.
+constexpr std::size_t kTrimAfterBytes = 4 << 20;
 
 std::atomic<std::size_t> g_live{0};
 
@@ -126,6 +131,19 @@ void log_connection_error(const std::string& text) {
     std::fflush(stderr);
 }
 
+// A large body (and what parsing it took), or a large answer once sent, goes
+// back to the system: the allocator would otherwise keep those pages for the
+// life of the process.
+void release_large_body(std::string& body) {
+    const bool large = body.size() >= kTrimAfterBytes;
+    std::string().swap(body);
+#if defined(__GLIBC__)
+    if (large) ::malloc_trim(0);
+#else
+    (void)large;
+#endif
+}
+
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
     Connection(tcp::socket s, std::string token, AppHandle app)
@@ -210,6 +228,9 @@ private:
             stop_waiting();
             return write_bridge_response(401, std::string(kUnauthorized));
         }
+        // One allocation for the whole body, instead of a trail of doubled
+        // copies that the allocator would keep after the request.
+        buf_.reserve(body_start_ + head_.content_length);
         read_body();
     }
 
@@ -240,7 +261,10 @@ private:
     void dispatch() {
         stop_waiting();
         std::size_t len = std::min<std::uint64_t>(head_.content_length, buf_.size() - body_start_);
-        std::string body = text::utf8_lossy(std::string_view(buf_).substr(body_start_, len));
+        buf_.erase(0, body_start_);
+        buf_.resize(len);
+        // The received bytes become the body in place when they are UTF-8.
+        std::string body = text::is_valid_utf8(buf_) ? std::move(buf_) : text::utf8_lossy(buf_);
         std::string().swap(buf_);
         // Liveness never waits behind long work: it is answered right here.
         if (head_.method == "GET" && head_.path == "/health") {
@@ -248,7 +272,7 @@ private:
             return write_bridge_response(reply.status, std::move(reply.body));
         }
         try {
-            route_threads().run([self = shared_from_this(), body = std::move(body)](bool waited) {
+            route_threads().run([self = shared_from_this(), body = std::move(body)](bool waited) mutable {
                 // A client that left while its request waited for a thread is
                 // not worth the work.
                 if (waited && self->peer_gone()) {
@@ -256,6 +280,7 @@ private:
                     return;
                 }
                 BridgeReply reply = route_bridge_request(self->app_, self->head_.method, self->head_.path, body);
+                release_large_body(body);
                 asio::post(self->socket_.get_executor(), [self, reply = std::move(reply)]() mutable {
                     self->write_bridge_response(reply.status, std::move(reply.body));
                 });
@@ -286,7 +311,7 @@ private:
         out_ = std::move(bytes);
         const std::array<asio::const_buffer, 2> parts{asio::buffer(out_), asio::buffer(body_)};
         asio::async_write(socket_, parts, [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
-            std::string().swap(self->body_);
+            release_large_body(self->body_);
             if (ec) return self->close();  // a write error is ignored
             boost::system::error_code ignored;
             self->socket_.shutdown(tcp::socket::shutdown_send, ignored);

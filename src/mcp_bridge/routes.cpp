@@ -58,6 +58,16 @@ Json summary_json(const pm::ProjectSummary& s) {
 
 void emit_event(const std::string& name, const Json& payload) { outlet::emit(name, payload); }
 
+// The parser quotes what it last read, which for an unterminated string is
+// the whole body: the reply keeps the start of its description only.
+std::string brief_parse_error(const std::string& description) {
+    constexpr std::size_t kKeep = 512;
+    if (description.size() <= kKeep) return description;
+    std::size_t cut = kKeep;
+    while (cut > 0 && (static_cast<unsigned char>(description[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+    return description.substr(0, cut) + "…";
+}
+
 BridgeReply health() {
     return reply(200, Json{{"app", "fennick-desktop"}, {"pid", static_cast<std::uint32_t>(::getpid())},
                            {"status", "ok"}, {"version", "1.0.0"}});
@@ -92,8 +102,12 @@ BridgeReply save_project(const AppHandle& app, const Json& body) {
     std::string id;
     if (auto given = text_member(project, "project_id")) id = *given;
     else id = "mcp_" + random::uuid_compact().substr(0, 12);
+    // An id the store refuses is the agent's mistake, not the studio's.
+    if (auto checked = pm::checked_project_id(id); !checked) return error(400, checked.error());
     const std::string now = rfc3339_now(std::chrono::system_clock::now());
-    if (!project.contains("project_id")) project["project_id"] = id;
+    // The studio reads project_id as text: a number or null there would
+    // open the project under another id than its folder's.
+    if (!text_member(project, "project_id")) project["project_id"] = id;
     if (!project.contains("created_at")) project["created_at"] = now;
     project["updated_at"] = now;
     auto saved = pm::write_project_json(id, to_pretty_json_text(project));
@@ -219,7 +233,7 @@ BridgeReply route_bridge_request(const AppHandle& app, std::string_view method, 
         const bool lenient = path == "/studio/open" || path == "/studio/export";
         if (!strict && !lenient) return error(404, "Not found");
         auto parsed = read_json(body);
-        if (!parsed && strict) return error(400, "Invalid JSON: " + parsed.error());
+        if (!parsed && strict) return error(400, "Invalid JSON: " + brief_parse_error(parsed.error()));
         const Json value = parsed ? std::move(*parsed) : Json(nullptr);
         if (path == "/projects") return save_project(app, value);
         if (path == "/tts/synthesize") return synthesize(value);

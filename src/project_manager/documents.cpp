@@ -50,17 +50,13 @@ int flush_to_storage(int fd) {
 
 // Makes the rename itself durable. File systems that cannot sync a folder
 // say so with EINVAL; that is no failure of the save.
-int flush_folder(const fs::path& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    int rc = 0;
+int flush_folder(int fd) {
     while (::fsync(fd) == -1) {
         if (errno == EINTR) continue;
-        if (errno != EINVAL && errno != ENOTSUP) rc = errno;
+        if (errno != EINVAL && errno != ENOTSUP) return errno;
         break;
     }
-    ::close(fd);
-    return rc;
+    return 0;
 }
 
 struct Entry {
@@ -108,33 +104,38 @@ namespace {
 
 // Drafts left by saves that failed or were killed. Only those older than a
 // minute go: a younger one may belong to a save of another studio process.
-void remove_stale_drafts(const fs::path& dir) {
-    const auto limit = fs::file_time_type::clock::now() - std::chrono::minutes(1);
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (!name.starts_with(".project-") || !name.ends_with(".json.tmp")) continue;
-        std::error_code e2;
-        if (!it->is_regular_file(e2) || it->is_symlink(e2)) continue;
-        auto t = it->last_write_time(e2);
-        if (!e2 && t < limit) fs::remove(it->path(), e2);
+void remove_stale_drafts(const detail::Folder& dir) {
+    int fd = ::dup(dir.fd());
+    if (fd < 0) return;
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return;
     }
+    ::rewinddir(d);
+    const auto limit = std::chrono::system_clock::now() - std::chrono::minutes(1);
+    while (dirent* e = ::readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (!name.starts_with(".project-") || !name.ends_with(".json.tmp")) continue;
+        struct stat st {};
+        if (::fstatat(dir.fd(), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        const auto written = std::chrono::system_clock::time_point(std::chrono::seconds(st.st_mtim.tv_sec));
+        if (written < limit) ::unlinkat(dir.fd(), e->d_name, 0);
+    }
+    ::closedir(d);
 }
 
 }  // namespace
 
 Result<std::string> write_project_json(std::string_view project_id, std::string_view text) {
-    auto dir = project_dir(project_id);
+    auto dir = detail::open_project_folder(project_id, false, "Failed to create project dir: ");
     if (!dir) return dir.take_error();
-    std::error_code ec;
-    fs::create_directories(*dir, ec);
-    if (ec) return Err("Failed to create project dir: " + detail::cause(ec));
 
-    std::lock_guard g(project_lock(dir->native()));
-    fs::path draft = *dir / (".project-" + random::uuid_text() + ".json.tmp");
-    fs::path target = *dir / "project.json";
-    int fd = ::open(draft.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return Err("Failed to create project draft: " + text::last_os_error());
+    std::lock_guard g(project_lock(dir->path().native()));
+    const std::string draft = ".project-" + random::uuid_text() + ".json.tmp";
+    fs::path target = dir->path() / "project.json";
+    int fd = detail::open_for_writing(*dir, draft, O_CREAT | O_TRUNC);
+    if (fd < 0) return Err("Failed to create project draft: " + detail::write_error_text(errno));
     if (int e = detail::write_all(fd, text.data(), text.size())) {
         ::close(fd);
         return Err("Failed to write project draft: " + text::os_error(e));
@@ -144,9 +145,10 @@ Result<std::string> write_project_json(std::string_view project_id, std::string_
         return Err("Failed to flush project draft: " + text::os_error(e));
     }
     if (::close(fd) != 0 && errno != EINTR) return Err("Failed to flush project draft: " + text::last_os_error());
-    if (::rename(draft.c_str(), target.c_str()) != 0)
+    // Within the held folder: a link named project.json is replaced, never followed.
+    if (::renameat(dir->fd(), draft.c_str(), dir->fd(), "project.json") != 0)
         return Err("Failed to publish project.json: " + text::last_os_error());
-    if (int e = flush_folder(*dir)) return Err("Failed to publish project.json: " + text::os_error(e));
+    if (int e = flush_folder(dir->fd())) return Err("Failed to publish project.json: " + text::os_error(e));
 
     remove_stale_drafts(*dir);
     std::string path = path_text(target);

@@ -19,19 +19,15 @@ namespace fennick::project_manager {
 
 namespace {
 
-Result<fs::path> ensure_media_dir(std::string_view project_id) {
-    auto dir = project_media_dir(project_id);
-    if (!dir) return dir.take_error();
-    std::error_code ec;
-    fs::create_directories(*dir, ec);
-    if (ec) return Err("Failed to create media dir: " + detail::cause(ec));
-    return dir;
+Result<detail::Folder> ensure_media_dir(std::string_view project_id) {
+    return detail::open_project_folder(project_id, true, "Failed to create media dir: ");
 }
 
-// Creates (or truncates) `path` and writes all bytes; closes on every path.
-Status write_new_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return Err("Failed to create media file: " + text::last_os_error());
+// Creates (or truncates) `name` in the media folder, never through a link,
+// and writes all bytes; closes on every path.
+Status write_new_file(const detail::Folder& dir, const std::string& name, std::span<const std::uint8_t> bytes) {
+    int fd = detail::open_for_writing(dir, name, O_CREAT | O_TRUNC);
+    if (fd < 0) return Err("Failed to create media file: " + detail::write_error_text(errno));
     int e = detail::write_all(fd, bytes.data(), bytes.size());
     // Some file systems report a failed write-back only at close.
     if (::close(fd) != 0 && !e) e = errno;
@@ -51,6 +47,35 @@ void log_saved(const fs::path& path, std::size_t size) {
                      path_text(path));
 }
 
+// The source's content and permission bits into `name`, which is created
+// or replaced but never written through a link. A source that is not a
+// regular file (a FIFO, a device) is refused before anything is read.
+Status copy_into(const std::string& source, const detail::Folder& dir, const std::string& name) {
+    int in = -1;
+    struct stat st {};
+    if (int e = files::open_regular(source.c_str(), in, st)) return Err(files::open_error_text(e));
+    int out = detail::open_for_writing(dir, name, O_CREAT | O_TRUNC);
+    if (out < 0) {
+        int e = errno;
+        ::close(in);
+        return Err(detail::write_error_text(e));
+    }
+    int e = 0;
+    char buf[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) e = errno;
+        if (n <= 0) break;
+        if ((e = detail::write_all(out, buf, static_cast<std::size_t>(n)))) break;
+    }
+    if (!e && ::fchmod(out, st.st_mode & 07777) != 0) e = errno;
+    ::close(in);
+    if (::close(out) != 0 && !e) e = errno;
+    if (e) return Err(text::os_error(e));
+    return {};
+}
+
 bool same_file(const fs::path& a, const fs::path& b) {
     struct stat sa {}, sb {};
     if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
@@ -64,8 +89,9 @@ Result<std::string> save_media_bytes(std::string_view project_id, std::string_vi
     auto dir = ensure_media_dir(project_id);
     if (!dir) return dir.take_error();
     if (auto st = check_no_nul(file_name, "Failed to create media file: "); !st) return st.take_error();
-    fs::path path = *dir / sanitize_media_file_name(file_name);
-    if (auto st = write_new_file(path, bytes); !st) return st.take_error();
+    const std::string name = sanitize_media_file_name(file_name);
+    fs::path path = dir->path() / name;
+    if (auto st = write_new_file(*dir, name, bytes); !st) return st.take_error();
     log_saved(path, bytes.size());
     return path_text(path);
 }
@@ -103,15 +129,16 @@ Result<std::string> download_remote_media(std::string_view project_id, std::stri
     auto dir = ensure_media_dir(project_id);
     if (!dir) return dir.take_error();
     if (auto st = check_no_nul(file_name, "Failed to create media file: "); !st) return st.take_error();
-    fs::path path = *dir / sanitize_media_file_name(file_name);
-    fs::path draft = *dir / (".download-" + random::uuid_compact() + ".part");
-    if (auto st = write_new_file(draft, body); !st) {
-        ::unlink(draft.c_str());
+    const std::string name = sanitize_media_file_name(file_name);
+    fs::path path = dir->path() / name;
+    const std::string draft = ".download-" + random::uuid_compact() + ".part";
+    if (auto st = write_new_file(*dir, draft, body); !st) {
+        ::unlinkat(dir->fd(), draft.c_str(), 0);
         return st.take_error();
     }
-    if (::rename(draft.c_str(), path.c_str()) != 0) {
+    if (::renameat(dir->fd(), draft.c_str(), dir->fd(), name.c_str()) != 0) {
         std::string why = text::last_os_error();
-        ::unlink(draft.c_str());
+        ::unlinkat(dir->fd(), draft.c_str(), 0);
         return Err("Failed to create media file: " + why);
     }
     log_saved(path, body.size());
@@ -136,14 +163,14 @@ Result<std::string> write_media_chunk(std::string_view project_id, const std::st
                                                       : "Failed to open media file for append: ");
         !st)
         return st.take_error();
-    fs::path path = *dir / file_name;
+    fs::path path = dir->path() / file_name;
     int fd;
     if (offset == 0) {
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) return Err("Failed to create media file: " + text::last_os_error());
+        fd = detail::open_for_writing(*dir, file_name, O_CREAT | O_TRUNC);
+        if (fd < 0) return Err("Failed to create media file: " + detail::write_error_text(errno));
     } else {
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-        if (fd < 0) return Err("Failed to open media file for append: " + text::last_os_error());
+        fd = detail::open_for_writing(*dir, file_name, O_APPEND);
+        if (fd < 0) return Err("Failed to open media file for append: " + detail::write_error_text(errno));
     }
     int e = detail::write_all(fd, bytes.data(), bytes.size());
     if (::close(fd) != 0 && !e) e = errno;
@@ -160,13 +187,12 @@ Result<std::string> copy_file_to_media(std::string_view project_id, const std::s
     auto dir = ensure_media_dir(project_id);
     if (!dir) return dir.take_error();
     if (auto c = check_no_nul(target_file_name, "Failed to copy file to project media: "); !c) return c.take_error();
-    fs::path target = *dir / sanitize_media_file_name(target_file_name);
+    const std::string name = sanitize_media_file_name(target_file_name);
+    fs::path target = dir->path() / name;
     // Same file by identity (links, "..", repeated separators): copying would
     // truncate the source, so the target is already what was asked for.
     if (same_file(source_path, target)) return path_text(target);
-    std::error_code ec;
-    fs::copy_file(source_path, target, fs::copy_options::overwrite_existing, ec);
-    if (ec) return Err("Failed to copy file to project media: " + detail::cause(ec));
+    if (auto c = copy_into(source_path, *dir, name); !c) return Err("Failed to copy file to project media: " + c.error());
     std::string text = path_text(target);
     detail::log_line("💾 [ProjectManager] Copied media: " + source_path + " -> " + text);
     return text;

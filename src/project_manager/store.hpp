@@ -31,7 +31,9 @@ inline constexpr std::chrono::milliseconds kFetchDeadline{15'000};
 fs::path resolve_app_data_dir();
 
 // The id trimmed of white space, or an error naming the id when it would not
-// name exactly one folder directly inside `projects`.
+// name exactly one folder directly inside `projects` (empty, "." or "..", a
+// separator or NUL in it, or longer than a file name may be).
+inline constexpr std::size_t kMaxProjectIdBytes = 255;
 Result<std::string> checked_project_id(std::string_view project_id);
 
 // <data>/projects/<trimmed id>; creates nothing.

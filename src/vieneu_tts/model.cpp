@@ -15,7 +15,11 @@ fs::path vieneu_model_path(const std::optional<fs::path>& app_data_dir) {
     return base / "models" / kModelFileName;
 }
 
-fs::path vieneu_model_path() { return vieneu_model_path(platform::folders::app_data_dir()); }
+fs::path vieneu_model_path() {
+    fs::path model = vieneu_model_path(platform::folders::app_data_dir());
+    download::clear_stale_temp_files(model.parent_path());
+    return model;
+}
 
 std::string vieneu_model_url() { return settings::model_server_url() + "/" + kModelFileName; }
 

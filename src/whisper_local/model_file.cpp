@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -19,7 +20,9 @@ constexpr std::uint32_t kMagic = 0x67676d6c;  // "ggml"
 // The real files: 51864 (English only), 51865 (multilingual), 51866 (v3).
 // The loader names language tokens from this count, so no other is safe.
 constexpr std::int32_t kVocabMin = 51864, kVocabMax = 51866;
-constexpr std::int32_t kAudioCtxMax = 1500, kTextCtxMax = 448;
+// Every published model has these contexts; the loader sizes its graphs and
+// caches from them without a check of its own.
+constexpr std::int32_t kAudioCtx = 1500, kTextCtx = 448;
 constexpr std::int32_t kStateMax = 4096, kHeadMax = 64, kLayerMax = 64;
 constexpr std::int32_t kMelFftBins = 201;  // the loader's spectrogram assumes it
 constexpr std::uint32_t kTokenBytesMax = 1024;
@@ -61,6 +64,28 @@ private:
 
 bool in(std::int32_t v, std::int32_t lo, std::int32_t hi) { return v >= lo && v <= hi; }
 
+// The weight type the loader makes of the header's ftype (quantisation
+// version times 1000 plus the file type), or nothing when the loader would
+// stop the process on it: it asserts on every file type it cannot map.
+std::optional<ggml_type> weight_type(std::int32_t ftype) {
+    if (ftype < 0 || ftype / GGML_QNT_VERSION_FACTOR > GGML_QNT_VERSION) return std::nullopt;
+    switch (static_cast<ggml_ftype>(ftype % GGML_QNT_VERSION_FACTOR)) {
+        case GGML_FTYPE_ALL_F32: return GGML_TYPE_F32;
+        case GGML_FTYPE_MOSTLY_F16: return GGML_TYPE_F16;
+        case GGML_FTYPE_MOSTLY_Q4_0: return GGML_TYPE_Q4_0;
+        case GGML_FTYPE_MOSTLY_Q4_1: return GGML_TYPE_Q4_1;
+        case GGML_FTYPE_MOSTLY_Q5_0: return GGML_TYPE_Q5_0;
+        case GGML_FTYPE_MOSTLY_Q5_1: return GGML_TYPE_Q5_1;
+        case GGML_FTYPE_MOSTLY_Q8_0: return GGML_TYPE_Q8_0;
+        case GGML_FTYPE_MOSTLY_Q2_K: return GGML_TYPE_Q2_K;
+        case GGML_FTYPE_MOSTLY_Q3_K: return GGML_TYPE_Q3_K;
+        case GGML_FTYPE_MOSTLY_Q4_K: return GGML_TYPE_Q4_K;
+        case GGML_FTYPE_MOSTLY_Q5_K: return GGML_TYPE_Q5_K;
+        case GGML_FTYPE_MOSTLY_Q6_K: return GGML_TYPE_Q6_K;
+        default: return std::nullopt;  // unknown, or types whisper.cpp never writes
+    }
+}
+
 // Elements of the weights the loader allocates from the header, before it
 // reads any: encoder and decoder as the library lays them out.
 std::uint64_t allocated_elements(std::uint64_t vocab, std::uint64_t actx, std::uint64_t tctx, std::uint64_t s,
@@ -87,13 +112,17 @@ Status check_model_file(const std::filesystem::path& path) {
     const auto [n_vocab, actx, astate, ahead, alayer, tctx, tstate, thead, tlayer, n_mels, ftype] =
         std::tuple{h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7], h[8], h[9], h[10]};
     if (!in(n_vocab, kVocabMin, kVocabMax)) return Err("vocabulary size out of bounds");
-    if (!in(actx, 1, kAudioCtxMax) || !in(tctx, 1, kTextCtxMax)) return Err("context size out of bounds");
+    if (actx != kAudioCtx || tctx != kTextCtx) return Err("context size out of bounds");
     if (!in(astate, 1, kStateMax) || tstate != astate) return Err("state size out of bounds");
     if (!in(ahead, 1, kHeadMax) || !in(thead, 1, kHeadMax) || astate % ahead != 0 || tstate % thead != 0)
         return Err("head count out of bounds");
     if (!in(alayer, 1, kLayerMax) || !in(tlayer, 1, kLayerMax)) return Err("layer count out of bounds");
     if (n_mels != 80 && n_mels != 128) return Err("mel band count out of bounds");
-    if (ftype < 0) return Err("weight type out of bounds");
+    const auto wtype = weight_type(ftype);
+    if (!wtype) return Err("weight type out of bounds");
+    // Quantised rows are whole blocks: the weight matrices' rows are the
+    // state size (and four times it).
+    if (astate % ggml_blck_size(*wtype) != 0) return Err("state size out of bounds");
 
     std::int32_t n_mel = 0, n_fft = 0;
     if (!r.i32(n_mel) || !r.i32(n_fft)) return Err("mel filters cut short");

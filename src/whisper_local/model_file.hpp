@@ -1,7 +1,8 @@
 #pragma once
 // The recognition library's loader trusts its file: a tensor with more than
 // four dimensions overruns its stack, huge mel or vocabulary sizes make it
-// allocate without bound, sizes the file does not hold make it read garbage.
+// allocate without bound, sizes the file does not hold make it read garbage,
+// and a weight type it cannot map stops the process on an assertion.
 // This walks a ggml model file's header, vocabulary and tensor records and
 // checks every field against what the loader can hold, before it sees them.
 #include <filesystem>

@@ -90,6 +90,7 @@ fs::path whisper_models_dir() {
     else dir = fs::path("./models");
     std::error_code ec;
     fs::create_directories(dir, ec);  // a failure shows later, where the folder is used
+    download::clear_stale_temp_files(dir);
     return dir;
 }
 

@@ -114,3 +114,64 @@ TEST(Process, ErrFileAndEnvironment) {
     EXPECT_EQ(line, "v1");
     std::filesystem::remove(path);
 }
+
+namespace {
+
+// "gone" once the process has ended (or only its zombie is left).
+bool ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    if (!stat) return true;
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    auto close = text.rfind(')');
+    return close == std::string::npos || text.substr(close + 2, 1) == "Z";
+}
+
+bool ends_within_a_minute(pid_t pid) {
+    for (int i = 0; i < 6000; ++i) {
+        if (ended(pid)) return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+// A core of its own: starts `sleep` both ways from a worker thread that has
+// ended by then, reports both pids, then dies by SIGKILL.
+std::pair<pid_t, pid_t> core_that_is_killed() {
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    pid_t core = ::fork();
+    if (core == 0) {
+        pid_t pids[2] = {-1, -1};
+        std::thread([&] {
+            auto bound = process::spawn({.program = "sleep", .args = {"600"}});
+            if (bound) pids[0] = bound->pid(), bound->detach();
+            process::Spec free{.program = "sleep", .args = {"600"}};
+            free.outlive_parent = true;
+            auto own = process::spawn(free);
+            if (own) pids[1] = own->pid(), own->detach();
+        }).join();
+        // The worker is gone; the bound child must live on while this core does.
+        usleep(100000);
+        if (ended(pids[0])) pids[0] = -2;
+        (void)!::write(fds[1], pids, sizeof pids);
+        ::kill(::getpid(), SIGKILL);
+    }
+    ::close(fds[1]);
+    pid_t pids[2] = {-1, -1};
+    EXPECT_EQ(::read(fds[0], pids, sizeof pids), static_cast<ssize_t>(sizeof pids));
+    ::close(fds[0]);
+    int st = 0;
+    ::waitpid(core, &st, 0);
+    return {pids[0], pids[1]};
+}
+
+}  // namespace
+
+TEST(Process, ChildrenDieWithTheCoreUnlessStartedToOutliveIt) {
+    auto [bound, free] = core_that_is_killed();
+    ASSERT_GT(bound, 0) << "a child died with the thread that asked for it";
+    ASSERT_GT(free, 0);
+    EXPECT_TRUE(ends_within_a_minute(bound)) << "FFmpeg-like child outlived its core";
+    EXPECT_FALSE(ended(free)) << "a program handed to the desktop died with the core";
+    ::kill(free, SIGKILL);
+}

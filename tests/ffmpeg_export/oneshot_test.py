@@ -1,10 +1,14 @@
 """One-shot FFmpeg commands with real FFmpeg over generated media."""
 import os
 import shutil
+import signal
 import tempfile
+import time
 import unittest
+import uuid
 
 from fennick_test import invoke, invoke_lines, request
+from hostile_models import LiveDriver
 from media_fixtures import (codec_types, make_clip, make_image, make_wav, probe, recorded_runs,
                             recording_sidecar, sidecar_name, video_stream, write_script)
 
@@ -220,6 +224,82 @@ class OneShotTest(unittest.TestCase):
             self.assertEqual(a[1]["error"], "FFmpeg failed to extract cover (exit code: None)")
             self.assertEqual(a[2]["value"], {"success": False, "stdout": "", "stderr": "", "exit_code": None})
             self.assertEqual(a[3]["error"], "FFmpeg transcode thất bại: ")
+
+    def test_fifo_device_and_folder_inputs_are_refused_at_once(self):
+        fifo = os.path.join(tempfile.mkdtemp(dir=self.dir), "pipe.mp4")
+        os.mkfifo(fifo)
+        for name in [fifo, "/dev/zero", self.dir]:
+            with self.subTest(name):
+                # A FIFO used to hold FFmpeg and the command for good: the
+                # driver's own time limit ends the test if one still waits.
+                a = self.run_all([
+                    ("ffmpeg_extract_audio", {"inputPath": name, "outputPath": self.out("a.mp3")}),
+                    ("ffmpeg_convert_to_gif", {"inputPath": name, "outputPath": self.out("a.gif")}),
+                    ("ffmpeg_trim_video", {"inputPath": name, "outputPath": self.out("t.mp4"), "startSec": 0,
+                                           "endSec": 1}),
+                    ("ffmpeg_extract_cover_frame", {"inputPath": name, "outputPath": self.out("c.jpg")}),
+                    ("ffmpeg_compress_resize_video", {"inputPath": name, "outputPath": self.out("r.mp4")}),
+                    ("ffmpeg_transcode_quality", {"inputFile": name, "outputFile": self.out("q.mp4")}),
+                ], timeout=30)
+                self.assertEqual([x.get("error") for x in a], [
+                    "File không phải tệp thường: " + name,
+                    "File không phải tệp thường: " + name,
+                    "File không phải tệp thường: " + name,
+                    "Input file is not a regular file: " + name,
+                    "File không phải tệp thường: " + name,
+                    "File nguồn không phải tệp thường: " + name,
+                ])
+                self.assertFalse(os.path.exists(self.out("")), "nothing was written")
+
+    def test_a_killed_core_leaves_no_ffmpeg_running(self):
+        marker = "fennick-" + uuid.uuid4().hex
+        d = LiveDriver({})
+        self.addCleanup(d.close)
+        # Runs until stopped: a live source read in real time into nothing.
+        d.send("run_ffmpeg_command", {"args": ["-nostdin", "-re", "-f", "lavfi", "-i", "testsrc=size=32x32:rate=5",
+                                               "-metadata", "title=" + marker, "-f", "null", "-"]})
+        pid = wait_for(lambda: ffmpeg_with(marker), "FFmpeg to start")
+        self.assertEqual(parent_of(pid), d.proc.pid)
+        d.proc.send_signal(signal.SIGKILL)
+        d.proc.wait(timeout=30)
+        wait_for(lambda: not os.path.exists("/proc/%d" % pid) or state_of(pid) == "Z", "FFmpeg to end")
+
+
+def ffmpeg_with(marker):
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % entry, "rb") as f:
+                argv = f.read().split(b"\0")
+        except OSError:
+            continue
+        if ("title=" + marker).encode() in argv:
+            return int(entry)
+    return None
+
+
+def parent_of(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        return int(f.read().rsplit(")", 1)[1].split()[1])
+
+
+def state_of(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return "gone"
+
+
+def wait_for(condition, what, bound=60):
+    deadline = time.monotonic() + bound
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise AssertionError("waited %d s for %s" % (bound, what))
 
 
 if __name__ == "__main__":

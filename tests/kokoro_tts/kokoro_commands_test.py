@@ -192,6 +192,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.end_headers()
             self.wfile.write(body[:len(body) // 3])
             self.close_connection = True
+        elif mode == "garbage":  # whole, with its length, but no model
+            junk = b"\0" * 3000000
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(junk)))
+            self.end_headers()
+            self.wfile.write(junk)
         elif mode == "cutchunked":
             self.send_response(200)
             self.send_header("Transfer-Encoding", "chunked")
@@ -264,7 +270,9 @@ class Download(unittest.TestCase):
             self.assertEqual(done, [{"total_bytes": len(Handler.body), "path": s.model}])
 
     def test_failed_downloads_leave_no_file(self):
-        cases = [("missing", "HTTP 404 Not Found"), ("cut", "Chunk error: "), ("cutchunked", "Chunk error: ")]
+        # A body that arrives whole but does not load is never announced done.
+        cases = [("missing", "HTTP 404 Not Found"), ("cut", "Chunk error: "), ("cutchunked", "Chunk error: "),
+                 ("garbage", "Load ONNX failed: ")]
         for mode, text in cases:
             with self.subTest(mode=mode), TempHome() as home:
                 s = Studio(home)

@@ -137,6 +137,26 @@ class ConnectionHandlingTest(unittest.TestCase):
                 got += c
         self.assertEqual(got, answer("413 Payload Too Large", b'{"error":"Request body too large"}'))
 
+    def test_a_large_refused_body_is_not_kept(self):
+        def resident():
+            with open("/proc/%d/status" % self.bridge.proc.pid) as f:
+                return next(int(l.split()[1]) * 1024 for l in f if l.startswith("VmRSS:"))
+
+        self.assertEqual(self.bridge.call("POST", "/projects", b"{")[0], 400)  # the route threads are up
+        before = resident()
+        def refused(body):
+            status, answer = self.bridge.call("POST", "/projects", body)
+            self.assertEqual(status, 400)
+            self.assertTrue(answer["error"].startswith("Invalid JSON: "), str(answer)[:200])
+            self.assertLess(len(answer["error"]), 1000)
+
+        # Not JSON, not UTF-8, deep nesting: what the bodies took is handed back.
+        for body in (b"x" * 100_000_000, os.urandom(100_000_000), b"[" * 100_000_000):
+            refused(body)
+        self.assertLess(resident() - before, 40_000_000)
+        # A string that never ends, which the parser quotes whole: the answer stays short.
+        refused(b'"' + b"a" * 100_000_000)
+
     def test_refused_from_the_head_without_a_token(self):
         # A large declared body and no (or a wrong) token: the refusal comes
         # while the client has sent nothing but the head, and no body byte

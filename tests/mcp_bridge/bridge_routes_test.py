@@ -96,12 +96,16 @@ class RoutesTest(unittest.TestCase):
         doc = json.loads(self.project_file("p_wrapped"))
         self.assertEqual(doc["created_at"], "then")
         self.assertRegex(doc["updated_at"], RFC3339)
-        # A number id: a generated one, the member left as it was.
-        s, r = self.call("POST", "/projects", {"project": {"project_id": 7}, "open_in_studio": False})
-        self.assertEqual(s, 200)
-        self.assertRegex(r["project_id"], r"^mcp_[0-9a-f]{12}$")
-        d = json.loads(self.project_file(r["project_id"]))
-        self.assertEqual(d, {"project_id": 7, "created_at": d["created_at"], "updated_at": d["created_at"]})
+        # An id that is not text: a generated one, and the document carries it
+        # as its text id (the studio opens the project by it).
+        for given in (7, None, 5.5, [], {"a": 1}, True):
+            with self.subTest(project_id=given):
+                s, r = self.call("POST", "/projects", {"project": {"project_id": given}, "open_in_studio": False})
+                self.assertEqual(s, 200)
+                self.assertRegex(r["project_id"], r"^mcp_[0-9a-f]{12}$")
+                d = json.loads(self.project_file(r["project_id"]))
+                self.assertEqual(d, {"project_id": r["project_id"], "created_at": d["created_at"],
+                                     "updated_at": d["created_at"]})
         # A project that is not an object is refused and nothing is saved.
         projects_dir = os.path.join(self.data, "projects")
         before = sorted(os.listdir(projects_dir))
@@ -115,8 +119,15 @@ class RoutesTest(unittest.TestCase):
         s, r = self.call("POST", "/projects", b"{nope")
         self.assertEqual(s, 400)
         self.assertTrue(r["error"].startswith("Invalid JSON: "), r)
-        s, r = self.call("POST", "/projects", {"project_id": "../x", "open_in_studio": False})
-        self.assertEqual((s, r), (500, {"error": 'Invalid project id: "../x"'}))
+        # Ids the store refuses are the caller's fault: 400, nothing written.
+        before = sorted(os.listdir(projects_dir))
+        for bad in ("..", ".", "", "  ", "../x", "a/b", "a\\b", "a\u0000b", "/etc", "x" * 256):
+            with self.subTest(project_id=bad):
+                for body in ({"project_id": bad, "open_in_studio": False},
+                             {"project": {"project_id": bad}, "open_in_studio": False}):
+                    self.assertEqual(self.call("POST", "/projects", body),
+                                     (400, {"error": "Invalid project id: " + json.dumps(bad)}))
+        self.assertEqual(sorted(os.listdir(projects_dir)), before)
         # Listing and reading.
         s, r = self.call("GET", "/projects")
         self.assertEqual(s, 200)

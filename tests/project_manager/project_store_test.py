@@ -159,7 +159,7 @@ class DocumentsTest(StoreCase):
                     ("copy_file_to_project_media", {"sourcePath": "/etc/hostname", "targetFileName": "h"}),
                     ("download_project_media_file", {"url": "http://127.0.0.1:1/", "fileName": "a"}),
                     ("find_project_voice_file", {})]
-        bad_ids = ["", "  ", ".", "..", "../x", "a/b", "a\\b", "a\u0000b", "/tmp"]
+        bad_ids = ["", "  ", ".", "..", "../x", "a/b", "a\\b", "a\u0000b", "/tmp", "x" * 256]
         reqs = []
         for i, (cmd, extra) in enumerate(commands):
             for j, bad in enumerate(bad_ids):
@@ -180,6 +180,76 @@ class DocumentsTest(StoreCase):
                          "Failed to create project dir: Not a directory (os error 20)")
         self.assertEqual(self.err("get_project_media_dir", {"projectId": "x"}),
                          "Failed to create project media dir: Not a directory (os error 20)")
+
+
+class LinksTest(StoreCase):
+    """Writes never follow a symbolic link out of the data folder."""
+
+    def test_linked_project_folder_media_folder_and_media_name_are_refused(self):
+        outside = os.path.join(self.home.path, "outside")
+        os.makedirs(os.path.join(outside, "media"))
+        victim = os.path.join(self.home.path, "victim.bin")
+        self.write(victim, b"keep")
+        os.makedirs(self.projects)
+        os.symlink(outside, os.path.join(self.projects, "evil"))
+        self.write(self.media("real", "seed"), b"")
+        os.makedirs(os.path.join(self.projects, "half"))
+        os.symlink(os.path.join(outside, "media"), os.path.join(self.projects, "half", "media"))
+        os.symlink(victim, self.media("real", "clip.mp4"))
+        os.symlink(os.path.join(self.home.path, "dangling.bin"), self.media("real", "new.mp4"))
+        source = os.path.join(self.home.path, "source.bin")
+        self.write(source, b"copied")
+        b64 = base64.b64encode(b"bytes").decode()
+
+        link = "a symbolic link is in the way"
+        folder_cases = [
+            ("save_project_json_file", {"jsonData": "{}"}, "Failed to create project dir: "),
+            ("get_project_dir", {}, "Failed to create project dir: "),
+            ("get_project_media_dir", {}, "Failed to create project media dir: "),
+            ("save_project_media_bytes", {"fileName": "a.bin", "data": [1, 2]}, "Failed to create media dir: "),
+            ("save_project_media_base64", {"fileName": "a.bin", "base64Data": b64}, "Failed to create media dir: "),
+            ("copy_file_to_project_media", {"sourcePath": source, "targetFileName": "a.bin"},
+             "Failed to create media dir: "),
+        ]
+        reqs = []
+        for project in ("evil", "half"):
+            for i, (cmd, args, _) in enumerate(folder_cases):
+                if project == "half" and cmd in ("save_project_json_file", "get_project_dir"):
+                    continue
+                reqs.append(request([project, i], cmd, dict(args, projectId=project)))
+        for name in ("clip.mp4", "new.mp4"):
+            reqs += [request([name, "bytes"], "save_project_media_bytes",
+                             {"projectId": "real", "fileName": name, "data": [1, 2]}),
+                     request([name, "base64"], "save_project_media_base64",
+                             {"projectId": "real", "fileName": name, "base64Data": b64}),
+                     request([name, "copy"], "copy_file_to_project_media",
+                             {"projectId": "real", "sourcePath": source, "targetFileName": name})]
+        answers, _ = self.calls(reqs)
+        for project in ("evil", "half"):
+            for i, (cmd, _, prefix) in enumerate(folder_cases):
+                key = json.dumps([project, i])
+                if key in answers:
+                    self.assertEqual(answers[key].get("error"), prefix + link, (project, cmd))
+        for name in ("clip.mp4", "new.mp4"):
+            for how, prefix in (("bytes", "Failed to create media file: "),
+                                ("base64", "Failed to create media file: "),
+                                ("copy", "Failed to copy file to project media: ")):
+                self.assertEqual(answers[json.dumps([name, how])].get("error"), prefix + link, (name, how))
+        # Raw slices, both the first and a later one.
+        for offset, prefix in (("0", "Failed to create media file: "), ("5", "Failed to open media file for append: ")):
+            a = self.call("write_project_media_chunk", raw=b"xyz",
+                          headers={"x-project-id": "real", "x-file-name": "clip.mp4", "x-offset": offset})
+            self.assertEqual(a.get("error"), prefix + link, offset)
+        # Nothing appeared outside, the linked file is untouched.
+        self.assertEqual(sorted(os.listdir(outside)), ["media"])
+        self.assertEqual(os.listdir(os.path.join(outside, "media")), [])
+        with open(victim, "rb") as f:
+            self.assertEqual(f.read(), b"keep")
+        self.assertFalse(os.path.lexists(os.path.join(self.home.path, "dangling.bin")))
+        # A real project beside them is written as before.
+        self.assertEqual(self.ok("save_project_media_bytes", {"projectId": "real", "fileName": "ok.bin", "data": [7]}),
+                         self.media("real", "ok.bin"))
+        self.assertTrue(self.ok("save_project_json_file", {"projectId": "real", "jsonData": "{}"}))
 
 
 class MediaTest(StoreCase):

@@ -19,6 +19,7 @@ FENNICK_MODEL_SIZE_CAP_BYTES so that the stalling and endless cases end soon.
 import json
 import os
 import queue
+import struct
 import subprocess
 import threading
 import time
@@ -219,3 +220,79 @@ def run_hostile_cases(test, server, driver, download, other, state):
         for rid in ids:
             test.assertFalse(driver.wait(rid)["ok"], driver.answers[rid])
         test.assertEqual(state(), before)
+
+
+# ---- Crafted recognition model files ------------------------------------------------
+
+# The header's eleven fields after the magic, in file order.
+HEADER = ["n_vocab", "n_audio_ctx", "n_audio_state", "n_audio_head", "n_audio_layer", "n_text_ctx",
+          "n_text_state", "n_text_head", "n_text_layer", "n_mels", "ftype"]
+
+# (case, header field, value): each one past what the bundled loader holds.
+# ftype is the quantisation version x 1000 plus the file type; the loader
+# asserts on every file type it cannot map (4, 5, 6, 9999 % 1000, ...).
+CRAFTED_HEADERS = [
+    ("unknown weight type 9999", "ftype", 9999),
+    ("weight type 2^31-1", "ftype", 2**31 - 1),
+    ("weight type 4 (mixed, unmapped)", "ftype", 4),
+    ("weight type 6 (removed)", "ftype", 6),
+    ("negative weight type", "ftype", -1),
+    ("quantisation version past the library's", "ftype", 3001),
+    ("k-quant rows longer than the state", "ftype", 12),
+    ("vocabulary size past the language table", "n_vocab", 60000),
+    ("no vocabulary", "n_vocab", 0),
+    ("audio context 0", "n_audio_ctx", 0),
+    ("audio context past 30 s", "n_audio_ctx", 1501),
+    ("audio context 2^31-1", "n_audio_ctx", 2**31 - 1),
+    ("text context past the decoder's", "n_text_ctx", 449),
+    ("audio state 0", "n_audio_state", 0),
+    ("audio and text states differ", "n_text_state", 64),
+    ("negative state", "n_audio_state", -32),
+    ("heads that do not divide the state", "n_audio_head", 3),
+    ("no text heads", "n_text_head", 0),
+    ("10,000 layers", "n_audio_layer", 10000),
+    ("negative text layers", "n_text_layer", -1),
+    ("81 mel bands", "n_mels", 81),
+]
+
+
+def crafted_header(model, field, value):
+    """The model file with one header field replaced."""
+    b = bytearray(model)
+    struct.pack_into("<i", b, 4 + 4 * HEADER.index(field), value)
+    return bytes(b)
+
+
+def crafted_body(model, how):
+    """The model file with one field past the header set past what the loader holds."""
+    b = bytearray(model)
+    mel = 4 + 11 * 4
+    n_mel, n_fft = struct.unpack_from("<2i", b, mel)
+    first_token = mel + 8 + n_mel * n_fft * 4 + 4
+    off = first_token
+    for _ in range(struct.unpack_from("<i", b, first_token - 4)[0]):
+        off += 4 + struct.unpack_from("<I", b, off)[0]
+    if how == "tensor with 64 dimensions":
+        struct.pack_into("<i", b, off, 64)
+    elif how == "tensor of unknown type":
+        struct.pack_into("<i", b, off + 8, 9999)
+    elif how == "mel filters of 2^30 values":
+        struct.pack_into("<2i", b, mel, 1 << 15, 1 << 15)
+    elif how == "1 GB vocabulary entry":
+        struct.pack_into("<I", b, first_token, 1 << 30)
+    elif how == "tensor data cut short":
+        del b[-1000:]
+    else:
+        raise ValueError(how)
+    return bytes(b)
+
+
+CRAFTED_BODIES = ["tensor with 64 dimensions", "tensor of unknown type", "mel filters of 2^30 values",
+                  "1 GB vocabulary entry", "tensor data cut short"]
+
+
+def crafted_models(model):
+    """(case, bytes) for every crafted file of both tables."""
+    out = [(name, crafted_header(model, field, value)) for name, field, value in CRAFTED_HEADERS]
+    out += [(how, crafted_body(model, how)) for how in CRAFTED_BODIES]
+    return out

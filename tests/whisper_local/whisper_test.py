@@ -14,7 +14,8 @@ import unittest
 import wave
 
 from fennick_test import INVOKE, TempHome, invoke, invoke_lines, request
-from hostile_models import HostileServer, LiveDriver, env_for_hostile_tests, run_hostile_cases
+from hostile_models import (HostileServer, LiveDriver, crafted_body, crafted_models, env_for_hostile_tests,
+                            run_hostile_cases)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -369,33 +370,6 @@ class Downloads(Case):
         self.assertEqual(r["value"], os.path.join(self.models, "ggml-base.bin"))
 
 
-def crafted(model, how):
-    """The tiny model with one header field set past what the loader holds."""
-    b = bytearray(model)
-    mel = 4 + 11 * 4
-    n_mel, n_fft = struct.unpack_from("<2i", b, mel)
-    off = mel + 8 + n_mel * n_fft * 4
-    first_token = off + 4
-    off = first_token
-    for _ in range(struct.unpack_from("<i", b, off - 4)[0]):
-        off += 4 + struct.unpack_from("<I", b, off)[0]
-    if how == "tensor with 64 dimensions":
-        struct.pack_into("<i", b, off, 64)
-    elif how == "mel filters of 2^30 values":
-        struct.pack_into("<2i", b, mel, 1 << 15, 1 << 15)
-    elif how == "1 GB vocabulary entry":
-        struct.pack_into("<I", b, first_token, 1 << 30)
-    elif how == "tensor data cut short":
-        del b[-1000:]
-    elif how == "vocabulary size past the language table":
-        struct.pack_into("<i", b, 4, 60000)
-    return bytes(b)
-
-
-CRAFTED = ["tensor with 64 dimensions", "mel filters of 2^30 values", "1 GB vocabulary entry",
-           "tensor data cut short", "vocabulary size past the language table"]
-
-
 class HostileModels(Case):
     def base_state(self, d):
         st = d.call("check_whisper_models_status")["value"]
@@ -408,18 +382,71 @@ class HostileModels(Case):
 
     def test_crafted_models_are_refused_and_removed_without_a_crash(self):
         d = self.driver()
-        for how in CRAFTED:
+        path = os.path.join(self.models, "ggml-base.bin")
+        for how, data in crafted_models(self.model_bytes):
             with self.subTest(how):
-                path = os.path.join(self.models, "ggml-base.bin")
                 os.makedirs(self.models, exist_ok=True)
                 with open(path, "wb") as f:
-                    f.write(crafted(self.model_bytes, how))
+                    f.write(data)
                 self.assertEqual(d.call("transcribe_whisper_local", {"pcm": [0.0] * 1600})["error"], DAMAGED)
                 self.assertFalse(os.path.exists(path))
                 self.assertEqual(self.base_state(d)[:2], (False, 0))
         # The same driver goes on: a good model transcribes.
         self.install()
         self.assertTrue(d.call("transcribe_whisper_local", {"pcm": self.jfk[:32000]})["ok"])
+
+    def test_crafted_downloads_are_refused_and_leave_nothing(self):
+        self.install()
+        server = HostileServer(self.model_bytes)
+        self.addCleanup(server.close)
+        d = LiveDriver({**self.home.env, "FENNICK_WHISPER_HUB_BASE": server.base("/hub"),
+                        "FENNICK_WHISPER_MIRROR_BASE": server.base("/mirror"),
+                        "FENNICK_WHISPER_MODEL_ACCOUNT": "acct"})
+        self.addCleanup(d.close)
+        working = self.base_state(d)
+        for how, data in crafted_models(self.model_bytes):
+            with self.subTest(how):
+                server.good = data
+                self.assertEqual(d.call("download_whisper_model", {"modelType": "base"})["error"], DAMAGED)
+                # The core is alive, the working model untouched, no temporary file left.
+                self.assertEqual(self.base_state(d), working)
+                self.assertTrue(d.call("check_matting_model_status")["ok"])
+        server.good = self.model_bytes
+        self.assertTrue(d.call("download_whisper_model", {"modelType": "base"})["ok"])
+        self.assertTrue(d.call("transcribe_whisper_local", {"pcm": self.jfk[:32000]})["ok"])
+
+    def test_a_download_cut_off_by_a_kill_leaves_no_temporary_file(self):
+        server = HostileServer(self.model_bytes)
+        self.addCleanup(server.close)
+        server.mode = "held"
+        env = {**self.home.env, "FENNICK_WHISPER_HUB_BASE": server.base("/hub"),
+               "FENNICK_WHISPER_MIRROR_BASE": server.base("/mirror"), "FENNICK_WHISPER_MODEL_ACCOUNT": "acct"}
+        temp = os.path.join(self.models, "ggml-base.bin.download")
+        first = LiveDriver(env)
+        self.addCleanup(first.close)
+        first.send("download_whisper_model", {"modelType": "base"})
+        deadline = time.monotonic() + 60
+        while not (os.path.exists(temp) and os.path.getsize(temp) > 0):
+            self.assertLess(time.monotonic(), deadline, "the download never started writing")
+            time.sleep(0.05)
+        # Another process starting meanwhile leaves a live download's file alone.
+        other = LiveDriver(env)
+        self.assertTrue(other.call("check_whisper_models_status")["ok"])
+        other.close()
+        self.assertTrue(os.path.exists(temp))
+        # Killed mid-body, the file stays behind, with a stale file of another model beside it.
+        first.proc.kill()
+        first.proc.wait(timeout=60)
+        server.release.set()
+        self.assertTrue(os.path.exists(temp))
+        with open(os.path.join(self.models, "vieneu_v3_turbo.onnx.download"), "wb") as f:
+            f.write(b"\0" * 4096)
+        # The next start clears both on its first look at the models folder.
+        after = LiveDriver(env)
+        self.addCleanup(after.close)
+        status = after.call("check_whisper_models_status")["value"]
+        self.assertEqual((status["base_exists"], status["base_size_bytes"]), (False, 0))
+        self.assertEqual([n for n in os.listdir(self.models) if n.endswith(".download")], [])
 
     def test_no_hostile_answer_replaces_the_working_model(self):
         self.install()
@@ -435,7 +462,7 @@ class HostileModels(Case):
         run_hostile_cases(self, server, d, lambda: d.send("download_whisper_model", {"modelType": "base"}),
                           lambda: d.send("check_matting_model_status"), lambda: self.base_state(d))
         # A crafted file that arrives whole is refused too.
-        server.good = crafted(self.model_bytes, "tensor with 64 dimensions")
+        server.good = crafted_body(self.model_bytes, "tensor with 64 dimensions")
         server.mode = "good"
         self.assertEqual(d.call("download_whisper_model", {"modelType": "base"})["error"], DAMAGED)
         self.assertEqual(self.base_state(d), working)

@@ -134,6 +134,8 @@ std::vector<process::Spec> reveal_attempts(const std::string& path) {
 Status start_chain(std::vector<process::Spec> attempts) {
     std::string last_error = text::os_error(ENOENT);
     for (std::size_t i = 0; i < attempts.size(); ++i) {
+        // The file manager it starts belongs to the desktop, not to the core.
+        attempts[i].outlive_parent = true;
         auto child = process::spawn(attempts[i]);
         if (!child) {
             last_error = child.error();
@@ -143,7 +145,8 @@ Status start_chain(std::vector<process::Spec> attempts) {
         std::thread([c = std::move(*child), rest = std::move(rest)]() mutable {
             auto st = c.wait();
             if (st && st->success()) return;
-            for (const auto& s : rest) {
+            for (auto& s : rest) {
+                s.outlive_parent = true;
                 auto r = process::run(s);
                 if (r && r->success()) return;
             }

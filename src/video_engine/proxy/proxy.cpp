@@ -1,5 +1,7 @@
 #include "video_engine/proxy/proxy.hpp"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "core/process.hpp"
@@ -13,13 +15,30 @@ namespace fennick::video_engine {
 
 namespace fs = std::filesystem;
 
-std::string normalise_proxy_path(const std::string& path) {
+std::optional<std::string> normalise_proxy_path(const std::string& path) {
     std::string_view p = path;
-    while (p.starts_with("//")) p.remove_prefix(2);
-    std::string out(p);
-    if (!out.starts_with("/")) out.insert(out.begin(), '/');
-    return out;
+    if (!p.starts_with("/") || p.find('\0') != std::string_view::npos || p.ends_with("/")) return std::nullopt;
+    while (p.starts_with("//")) p.remove_prefix(1);
+    for (std::size_t at = 1; at <= p.size();) {
+        std::size_t end = p.find('/', at);
+        if (end == std::string_view::npos) end = p.size();
+        std::string_view part = p.substr(at, end - at);
+        if (part == "." || part == "..") return std::nullopt;
+        at = end + 1;
+    }
+    return std::string(p);
 }
+
+namespace {
+
+// Only the output's own folder may be made, and only where its parent is:
+// a proxy path never plants folders elsewhere.
+void create_own_folder(const std::string& out) {
+    fs::path dir = fs::path(out).parent_path();
+    ::mkdir(dir.c_str(), 0777);  // an existing folder, or a missing parent, shows in the run
+}
+
+}  // namespace
 
 std::vector<std::string> proxy_hw_args(const std::string& in, const std::string& out) {
     return {"-i", in,   "-vf", "scale=-2:720,format=yuv420p", "-fps_mode", "cfr", "-c:v", "h264_videotoolbox",
@@ -48,14 +67,19 @@ void generate_playback_proxy(command::CommandRequest& req) {
     FENNICK_ARG(out_arg, std::string, args, req, "outputProxyPath");
     auto ff = ffmpeg_export::locate_ffmpeg();
     if (!ff) return req.answer.fail(ff.error());
-    const std::string in = normalise_proxy_path(in_arg);
-    const std::string out = normalise_proxy_path(out_arg);
+    const auto in_path = normalise_proxy_path(in_arg);
+    if (!in_path) return req.answer.fail("Input video file not found: " + in_arg);
+    const auto out_path = normalise_proxy_path(out_arg);
+    if (!out_path) return req.answer.fail("Invalid proxy output path: " + out_arg);
+    const std::string& in = *in_path;
+    const std::string& out = *out_path;
     if (!ffmpeg_export::path_exists(in)) return req.answer.fail("Input video file not found: " + in);
+    if (!ffmpeg_export::is_regular_file(in)) return req.answer.fail("Input video file is not a regular file: " + in);
 
     std::error_code ec;
     auto size = fs::file_size(out, ec);
     if (!ec && size > 1024) return req.answer.ok(Json(out));
-    ffmpeg_export::create_parent_dir(out);
+    create_own_folder(out);
 
     // Encoded under a working name and moved into place only when complete,
     // so an interrupted run never passes for a finished proxy.

@@ -1,11 +1,14 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace fennick::video_engine {
 
-// Leading "//" pairs removed, then made to start with "/".
-std::string normalise_proxy_path(const std::string& path);
+// The page sends absolute paths and collapses their leading slashes to one:
+// that is the one form taken. Anything else (relative, a URL such as
+// "asset://...", a ".." or "." component, a NUL, no file name) is nothing.
+std::optional<std::string> normalise_proxy_path(const std::string& path);
 
 // The hardware and software encodes of a proxy into `out`.
 std::vector<std::string> proxy_hw_args(const std::string& in, const std::string& out);

@@ -34,7 +34,7 @@ class ProxyTest(unittest.TestCase):
     def test_proxy_made_by_software_fallback_under_a_working_name(self):
         recording_sidecar(self.cwd, self.log)
         out = os.path.join(self.outdir, "av.proxy.mp4")
-        a, b = self.proxy(("/" + self.av, out.lstrip("/")), (self.v, out + ".v.mp4"))
+        a, b = self.proxy(("/" + self.av, "//" + out.lstrip("/")), (self.v, out + ".v.mp4"))
         self.assertEqual(a, {"id": 0, "ok": True, "value": out})
         info = probe(out)
         v = video_stream(info)
@@ -83,6 +83,44 @@ class ProxyTest(unittest.TestCase):
         (b,) = self.proxy((self.av, out))
         self.assertEqual(b["error"], "Proxy generation failed: ")
         self.assertEqual(os.listdir(self.outdir), [])
+
+    def test_output_paths_outside_the_pages_form_are_refused(self):
+        root_before = set(os.listdir("/"))
+        os.makedirs(self.outdir)
+        rel = os.path.relpath(os.path.join(self.outdir, "rel.mp4"), "/")
+        hostile = ["asset://localhost/" + os.path.join(self.outdir, "a.mp4"),
+                   "asset://localhost//" + os.path.join(self.outdir, "b.mp4").lstrip("/"),
+                   "file://" + os.path.join(self.outdir, "c.mp4"), rel, "proxies/d.mp4",
+                   self.outdir + "/../e.mp4", self.outdir + "/", ""]
+        answers = self.proxy(*[(self.av, h) for h in hostile])
+        for h, a in zip(hostile, answers):
+            self.assertEqual(a.get("error"), "Invalid proxy output path: " + h, h)
+        # Inputs follow the same rule.
+        (a,) = self.proxy(("asset://localhost" + self.av, os.path.join(self.outdir, "f.mp4")))
+        self.assertEqual(a["error"], "Input video file not found: asset://localhost" + self.av)
+        self.assertEqual(set(os.listdir("/")), root_before)
+        self.assertEqual(os.listdir(self.outdir), [])
+        self.assertEqual(os.listdir(self.cwd), ["proxies"])
+        # The output's own folder is made, never its missing parents.
+        deep = os.path.join(self.outdir, "x", "y", "p.mp4")
+        own = os.path.join(self.outdir, "z", "p.mp4")
+        a, b = self.proxy((self.av, deep), (self.av, "//" + own))
+        self.assertTrue(a["error"].startswith("Proxy generation failed: "), a)
+        self.assertEqual(b, {"id": 1, "ok": True, "value": own})
+        self.assertEqual(sorted(os.listdir(self.outdir)), ["z"])
+        self.assertEqual(os.listdir(os.path.join(self.outdir, "z")), ["p.mp4"])
+
+    def test_fifo_device_and_folder_inputs_are_refused_at_once(self):
+        fifo = os.path.join(self.cwd, "pipe.mp4")
+        os.mkfifo(fifo)
+        out = os.path.join(self.outdir, "p.mp4")
+        pairs = [(fifo, out), ("/dev/zero", out), (self.dir, out)]
+        answers, _, _, _ = invoke_lines([request(i, "generate_playback_proxy", {"inputPath": p[0],
+                                                                                 "outputProxyPath": p[1]})
+                                         for i, p in enumerate(pairs)], cwd=self.cwd, timeout=30)
+        for i, (name, _) in enumerate(pairs):
+            self.assertEqual(answers[str(i)]["error"], "Input video file is not a regular file: " + name)
+        self.assertFalse(os.path.exists(self.outdir))
 
 
 if __name__ == "__main__":

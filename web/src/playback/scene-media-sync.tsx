@@ -4,6 +4,7 @@ import { useCallback, useContext, useEffect, useRef } from 'react';
 import type { CSSProperties, RefObject } from 'react';
 import { RemotionContext, TimingContext } from './context';
 import { resolveMediaSrc } from './media-src';
+import { usePlayableMediaUrl } from './packaged-media';
 
 /** A paused scene video further than this from its target is sought. */
 const PAUSED_SEEK_TOLERANCE_SEC = 0.08;
@@ -256,6 +257,7 @@ export function SyncedSceneVideo({ src, style, className, startOffsetSec = 0 }: 
   const videoRef = useRef<HTMLVideoElement | null>(null);
   const timing = useContext(TimingContext);
   const url = resolveMediaSrc(src);
+  const playable = usePlayableMediaUrl(url);
   // inside a sequence narrower than the composition, the video's window is the sequence's
   const sequenceFrames =
     timing && Number.isFinite(timing.durationInFrames) && timing.durationInFrames < timing.compositionDurationInFrames
@@ -270,7 +272,7 @@ export function SyncedSceneVideo({ src, style, className, startOffsetSec = 0 }: 
   return (
     <video
       ref={videoRef}
-      src={url || undefined}
+      src={playable || undefined}
       style={style}
       className={className}
       playsInline

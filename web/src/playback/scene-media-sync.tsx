@@ -263,7 +263,7 @@ export function SyncedSceneVideo({ src, style, className, startOffsetSec = 0 }: 
     timing && Number.isFinite(timing.durationInFrames) && timing.durationInFrames < timing.compositionDurationInFrames
       ? timing.durationInFrames
       : 0;
-  const { handleLoadedMetadata } = useSceneMediaSync({
+  const { handleLoadedMetadata, localSec } = useSceneMediaSync({
     videoRef,
     videoUrl: url,
     durationFrames: sequenceFrames,
@@ -273,6 +273,10 @@ export function SyncedSceneVideo({ src, style, className, startOffsetSec = 0 }: 
     <video
       ref={videoRef}
       src={playable || undefined}
+      // the shell's media server answers the page's origin, so its frames stay readable off-screen
+      crossOrigin={/^asset:/i.test(url) ? 'anonymous' : undefined}
+      // the time this frame shows, for an export that draws the scene off-screen
+      data-media-time={sceneMediaTarget(localSec, 1, startOffsetSec, undefined, false)}
       style={style}
       className={className}
       playsInline

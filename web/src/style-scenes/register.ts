@@ -34,4 +34,12 @@ export const STYLE_SCENE_ROWS: [string[], StyleSceneComponent][] = [
   [['music_video', 'music_video_studio', 'kinetic_music_video', 'music_kinetic', 'mv_studio'], builtin(MusicVideoScene)],
 ];
 
+/**
+ * The scenes a canvas frame renderer of the export reproduces; the export draws
+ * every other built-in scene off-screen from the preview's own component.
+ */
+export const CANVAS_DRAWN_STYLE_SCENES: ReadonlySet<StyleSceneComponent> = new Set([
+  builtin(StrobeTeaserScene), builtin(CinematicShowcaseScene), builtin(MusicVideoScene),
+]);
+
 for (const [keys, component] of STYLE_SCENE_ROWS) for (const key of keys) StyleSceneRegistry.register(key, component);

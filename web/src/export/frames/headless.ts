@@ -203,6 +203,7 @@ export class HeadlessExport {
     await fontsReady();
     const rootEl = inner.firstElementChild as HTMLElement | null;
     if (!rootEl) return;
+    await videosKnown(rootEl);
     const rw = rootEl.offsetWidth || w;
     const rh = rootEl.offsetHeight || h;
     const k = Math.min(w / rw, h / rh);
@@ -215,6 +216,8 @@ export class HeadlessExport {
     const videos = Array.from(rootEl.querySelectorAll('video'));
     const canvases = Array.from(rootEl.querySelectorAll('canvas'));
     if (videos.length || canvases.length) clone.style.background = 'transparent';
+    // the videos' ancestors paint beneath them: their fills leave the picture laid over the videos
+    const backdrops = videoBackdrops(rootEl, clone, videos);
     for (const el of [clone, ...Array.from(clone.querySelectorAll<HTMLElement>('[style]'))]) {
       const tr = el.style?.transform;
       if (tr && tr.includes('translate3d')) el.style.transform = tr.replace(/translate3d\(([^,]+),([^,]+),[^)]+\)/g, 'translate($1,$2)');
@@ -238,6 +241,7 @@ export class HeadlessExport {
     };
     ctx.save();
     if (videos.length) {
+      for (const b of backdrops) await this.drawBackdrop(ctx, b.style, place(b.el));
       for (const v of videos) {
         const p = place(v);
         let src: CanvasImageSource = v;
@@ -245,7 +249,10 @@ export class HeadlessExport {
         else {
           if (/^https?:/i.test(v.currentSrc || v.src) && !v.crossOrigin) v.crossOrigin = 'anonymous';
           const fps = Number(props.fps) || 30;
-          const target = Number(props.frame ?? props.currentFrame ?? 0) / fps;
+          // an element that names its own time at this frame (a scene clip with its offset) is sought there
+          const own = Number(v.getAttribute('data-media-time') ?? NaN);
+          let target = Number.isFinite(own) ? own : Number(props.frame ?? props.currentFrame ?? 0) / fps;
+          if (Number.isFinite(v.duration) && v.duration > 0) target = Math.min(target, Math.max(0, v.duration - 0.05));
           if ((Math.abs(v.currentTime - target) > 0.04 || v.seeking) && !(await seekVideo(v, target))) throw new Error(VIDEO_FRAME_FAILED(target));
         }
         try {
@@ -261,6 +268,21 @@ export class HeadlessExport {
     ctx.drawImage(image, 0, 0, w, h);
     for (const c of canvases) if (c.hasAttribute('data-clean-caption')) drawCanvasAt(ctx, c, place(c));
     ctx.restore();
+  }
+
+  private async drawBackdrop(ctx: Ctx2D, style: { color: string; image: string }, p: { x: number; y: number; w: number; h: number }) {
+    if (style.image) {
+      const w = Math.max(1, Math.round(p.w));
+      const h = Math.max(1, Math.round(p.h));
+      const svg =
+        `<svg xmlns="http://www.w3.org/2000/svg" width="${w}" height="${h}"><foreignObject width="100%" height="100%">` +
+        `<div xmlns="http://www.w3.org/1999/xhtml" style="width:${w}px;height:${h}px;background-color:${escapeXml(style.color)};background-image:${escapeXml(style.image)}"></div>` +
+        `</foreignObject></svg>`;
+      ctx.drawImage(await rasterize(svg), p.x, p.y, p.w, p.h);
+      return;
+    }
+    ctx.fillStyle = style.color;
+    ctx.fillRect(p.x, p.y, p.w, p.h);
   }
 
   private async drawRootBackground(ctx: Ctx2D, rootEl: HTMLElement, w: number, h: number) {
@@ -344,6 +366,64 @@ export class HeadlessExport {
     this.lastComponent = null;
     this.editorial = null;
   }
+}
+
+const CLEAR = new Set(['', 'transparent', 'rgba(0, 0, 0, 0)']);
+
+/**
+ * The filled ancestors of the videos, outermost first, with their fills; the
+ * clone's copies of them are left unfilled (the clone mirrors the live tree).
+ */
+function videoBackdrops(root: HTMLElement, clone: HTMLElement, videos: HTMLVideoElement[]): { el: HTMLElement; style: { color: string; image: string } }[] {
+  const chain: HTMLElement[] = [];
+  for (const v of videos) {
+    const up: HTMLElement[] = [];
+    for (let el = v.parentElement; el; el = el.parentElement) {
+      up.push(el);
+      if (el === root) break;
+    }
+    for (const el of up.reverse()) if (!chain.includes(el)) chain.push(el);
+  }
+  const out: { el: HTMLElement; style: { color: string; image: string } }[] = [];
+  for (const el of chain) {
+    const cs = getComputedStyle(el);
+    const image = cs.backgroundImage && cs.backgroundImage !== 'none' && !cs.backgroundImage.includes('url(') ? cs.backgroundImage : '';
+    const color = CLEAR.has(cs.backgroundColor) ? 'transparent' : cs.backgroundColor;
+    if (!image && color === 'transparent') continue;
+    const copy = counterpart(root, clone, el);
+    if (!copy) continue;
+    copy.style.setProperty('background', 'transparent', 'important');
+    out.push({ el, style: { color, image } });
+  }
+  return out;
+}
+
+/** The clone's element at the live element's place in the tree. */
+function counterpart(root: HTMLElement, clone: HTMLElement, el: HTMLElement): HTMLElement | null {
+  const path: number[] = [];
+  for (let at: Element = el; at !== root; ) {
+    const parent = at.parentElement;
+    if (!parent) return null;
+    path.unshift(Array.prototype.indexOf.call(parent.children, at));
+    at = parent;
+  }
+  let found: Element | undefined = clone;
+  for (const i of path) found = found?.children[i];
+  return (found as HTMLElement | undefined) ?? null;
+}
+
+const VIDEO_READY_LIMIT_MS = 20_000;
+
+/**
+ * Waits (bounded) until the component's videos have their addresses and know
+ * their length: a packaged clip's address comes a moment after the first
+ * render, and a seek asked before the metadata may never report its end.
+ */
+async function videosKnown(root: HTMLElement): Promise<void> {
+  const until = performance.now() + VIDEO_READY_LIMIT_MS;
+  const pending = () =>
+    Array.from(root.querySelectorAll('video')).some((v) => v.error === null && (!v.getAttribute('src') && !v.querySelector('source') ? v.hasAttribute('data-media-time') : v.readyState < 1));
+  while (pending() && performance.now() < until) await new Promise((r) => setTimeout(r, 20));
 }
 
 function drawCanvasAt(ctx: Ctx2D, c: HTMLCanvasElement, p: { x: number; y: number; w: number; h: number }) {

@@ -19,6 +19,12 @@ export function stageComposes(project: ExportAssetInput): boolean {
   return COMPOSER_STYLES.includes(style) || (project.scenes.length > 0 && project.scenes.every((s) => !!str(s.video_url)));
 }
 
+/** The preview stage's composition size for an output shape (1080 wide upright and square, 1920 wide across). */
+export function stageSizeOf(width: number, height: number): { width: number; height: number } {
+  const w = width > height ? 1920 : 1080;
+  return { width: w, height: Math.round((w * height) / Math.max(1, width)) };
+}
+
 /** What the stage hands every built-in scene from the project (speaker sides, the AI note card). */
 function projectFlags(project: ExportAssetInput): { swapSpeakers?: boolean; showSceneCards?: boolean } {
   const data = (project.projectData ?? {}) as Json;
@@ -36,18 +42,18 @@ export async function drawStyleSceneOffscreen(
   item: ActiveSceneItem,
   localSec: number,
   project: ExportAssetInput,
-  size: { width: number; height: number; fps: number; scale: number },
+  size: { width: number; height: number; fps: number },
 ): Promise<boolean> {
-  const { width: W, height: H, fps, scale } = size;
-  const s = scale > 0 ? scale : 1;
+  const { width: W, height: H, fps } = size;
+  const design = stageSizeOf(W, H);
   const props = {
     component,
     scene: item.sc,
     frame: Math.floor((localSec + 0.0000001) * fps),
     fps,
     durationInFrames: Math.max(1, Math.round(item.duration * fps)),
-    width: Math.round(W / s),
-    height: Math.round(H / s),
+    width: design.width,
+    height: design.height,
     ...projectFlags(project),
   };
   await headless.renderFrameToCanvas(ctx, StyleSceneFrame as unknown as ComponentType<Record<string, unknown>>, props, W, H);

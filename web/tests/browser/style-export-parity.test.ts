@@ -146,7 +146,7 @@ async function rows(m: MountedComponent): Promise<{ name: string; project: { sce
   const out = keys.map((key) => ({ name: key, project: { scenes: [styleScene(key, image)], visualStyle: key }, index: 0 }));
   // the suite's texts as the wizard fills them; its clip scenes are left to the window test (video clocks)
   const texts = new Map([['Title', 'Make Videos Fast']]);
-  suite.scenes.forEach((sc, i) => {
+  suite.scenes.forEach((sc) => {
     if (sc.video_url) return;
     const own = texts.get(String(sc.title));
     const scene = own ? { ...sc, voice_transcript: own, hook_text: own, default_params: { ...(sc.default_params as object), title_primary: own } } : sc;

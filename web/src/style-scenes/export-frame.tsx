@@ -1,6 +1,6 @@
 'use client';
 // A built-in style scene as the export draws it off-screen: the preview's own
-// component at one frame of its scene, at the composition's design size.
+// component at one frame of its scene, laid out at the stage's design size.
 import { createElement, type ComponentType } from 'react';
 import { TimingContext } from '@/playback/context';
 
@@ -12,15 +12,19 @@ export interface StyleSceneFrameProps {
   fps: number;
   /** The scene's length in frames. */
   durationInFrames: number;
-  /** Design size of the composition (the preview's stage size). */
+  /** Layout size (the design size the stage lays scenes out at, CSS pixels). */
   width: number;
   height: number;
+  /** The composition's size the scene reads from its timing (1080 x 1920 upright). */
+  compositionWidth: number;
+  compositionHeight: number;
   swapSpeakers?: boolean;
   showSceneCards?: boolean;
 }
 
-export function StyleSceneFrame({ component, scene, frame, fps, durationInFrames, width, height, swapSpeakers, showSceneCards }: StyleSceneFrameProps) {
-  const timing = { frame, fps, durationInFrames, width, height, startFrame: 0, compositionDurationInFrames: durationInFrames };
+export function StyleSceneFrame(p: StyleSceneFrameProps) {
+  const { component, scene, frame, fps, durationInFrames, width, height, swapSpeakers, showSceneCards } = p;
+  const timing = { frame, fps, durationInFrames, width: p.compositionWidth, height: p.compositionHeight, startFrame: 0, compositionDurationInFrames: durationInFrames };
   return (
     <TimingContext.Provider value={timing}>
       <div data-style-scene-frame="" style={{ position: 'relative', width, height, overflow: 'hidden' }}>

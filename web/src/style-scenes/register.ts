@@ -35,11 +35,10 @@ export const STYLE_SCENE_ROWS: [string[], StyleSceneComponent][] = [
 ];
 
 /**
- * The scenes a canvas frame renderer of the export reproduces; the export draws
- * every other built-in scene off-screen from the preview's own component.
+ * The scenes a canvas frame renderer of the export reproduces, with that renderer's
+ * name; the export draws every other built-in scene off-screen from the preview's
+ * own component (and these too under a style the renderer is not picked for).
  */
-export const CANVAS_DRAWN_STYLE_SCENES: ReadonlySet<StyleSceneComponent> = new Set([
-  builtin(StrobeTeaserScene), builtin(CinematicShowcaseScene), builtin(MusicVideoScene),
-]);
+export const CANVAS_DRAWN_STYLE_SCENES: ReadonlyMap<StyleSceneComponent, 'musicVideo'> = new Map([[builtin(MusicVideoScene), 'musicVideo']]);
 
 for (const [keys, component] of STYLE_SCENE_ROWS) for (const key of keys) StyleSceneRegistry.register(key, component);

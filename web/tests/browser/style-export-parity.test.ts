@@ -2,6 +2,7 @@
 // key and each Modern Motion Suite scene, the preview stage and the export frame
 // at three moments, compared on a coarse grid, and the preview's text boxes
 // carrying text (contrast) in the export too.
+import fs from 'node:fs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startHarness, type Harness, type MountedComponent } from '../harness/harness';
 import type { ExportFramesWindow } from '../harness/page-types';
@@ -19,6 +20,8 @@ afterAll(() => h?.close());
 const W = 270;
 const H = 480;
 const FPS = 30;
+const DW = 360;
+const DH = 640;
 // mean difference of 9 x 16 cell averages (0..255 a channel): scenes that agree, drawn by two
 // browsers' worth of paths (DOM and canvas), stay well under it; a dropped picture or text does not
 const GRID_BOUND = 24;
@@ -49,6 +52,8 @@ function styleScene(key: string, image: string): Record<string, unknown> {
 
 interface Moment {
   grid: number;
+  /** The export frame (PNG data URL), for a look when a row fails. */
+  exported: string;
   /** Text boxes of the preview with contrast there, and whether the export has contrast in each. */
   texts: { text: string; export: boolean }[];
 }
@@ -57,16 +62,20 @@ interface Moment {
 async function compare(m: MountedComponent, project: { scenes: Record<string, unknown>[]; visualStyle: string }, index: number, localFrame: number): Promise<Moment> {
   const scene = project.scenes[index]!;
   const durationInFrames = Math.round(Number(scene.duration_sec) * FPS);
-  await m.update({ scenes: [scene], frame: localFrame, visualStyle: project.visualStyle, width: W, height: H, compWidth: 1080, compHeight: 1920, durationInFrames });
+  // laid out at the studio stage's design size (360 x 640) and looked at scaled down, as the stage shows it
+  await m.update({ scenes: [scene], frame: localFrame, visualStyle: project.visualStyle, width: DW, height: DH, compWidth: 1080, compHeight: 1920, durationInFrames });
   // the stage's pictures and fonts settle before it is read
   await m.page.evaluate(async () => {
     await document.fonts.ready;
     const imgs = Array.from(document.querySelectorAll<HTMLImageElement>('[data-testid="stage"] img'));
     await Promise.all(imgs.map((i) => (i.complete ? null : i.decode().catch(() => null))));
+    const until = performance.now() + 20_000;
+    const videos = () => Array.from(document.querySelectorAll<HTMLVideoElement>('[data-testid="stage"] video'));
+    while (videos().some((v) => !v.error && v.readyState < 2) && performance.now() < until) await new Promise((r) => setTimeout(r, 50));
     await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
   });
   const png = (await m.page.getByTestId('stage').screenshot()).toString('base64');
-  return m.page.evaluate(
+  const r = await m.page.evaluate(
     async ({ png, scene, style, localFrame, W, H, FPS }) => {
       const f = (window as unknown as ExportFramesWindow).fennickExportFrames;
       const stage = document.querySelector('[data-testid="stage"]')!.getBoundingClientRect();
@@ -76,10 +85,11 @@ async function compare(m: MountedComponent, project: { scenes: Record<string, un
         const own = Array.from(el.childNodes).filter((n) => n.nodeType === 3).map((n) => n.textContent ?? '').join('').trim();
         if (!own) continue;
         const r = el.getBoundingClientRect();
-        const x = Math.max(0, r.left - stage.left);
-        const y = Math.max(0, r.top - stage.top);
-        const w = Math.min(W, r.right - stage.left) - x;
-        const h = Math.min(H, r.bottom - stage.top) - y;
+        const k = W / stage.width;
+        const x = Math.max(0, (r.left - stage.left) * k);
+        const y = Math.max(0, (r.top - stage.top) * k);
+        const w = Math.min(W, (r.right - stage.left) * k) - x;
+        const h = Math.min(H, (r.bottom - stage.top) * k) - y;
         if (w >= 4 && h >= 4 && getComputedStyle(el).visibility !== 'hidden') boxes.push({ text: own, x, y, w, h });
       }
       const img = new Image();
@@ -129,10 +139,17 @@ async function compare(m: MountedComponent, project: { scenes: Record<string, un
         return n ? Math.sqrt(Math.max(0, sq / n - (sum / n) ** 2)) : 0;
       };
       const texts = boxes.filter((r) => contrast(pa, r) > 12).map((r) => ({ text: r.text, export: contrast(pb, r) > 6 }));
-      return { grid, texts };
+      return { grid, texts, exported: b.toDataURL('image/png') };
     },
     { png, scene, style: project.visualStyle, localFrame, W, H, FPS },
   );
+  const dump = process.env.FENNICK_PARITY_DUMP;
+  if (dump) {
+    const name = `${dump}/${String(scene.scene_id ?? scene.title).replace(/[^\w]+/g, '_')}_${localFrame}`;
+    fs.writeFileSync(name + '_preview.png', Buffer.from(png, 'base64'));
+    fs.writeFileSync(name + '_export.png', Buffer.from(r.exported.split(',')[1]!, 'base64'));
+  }
+  return r;
 }
 
 /** The scenes the table runs: one per registered key, and every scene of the suite project. */
@@ -143,7 +160,9 @@ async function rows(m: MountedComponent): Promise<{ name: string; project: { sce
     const p = s.suiteProject();
     return { keys: s.keys, suite: p };
   });
-  const out = keys.map((key) => ({ name: key, project: { scenes: [styleScene(key, image)], visualStyle: key }, index: 0 }));
+  // each key as a scene's own style in a project the stage shows scene by scene (a composing
+  // project style lays the project out as one video, with the canvas renderers on the export's side)
+  const out = keys.map((key) => ({ name: key, project: { scenes: [styleScene(key, image)], visualStyle: 'handdrawn_fast_doodle' }, index: 0 }));
   // the suite's texts as the wizard fills them; its clip scenes are left to the window test (video clocks)
   const texts = new Map([['Title', 'Make Videos Fast']]);
   suite.scenes.forEach((sc) => {
@@ -157,12 +176,13 @@ async function rows(m: MountedComponent): Promise<{ name: string; project: { sce
 
 describe('built-in style scenes export as they preview', () => {
   it('every registered style and suite scene: the same picture on a coarse grid and the preview texts in the export', { timeout: 900_000 }, async () => {
-    const m = await h.mount('ScenePreviewAtClock', { scenes: [], frame: 0, visualStyle: 'clean', width: W, height: H });
+    const m = await h.mount('ScenePreviewAtClock', { scenes: [], frame: 0, visualStyle: 'clean', width: DW, height: DH });
     const table = await rows(m);
     const far: string[] = [];
     const dropped: string[] = [];
     const measured: string[] = [];
-    for (const row of table) {
+    const only = process.env.FENNICK_PARITY_ONLY ? new RegExp(process.env.FENNICK_PARITY_ONLY) : null;
+    for (const row of table.filter((r) => !only || only.test(r.name))) {
       const scene = row.project.scenes[row.index]!;
       const frames = Math.round(Number(scene.duration_sec) * FPS);
       for (const at of [0.2, 0.5, 0.85]) {

@@ -256,7 +256,7 @@ export class ExportFrameCompositor {
       return true;
     }
     const style = sceneStyleOf(sc, this.project.visualStyle);
-    const component = offscreenStyleScene(sc, this.project.visualStyle, stageComposes(this.project));
+    const component = offscreenStyleScene(sc, this.project.visualStyle, style, stageComposes(this.project));
     if (component) {
       await drawStyleSceneOffscreen(ctx, this.headless, component, item, localSec, this.project, this.options);
       return !style.startsWith('dialogue_scene');

@@ -4,6 +4,7 @@
 import { createElement, type ComponentType } from 'react';
 import { flushSync } from 'react-dom';
 import { createRoot, type Root } from 'react-dom/client';
+import { bundledFaces, FONT_BASE_PATH, STAND_IN_FAMILIES, SUBSET_RANGES } from '@/captions/fonts';
 import { invokeCommand, toBytes } from '@/desktop';
 import type { Ctx2D } from '@/scene-spec';
 import type { SceneMediaProvider } from '@/scene-runtime';
@@ -92,6 +93,7 @@ export class HeadlessExport {
   private gradient: { style: string; image: HTMLImageElement } | null = null;
   private lastComponent: unknown = null;
   private editorial: EditorialLayerRenderer | null = null;
+  private fontRules = new Map<string, Promise<string>>();
 
   init(w: number, h: number): void {
     this.cssText ??= documentCssText();
@@ -223,9 +225,10 @@ export class HeadlessExport {
       if (tr && tr.includes('translate3d')) el.style.transform = tr.replace(/translate3d\(([^,]+),([^,]+),[^)]+\)/g, 'translate($1,$2)');
     }
     const markup = new XMLSerializer().serializeToString(clone);
+    const fonts = await this.loadedFontCss();
     const svg =
       `<svg xmlns="http://www.w3.org/2000/svg" width="${w}" height="${h}">` +
-      `<style>${escapeXml((this.cssText ?? '') + '\nvideo, canvas { visibility: hidden !important; }')}</style>` +
+      `<style>${escapeXml(fonts + (this.cssText ?? '') + '\nvideo, canvas { visibility: hidden !important; }')}</style>` +
       `<foreignObject x="0" y="0" width="100%" height="100%">` +
       `<div xmlns="http://www.w3.org/1999/xhtml" style="width:${w}px;height:${h}px;overflow:hidden;position:relative">` +
       `<div style="transform-origin:0 0;transform:translate(${ox}px,${oy}px) scale(${k});width:${rw}px;height:${rh}px">${markup}</div>` +
@@ -268,6 +271,41 @@ export class HeadlessExport {
     ctx.drawImage(image, 0, 0, w, h);
     for (const c of canvases) if (c.hasAttribute('data-clean-caption')) drawCanvasAt(ctx, c, place(c));
     ctx.restore();
+  }
+
+  /**
+   * The bundled faces the page has loaded, as embedded font rules: the picture is
+   * drawn as an image of its own, which sees none of the page's registered faces.
+   */
+  private async loadedFontCss(): Promise<string> {
+    const set = document.fonts as unknown as Iterable<FontFace> | undefined;
+    if (!set || typeof (set as { [Symbol.iterator]?: unknown })[Symbol.iterator] !== 'function') return '';
+    const faces = bundledFaces();
+    const wanted = new Set<string>();
+    for (const ff of set) {
+      if (ff.status !== 'loaded') continue;
+      wanted.add(`${ff.family.replace(/^["']|["']$/g, '')}|${ff.weight}|${ff.style}`);
+    }
+    const rules: Promise<string>[] = [];
+    for (const key of wanted) {
+      let rule = this.fontRules.get(key);
+      if (!rule) {
+        const [family, weight, style] = key.split('|') as [string, string, string];
+        const real = STAND_IN_FAMILIES[family] ?? family;
+        const files = faces.filter((f) => f.family === real && String(f.weight) === weight && f.style === style);
+        rule = Promise.all(
+          files.map(async (f) => {
+            const data = await this.imageDataUrl(FONT_BASE_PATH + f.file).catch(() => '');
+            if (!data) return '';
+            const src = data.replace(/^data:[^;,]*/, 'data:font/woff2');
+            return `@font-face{font-family:"${family}";src:url(${src}) format("woff2");font-weight:${weight};font-style:${style};unicode-range:${SUBSET_RANGES[f.subset]};}`;
+          }),
+        ).then((r) => r.join('\n'));
+        this.fontRules.set(key, rule);
+      }
+      rules.push(rule);
+    }
+    return (await Promise.all(rules)).join('\n') + '\n';
   }
 
   private async drawBackdrop(ctx: Ctx2D, style: { color: string; image: string }, p: { x: number; y: number; w: number; h: number }) {
@@ -363,6 +401,7 @@ export class HeadlessExport {
     this.dataUrls.clear();
     this.decoded.clear();
     this.gradient = null;
+    this.fontRules.clear();
     this.lastComponent = null;
     this.editorial = null;
   }

@@ -42,18 +42,22 @@ export async function drawStyleSceneOffscreen(
   item: ActiveSceneItem,
   localSec: number,
   project: ExportAssetInput,
-  size: { width: number; height: number; fps: number },
+  size: { width: number; height: number; fps: number; scale: number },
 ): Promise<boolean> {
-  const { width: W, height: H, fps } = size;
-  const design = stageSizeOf(W, H);
+  const { width: W, height: H, fps, scale } = size;
+  const s = scale > 0 ? scale : 1;
+  const composition = stageSizeOf(W, H);
   const props = {
     component,
     scene: item.sc,
     frame: Math.floor((localSec + 0.0000001) * fps),
     fps,
     durationInFrames: Math.max(1, Math.round(item.duration * fps)),
-    width: design.width,
-    height: design.height,
+    // laid out at the design size as the stage lays it out, timed against the composition's
+    width: Math.round(W / s),
+    height: Math.round(H / s),
+    compositionWidth: composition.width,
+    compositionHeight: composition.height,
     ...projectFlags(project),
   };
   await headless.renderFrameToCanvas(ctx, StyleSceneFrame as unknown as ComponentType<Record<string, unknown>>, props, W, H);

@@ -705,11 +705,13 @@ export function previewSceneStyle(sc: Json, projectStyle: string | undefined): s
  * `stageComposes`: the preview lays the project out as one composed video
  * (a composing project style, or every scene with its own video), not scene by scene.
  */
-export function offscreenStyleScene(sc: Json, projectStyle: string | undefined, stageComposes: boolean): StyleSceneComponent | null {
+export function offscreenStyleScene(sc: Json, projectStyle: string | undefined, exportStyle: string, stageComposes: boolean): StyleSceneComponent | null {
   if (stageComposes) return null;
   const key = previewSceneStyle(sc, projectStyle);
   // the preview's blurred-frame layout of a video scene comes first
   if (sc.is_movie_blur_fx && str(sc.video_url) && key !== 'movie_short_subtitle') return null;
   const component = lookupStyleScene(key);
-  return component && !CANVAS_DRAWN_STYLE_SCENES.has(component) ? component : null;
+  if (!component) return null;
+  const drawnBy = CANVAS_DRAWN_STYLE_SCENES.get(component);
+  return drawnBy && STYLE_FRAME_RENDERERS[drawnBy] === pickStyleFrameRenderer(exportStyle, !!sc.is_movie_blur_fx) ? null : component;
 }

@@ -24,7 +24,7 @@ const DW = 360;
 const DH = 640;
 // mean difference of 9 x 16 cell averages (0..255 a channel): scenes that agree, drawn by two
 // browsers' worth of paths (DOM and canvas), stay well under it; a dropped picture or text does not
-const GRID_BOUND = 24;
+const GRID_BOUND = 12;
 
 const palette = { id: 'bauhaus-classic', name: 'x', background: '#121212', surface: '#1E1E1E', primaryText: '#F4EFE6', accent: '#E63946', highlight: '#F4A261' };
 const line = {

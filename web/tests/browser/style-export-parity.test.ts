@@ -22,8 +22,8 @@ const H = 480;
 const FPS = 30;
 const DW = 360;
 const DH = 640;
-// mean difference of 9 x 16 cell averages (0..255 a channel): scenes that agree, drawn by two
-// browsers' worth of paths (DOM and canvas), stay well under it; a dropped picture or text does not
+// mean difference of 9 x 16 cell averages (0..255 a channel): scenes that agree stay under 6;
+// a dropped picture, text or layout lands at 30 and more
 const GRID_BOUND = 12;
 
 const palette = { id: 'bauhaus-classic', name: 'x', background: '#121212', surface: '#1E1E1E', primaryText: '#F4EFE6', accent: '#E63946', highlight: '#F4A261' };

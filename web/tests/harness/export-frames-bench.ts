@@ -102,7 +102,7 @@ export async function composeFigures(videoUrl: string, pictureUrl: string, frame
 async function styleSceneFigures(pictureUrl: string, frames: number): Promise<ComposeFigure[]> {
   const base = { duration_sec: 10 };
   const kinds: [string, Record<string, unknown>][] = [
-    ['strobe teaser (canvas renderer)', { ...base, scene_id: 'strobe', visual_style: 'ads_strobe_teaser' }],
+    ['strobe teaser (off-screen component)', { ...base, scene_id: 'strobe', visual_style: 'ads_strobe_teaser' }],
     ['dialogue (off-screen component)', { ...base, scene_id: 'dialogue', visual_style: 'dialogue_scene', image_url: pictureUrl, dialogue_turns: [{ speaker: 'A', text: 'Chào bạn, hôm nay thế nào?' }, { speaker: 'B', text: 'Rất tốt, cảm ơn!' }] }],
     ['science explainer (off-screen component)', { ...base, scene_id: 'science', visual_style: 'science_explainer', title: 'Ánh sáng', summary_text: 'Ánh sáng đi nhanh nhất' }],
     ['product ad (off-screen component)', { ...base, scene_id: 'product', visual_style: 'product_ads_motion', image_url: pictureUrl, price_text: '199K' }],

@@ -225,7 +225,7 @@ export class HeadlessExport {
       if (tr && tr.includes('translate3d')) el.style.transform = tr.replace(/translate3d\(([^,]+),([^,]+),[^)]+\)/g, 'translate($1,$2)');
     }
     const markup = new XMLSerializer().serializeToString(clone);
-    const fonts = await this.loadedFontCss();
+    const fonts = await this.loadedFontCss(familiesUsed(rootEl));
     const svg =
       `<svg xmlns="http://www.w3.org/2000/svg" width="${w}" height="${h}">` +
       `<style>${escapeXml(fonts + (this.cssText ?? '') + '\nvideo, canvas { visibility: hidden !important; }')}</style>` +
@@ -277,13 +277,13 @@ export class HeadlessExport {
    * The bundled faces the page has loaded, as embedded font rules: the picture is
    * drawn as an image of its own, which sees none of the page's registered faces.
    */
-  private async loadedFontCss(): Promise<string> {
+  private async loadedFontCss(used: Set<string>): Promise<string> {
     const set = document.fonts as unknown as Iterable<FontFace> | undefined;
     if (!set || typeof (set as { [Symbol.iterator]?: unknown })[Symbol.iterator] !== 'function') return '';
     const faces = bundledFaces();
     const wanted = new Set<string>();
     for (const ff of set) {
-      if (ff.status !== 'loaded') continue;
+      if (ff.status !== 'loaded' || !used.has(ff.family.replace(/^["']|["']$/g, '').toLowerCase())) continue;
       wanted.add(`${ff.family.replace(/^["']|["']$/g, '')}|${ff.weight}|${ff.style}`);
     }
     const rules: Promise<string>[] = [];
@@ -405,6 +405,20 @@ export class HeadlessExport {
     this.lastComponent = null;
     this.editorial = null;
   }
+}
+
+/** The font families the component's texts name (lower-cased), so only their faces are embedded. */
+function familiesUsed(root: HTMLElement): Set<string> {
+  const out = new Set<string>();
+  const seen = new Set<string>();
+  for (const el of [root, ...Array.from(root.querySelectorAll<HTMLElement>('*'))]) {
+    if (!Array.from(el.childNodes).some((n) => n.nodeType === 3 && n.textContent?.trim())) continue;
+    const list = getComputedStyle(el).fontFamily;
+    if (seen.has(list)) continue;
+    seen.add(list);
+    for (const f of list.split(',')) out.add(f.trim().replace(/^["']|["']$/g, '').toLowerCase());
+  }
+  return out;
 }
 
 const CLEAR = new Set(['', 'transparent', 'rgba(0, 0, 0, 0)']);

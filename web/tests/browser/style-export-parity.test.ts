@@ -114,10 +114,17 @@ async function compare(m: MountedComponent, project: { scenes: Record<string, un
         const out: number[] = [];
         for (let gy = 0; gy < 16; gy++)
           for (let gx = 0; gx < 9; gx++) {
-            const sum = [0, 0, 0];
+            let r = 0;
+            let g = 0;
+            let bl = 0;
             for (let y = gy * 30; y < gy * 30 + 30; y++)
-              for (let x = gx * 30; x < gx * 30 + 30; x++) for (let c = 0; c < 3; c++) sum[c] += d[(y * W + x) * 4 + c]!;
-            out.push(...sum.map((v) => v / 900));
+              for (let x = gx * 30; x < gx * 30 + 30; x++) {
+                const i = (y * W + x) * 4;
+                r += d[i]!;
+                g += d[i + 1]!;
+                bl += d[i + 2]!;
+              }
+            out.push(r / 900, g / 900, bl / 900);
           }
         return out;
       };

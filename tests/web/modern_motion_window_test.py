@@ -4,7 +4,8 @@ the wizard; clips made here with FFmpeg and a logo are picked through its file
 inputs and go up to the fake cloud on 127.0.0.1; the carousel waits for its
 five clips; "Mở trong Studio 🎬" saves the project to the cloud and opens it
 in the studio editor, whose stage draws scene 2 as "By" and the typed company
-with the uploaded logo (its text read from the page, its pixels from the screen)."""
+with the uploaded logo (its text read from the page, its pixels from the screen).
+Before the clips, the wizard's packaged reference video plays from a real click."""
 import base64
 import json
 import os
@@ -14,7 +15,7 @@ import unittest
 
 from fake_services import FakeServices
 from studio_page import StudioPage, page_failure, page_head, studio_env, web_bundle
-from window_input import wait_for_report
+from window_input import click_where_asked, wait_for_report
 
 COMPANY = "Công ty Sông Lam"
 
@@ -24,7 +25,7 @@ var alerts = [];
 window.alert = function (m) { alerts.push(String(m)); };
 %(bundle)s
 on_load(async function () {
-  var road = await window.fennickModernMotionRoad.runModernMotionRoad(%(input)s);
+  var road = await window.fennickModernMotionRoad.runModernMotionRoad(%(input)s, function (at) { report('clickAt', at); });
   road.alerts = alerts;
   report('road', road);
   done();
@@ -78,6 +79,8 @@ class ModernMotionWindowTest(unittest.TestCase):
             screen = {}
 
             def look(page):
+                # the wizard's packaged reference video is played from a real click first
+                click_where_asked(page, "clickAt", 600)
                 # the stage stays as it is once the road has reported: look at the screen
                 shot = wait_for_report(page, "road", 900).get("shot")
                 screen["pixels"] = grab(shot["x"], shot["y"], shot["width"], shot["height"]) if shot and shot["width"] and shot["height"] else b""
@@ -91,6 +94,11 @@ class ModernMotionWindowTest(unittest.TestCase):
 
         road = r["road"]
         shot, pixels = road.get("shot"), screen["pixels"]
+        # the packaged reference video plays in the window (from the bytes of the page's own file)
+        self.assertEqual(road["reference"]["error"], None, road["reference"])
+        self.assertGreaterEqual(road["reference"]["readyState"], 2)
+        self.assertGreater(road["reference"]["width"] * road["reference"]["height"], 0)
+        self.assertTrue(road["reference"]["objectUrl"])
         # "Next" waited for the first clip, the logo and all five carousel clips
         self.assertEqual(road["blocked"], {"start": True, "noLogo": True, "fourClips": True, "fiveClips": False})
         # every pick went up whole, with the account's token

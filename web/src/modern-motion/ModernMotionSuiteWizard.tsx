@@ -6,6 +6,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { fennickService } from '@/cloud/service';
 import type { MotionProject } from '@/project/types';
 import { Modal } from '@/ui/Modal';
+import { playableMediaUrl, usePlayableMediaUrl } from '@/playback/packaged-media';
 import { Play, X } from '@/ui/icons';
 import {
   GLOBAL_FLAG,
@@ -54,7 +55,7 @@ function clipLength(url: string): Promise<number> {
     };
     v.onloadedmetadata = () => done(v.duration);
     v.onerror = () => done(0);
-    v.src = url;
+    void playableMediaUrl(url).then((playable) => (v.src = playable));
   });
 }
 
@@ -69,6 +70,7 @@ export function ModernMotionSuiteWizard({ isOpen, onClose, isVietnamese = true, 
   const [exportState, setExportState] = useState<ExportState>('idle');
   const [exportProgress, setExportProgress] = useState(0);
   const [mp4Url, setMp4Url] = useState('');
+  const referenceSrc = usePlayableMediaUrl(REFERENCE_VIDEO_URL);
   const poll = useRef<ReturnType<typeof setTimeout> | null>(null);
   const refVideo = useRef<HTMLVideoElement | null>(null);
   const urls = useRef<string[]>([]);
@@ -341,7 +343,7 @@ export function ModernMotionSuiteWizard({ isOpen, onClose, isVietnamese = true, 
           <div className="relative mx-auto aspect-[9/16] h-[60vh] max-h-[640px] overflow-hidden rounded-2xl bg-black">
             <video
               ref={refVideo}
-              src={REFERENCE_VIDEO_URL}
+              src={referenceSrc}
               muted
               playsInline
               preload="metadata"

@@ -4,6 +4,7 @@ import { useCallback, useContext, useEffect, useRef } from 'react';
 import type { CSSProperties, RefObject } from 'react';
 import { RemotionContext, TimingContext } from './context';
 import { resolveMediaSrc } from './media-src';
+import { usePlayableMediaUrl } from './packaged-media';
 
 /** A paused scene video further than this from its target is sought. */
 const PAUSED_SEEK_TOLERANCE_SEC = 0.08;
@@ -256,12 +257,13 @@ export function SyncedSceneVideo({ src, style, className, startOffsetSec = 0 }: 
   const videoRef = useRef<HTMLVideoElement | null>(null);
   const timing = useContext(TimingContext);
   const url = resolveMediaSrc(src);
+  const playable = usePlayableMediaUrl(url);
   // inside a sequence narrower than the composition, the video's window is the sequence's
   const sequenceFrames =
     timing && Number.isFinite(timing.durationInFrames) && timing.durationInFrames < timing.compositionDurationInFrames
       ? timing.durationInFrames
       : 0;
-  const { handleLoadedMetadata } = useSceneMediaSync({
+  const { handleLoadedMetadata, localSec } = useSceneMediaSync({
     videoRef,
     videoUrl: url,
     durationFrames: sequenceFrames,
@@ -270,7 +272,11 @@ export function SyncedSceneVideo({ src, style, className, startOffsetSec = 0 }: 
   return (
     <video
       ref={videoRef}
-      src={url || undefined}
+      src={playable || undefined}
+      // the shell's media server answers the page's origin, so its frames stay readable off-screen
+      crossOrigin={/^asset:/i.test(url) ? 'anonymous' : undefined}
+      // the time this frame shows, for an export that draws the scene off-screen
+      data-media-time={sceneMediaTarget(localSec, 1, startOffsetSec, undefined, false)}
       style={style}
       className={className}
       playsInline

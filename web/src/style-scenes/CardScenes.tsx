@@ -1,6 +1,7 @@
 'use client';
 // The three card scenes: science explainer, mascot and vector motion card.
 import { AbsoluteFill, spring, useCurrentFrame, useVideoConfig } from '@/playback/timing';
+import { usePlayableMediaUrl } from '@/playback/packaged-media';
 import { firstStr, highlightKeywords, layoutClass, sceneText, useStyleSceneFonts, type StyleScene } from './common';
 
 interface CardProps {
@@ -12,7 +13,7 @@ export function ScienceExplainerScene({ scene }: CardProps) {
   const f = useCurrentFrame();
   const { fps, width, height } = useVideoConfig();
   const portrait = layoutClass(width, height) === 'portrait';
-  const video = firstStr(scene.video_url, scene.hook_video_url);
+  const video = usePlayableMediaUrl(firstStr(scene.video_url, scene.hook_video_url));
   const chip = '⚛️ ' + (highlightKeywords(scene)[0] ?? firstStr(scene.title) ?? 'STEM / Physics & Math');
   const text = sceneText(scene) ?? 'Science Explainer';
   const group = spring({ frame: f, fps, config: { damping: 14, stiffness: 140 } }) * (1 + 0.08 * Math.sin(0.08 * f));

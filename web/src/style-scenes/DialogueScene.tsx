@@ -1,9 +1,10 @@
 'use client';
 // Two speakers talking: the scene picture panned towards whoever speaks, and
 // the active chunk of their line in a bubble pointing at them.
+import { dialogueBubbleLayout, speakersSwapped } from '@/project/scene-model/style-settings';
 import { useMemo } from 'react';
 import { AbsoluteFill, spring, useCurrentFrame, useVideoConfig } from '@/playback/timing';
-import { num, rec, str, useStyleSceneFonts, type StyleScene } from './common';
+import { rec, str, useStyleSceneFonts, type StyleScene } from './common';
 import {
   activeChunk,
   bubbleChunks,
@@ -38,11 +39,10 @@ export function DialogueScene({ scene, swapSpeakers }: DialogueSceneProps) {
     // the chunks follow the turns, texts, lengths and layout only
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [scene.dialogue_turns, scene.voice_transcript, scene.summary_text, scene.title, scene.duration_sec, scene.duration_frames, fps, maxChars]);
-  const swapped = swapSpeakers === true || scene.swap_speakers === true;
+  const swapped = speakersSwapped(scene, swapSpeakers);
   const cam = dialogueCamera(runs, t, x, swapped, isPodcast(scene));
   const chunk = activeChunk(chunks, t);
   const image = str(scene.image_url);
-  const portrait = layout === 'portrait';
 
   let bubble = null;
   if (chunk) {
@@ -50,12 +50,7 @@ export function DialogueScene({ scene, swapSpeakers }: DialogueSceneProps) {
     const right = a === swapped;
     // the sides exchange with the speakers, each side keeping its own anchor and colours
     const side = right ? 'B' : 'A';
-    const anchorX = num(custom['customPosX' + side]) ?? (right ? (portrait ? 64 : 72) : portrait ? 36 : 28);
-    const anchorY = num(custom['customPosY' + side]) ?? num(custom['customTopPct' + side]) ?? num(custom.customTopPct) ?? (portrait ? 30 : 34);
-    const bg = str(custom[a ? 'bgColorA' : 'bgColorB']) ?? (a ? '#132644' : '#1E392A');
-    const fg = str(custom[a ? 'textColorA' : 'textColorB']) ?? '#FFFFFF';
-    const w = num(custom.customWidthPct) ?? (portrait ? 82 : layout === 'square' ? 76 : 48);
-    const maxW = portrait ? 90 : layout === 'square' ? 84 : 58;
+    const { anchorX, anchorY, background: bg, color: fg, widthPct: w, maxWidthPct: maxW } = dialogueBubbleLayout(scene, chunk.speaker === 'A' ? 'A' : 'B', side, layout);
     const scale = spring({ frame: frame - Math.round((firstOfTurn.get(chunk.turn) ?? chunk.start) * fps), fps, config: { damping: 18, stiffness: 220 } });
     const since = (t - chunk.start) * fps;
     const fade = Math.min(1, Math.max(0, since / 3));

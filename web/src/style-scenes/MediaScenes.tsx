@@ -1,6 +1,7 @@
 'use client';
 // The media scenes: the two news layouts, the generated-video ad, the language
 // lesson and the movie short with its subtitles.
+import { languageLessonCaption, newsMetaTag, newsShortGradient } from '@/project/scene-model/style-settings';
 import { useState, type CSSProperties, type ReactNode } from 'react';
 import { AbsoluteFill, useCurrentFrame, useVideoConfig } from '@/playback/timing';
 import { SyncedSceneVideo } from '@/playback/scene-media-sync';
@@ -129,14 +130,12 @@ export function NewsShortScene({ scene, captionFontSize, captionFontFamily, capt
   const movie = scene.is_movie_blur_fx === true || style === 'movie_short_subtitle';
   const video = sceneVideo(scene);
   const image = firstStr(scene.image_url, scene.imageUrl, scene.bg_image_url) ?? PLACEHOLDER_IMAGE_URL;
-  const gradient = str(scene.gradient_color) ?? '#991B1B';
-  const gradH = num(scene.gradient_height_percent) ?? 46;
-  const gradA = num(scene.gradient_opacity) ?? 0.95;
+  const { color: gradient, heightPercent: gradH, opacity: gradA } = newsShortGradient(scene);
   const hasElements = Array.isArray(scene.elements) && scene.elements.length > 0;
   const headline = firstStr(scene.headline_text, scene.headline);
   const logo = str(scene.brand_logo_url);
   const brand = firstStr(scene.brand_logo_text, scene.brand_name);
-  const tag = firstStr(scene.meta_tag_text, scene.date_text);
+  const tag = newsMetaTag(scene);
   const size = captionFontSize ?? firstNum(scene.headline_font_size, scene.caption_font_size) ?? 22;
   let media: ReactNode;
   if (movie) {
@@ -245,6 +244,7 @@ export function LanguageLessonScene({ scene, videoPosX, videoPosY, videoScale }:
   const x = videoPosX ?? num(scene.video_pos_x) ?? 0;
   const y = videoPosY ?? num(scene.video_pos_y) ?? 0;
   const s = videoScale ?? num(scene.video_scale) ?? 1;
+  const lesson = languageLessonCaption(scene);
   return (
     <AbsoluteFill data-style-scene="language" style={{ background: bg, overflow: 'hidden', alignItems: 'center' }}>
       {backdrop ? <img src={backdrop} alt="" style={cover} /> : null}
@@ -259,6 +259,12 @@ export function LanguageLessonScene({ scene, videoPosX, videoPosY, videoScale }:
           )}
         </div>
       </div>
+      {lesson.main || lesson.translated ? (
+        <div data-lesson-caption="" style={{ position: 'absolute', left: '6%', right: '6%', top: `${lesson.posYPercent}%`, transform: 'translateY(-50%)', textAlign: 'center', fontFamily: 'Outfit, Inter, sans-serif' }}>
+          {lesson.main ? <div style={{ color: '#0F172A', fontWeight: 800, fontSize: lesson.fontSize, lineHeight: 1.35 }}>{lesson.main}</div> : null}
+          {lesson.translated ? <div style={{ marginTop: 8, color: '#0D9488', fontWeight: 600, fontSize: Math.round(lesson.fontSize * 0.8), lineHeight: 1.35 }}>{lesson.translated}</div> : null}
+        </div>
+      ) : null}
     </AbsoluteFill>
   );
 }

@@ -34,4 +34,11 @@ export const STYLE_SCENE_ROWS: [string[], StyleSceneComponent][] = [
   [['music_video', 'music_video_studio', 'kinetic_music_video', 'music_kinetic', 'mv_studio'], builtin(MusicVideoScene)],
 ];
 
+/**
+ * The scenes a canvas frame renderer of the export reproduces, with that renderer's
+ * name; the export draws every other built-in scene off-screen from the preview's
+ * own component (and these too under a style the renderer is not picked for).
+ */
+export const CANVAS_DRAWN_STYLE_SCENES: ReadonlyMap<StyleSceneComponent, 'musicVideo'> = new Map([[builtin(MusicVideoScene), 'musicVideo']]);
+
 for (const [keys, component] of STYLE_SCENE_ROWS) for (const key of keys) StyleSceneRegistry.register(key, component);

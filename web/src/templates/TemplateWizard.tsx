@@ -12,7 +12,8 @@ import type { Translate } from '@/i18n/language';
 import { prepareMusicInput, type PrepareStep } from '@/music/prepare';
 import { ImageProviderPicker } from '@/studio/drawer/ImageProviderPicker';
 import { Modal } from '@/ui/Modal';
-import { LanguageTemplatePresets, PACKAGED_DEMOS, type LanguagePreset, type TemplateRecord, type VocabItem } from './catalog';
+import { playableMediaUrl, usePlayableMediaUrl } from '@/playback/packaged-media';
+import { LanguageTemplatePresets, type LanguagePreset, type TemplateRecord, type VocabItem } from './catalog';
 import {
   DIRECT_APPLY_STYLES, appendMedia, buildApplyRequest, clampLength, dialogDefaults, isVideoFile, oversizeMessage, playedDemo, presetFor, sizeMb, templateKind,
   type DialogForm, type Segment, type TemplateApplicationRequest, type TemplateKind,
@@ -110,33 +111,13 @@ function mediaDuration(url: string): Promise<number> {
     v.preload = 'metadata';
     v.onloadedmetadata = () => resolve(Number.isFinite(v.duration) ? v.duration : 0);
     v.onerror = () => resolve(0);
-    v.src = url;
+    void playableMediaUrl(url).then((playable) => (v.src = playable));
   });
 }
 
-/** A packaged demo as a `blob:` (the desktop web view cannot stream media from the page's own scheme). */
+/** A packaged demo as something the window's media element plays. */
 function usePlayable(url: string): string {
-  const [playable, setPlayable] = useState('');
-  useEffect(() => {
-    if (!url) return setPlayable('');
-    if (!PACKAGED_DEMOS.includes(url)) return setPlayable(url);
-    let live = true;
-    let made = '';
-    setPlayable('');
-    void fetch(url)
-      .then((r) => (r.ok ? r.blob() : Promise.reject(new Error('HTTP ' + r.status))))
-      .then((b) => {
-        made = URL.createObjectURL(b);
-        if (live) setPlayable(made);
-        else URL.revokeObjectURL(made);
-      })
-      .catch((e) => console.warn('Template demo unavailable:', url, e));
-    return () => {
-      live = false;
-      if (made) URL.revokeObjectURL(made);
-    };
-  }, [url]);
-  return playable;
+  return usePlayableMediaUrl(url) ?? '';
 }
 
 export function TemplateWizard({

@@ -91,6 +91,44 @@ export async function composeFigures(videoUrl: string, pictureUrl: string, frame
   } finally {
     await comp.dispose();
   }
+  out.push(...(await styleSceneFigures(pictureUrl, frames)));
+  return out;
+}
+
+/**
+ * Built-in style scenes in a project the stage shows scene by scene: the canvas
+ * renderer's row beside the scenes drawn off-screen from their components.
+ */
+async function styleSceneFigures(pictureUrl: string, frames: number): Promise<ComposeFigure[]> {
+  const base = { duration_sec: 10 };
+  const kinds: [string, Record<string, unknown>][] = [
+    ['strobe teaser (off-screen component)', { ...base, scene_id: 'strobe', visual_style: 'ads_strobe_teaser' }],
+    ['dialogue (off-screen component)', { ...base, scene_id: 'dialogue', visual_style: 'dialogue_scene', image_url: pictureUrl, dialogue_turns: [{ speaker: 'A', text: 'Chào bạn, hôm nay thế nào?' }, { speaker: 'B', text: 'Rất tốt, cảm ơn!' }] }],
+    ['science explainer (off-screen component)', { ...base, scene_id: 'science', visual_style: 'science_explainer', title: 'Ánh sáng', summary_text: 'Ánh sáng đi nhanh nhất' }],
+    ['product ad (off-screen component)', { ...base, scene_id: 'product', visual_style: 'product_ads_motion', image_url: pictureUrl, price_text: '199K' }],
+    ['brand intro title (off-screen component)', { ...base, scene_id: 'brand', visual_style: 'apple_modern_motion', hook_text: 'Make Videos Fast', default_params: { title_primary: 'Make Videos Fast', brand_intro_start_frame: 270 } }],
+  ];
+  const scenes = kinds.map(([, sc]) => sc);
+  const comp = await ExportFrameCompositor.prepare({ scenes, visualStyle: 'handdrawn_fast_doodle' }, { width: 1080, height: 1920, fps: 30, scale: 3 });
+  const canvas = document.createElement('canvas');
+  canvas.width = 1080;
+  canvas.height = 1920;
+  const ctx = canvas.getContext('2d', { willReadFrequently: true })!;
+  const out: ComposeFigure[] = [];
+  try {
+    for (let i = 0; i < kinds.length; i++) {
+      const item = { sc: scenes[i]!, start: 0, duration: 10, index: i };
+      await comp.drawSceneFrame(ctx, { t: 0, item });
+      const started = performance.now();
+      for (let f = 1; f <= frames; f++) {
+        await comp.drawSceneFrame(ctx, { t: f / 30, item });
+        ctx.getImageData(540, 960, 1, 1);
+      }
+      out.push({ kind: kinds[i]![0], fps: (frames * 1000) / (performance.now() - started) });
+    }
+  } finally {
+    await comp.dispose();
+  }
   return out;
 }
 

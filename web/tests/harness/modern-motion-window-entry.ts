@@ -57,7 +57,10 @@ function pick(input: HTMLInputElement, b64: string, name: string, kind: string) 
   input.dispatchEvent(new Event('change', { bubbles: true }));
 }
 
-export async function runModernMotionRoad(i: ModernMotionRoadInput) {
+/** Asks the test for a real click at a screen point (WebKit plays media only after a user's gesture). */
+export type AskClick = (at: { x: number; y: number }) => void;
+
+export async function runModernMotionRoad(i: ModernMotionRoadInput, askClick?: AskClick) {
   step('home');
   const card = (title: string) =>
     buttons($('[data-testid="ai-video-home"]') ?? document).find((b) => b.firstElementChild?.textContent?.trim() === title);
@@ -76,6 +79,20 @@ export async function runModernMotionRoad(i: ModernMotionRoadInput) {
     () => $<HTMLButtonElement>('[data-style-id="apple_modern_motion"]')?.click(),
     () => $('#mms-title')?.closest<HTMLElement>('[role="dialog"]') ?? null,
   );
+  let reference: { readyState: number; width: number; height: number; objectUrl: boolean; error: number | null } | null = null;
+  if (askClick) {
+    step('the reference video');
+    // the packaged sample plays from a real click on its play button
+    const play = await until('the play button', 30_000, () => $<HTMLButtonElement>('button[aria-label="Phát đoạn mẫu"]', wizard));
+    const r0 = play.getBoundingClientRect();
+    askClick({ x: window.screenX + r0.left + r0.width / 2, y: window.screenY + r0.top + r0.height / 2 });
+    const v = await until('the reference video playing', 120_000, () => {
+      const el = $<HTMLVideoElement>('[data-testid="mms-reference"]', wizard);
+      return el && (el.error || (el.readyState >= 2 && el.videoWidth > 0 && !el.paused)) && el;
+    });
+    reference = { readyState: v.readyState, width: v.videoWidth, height: v.videoHeight, objectUrl: (v.currentSrc || v.src).startsWith('blob:'), error: v.error?.code ?? null };
+    v.pause();
+  }
   const next = () => buttons(wizard).find((b) => b.textContent?.trim().startsWith('Tiếp: '));
   const dot = (label: string) => $<HTMLButtonElement>(`nav button[aria-label="${label}"]`, wizard)!;
   const field = (label: string) =>
@@ -152,6 +169,7 @@ export async function runModernMotionRoad(i: ModernMotionRoadInput) {
   await new Promise<void>((r) => requestAnimationFrame(() => requestAnimationFrame(() => r())));
   const rect = company.getBoundingClientRect();
   return {
+    reference,
     blocked,
     projectId,
     lines: lines.map((d) => d.textContent?.trim()),

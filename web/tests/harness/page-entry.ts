@@ -96,3 +96,11 @@ import * as vocalFilterChecks from './vocal-filter-checks';
 import * as templateCatalog from '@/templates/catalog';
 import { fennickService } from '@/cloud/service';
 (window as unknown as { fennickTemplates: unknown }).fennickTemplates = { ...templateCatalog, fennickService };
+
+// The built-in style scenes by key, and the Modern Motion Suite's project (preview against export).
+import { STYLE_SCENE_ROWS } from '@/style-scenes/register';
+import { buildModernMotionSuiteProject, initialModernMotionParams } from '@/modern-motion/suite';
+(window as unknown as { fennickStyleScenes: unknown }).fennickStyleScenes = {
+  keys: STYLE_SCENE_ROWS.flatMap(([keys]) => keys),
+  suiteProject: () => buildModernMotionSuiteProject(initialModernMotionParams()),
+};

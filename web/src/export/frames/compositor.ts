@@ -7,7 +7,8 @@ import { applyHookVideo, resolveSceneVideoSource, type HookScene, type SourceSce
 import { drawSceneElements, type ActiveSceneItem, type Json } from './elements';
 import { HeadlessExport, isEditorialLayerScene, type IsolatedSceneHandle, type OpenIsolatedScene } from './headless';
 import { AssetPreloader, disposeAssets, sceneIdOf, sceneKeys, sceneStyleOf, type ExportAssetInput, type PreloadedAssets, type PreloadProgress, type PreloadOptions } from './preloader';
-import { STYLE_FRAME_RENDERERS, pickStyleFrameRenderer, type CaptionSegment, type StyleFrameInput } from './styles';
+import { STYLE_FRAME_RENDERERS, offscreenStyleScene, pickStyleFrameRenderer, type CaptionSegment, type StyleFrameInput } from './styles';
+import { drawStyleSceneOffscreen, stageComposes } from './style-scene-capture';
 import { drawTrackTimeline, type TimelineTrack } from './track-timeline';
 import { ExportVideoPool, seekVideo, VIDEO_FRAME_FAILED } from './video-pool';
 import { codeSceneMediaProvider, type VideoFrameAt } from './code-scene-media';
@@ -255,6 +256,11 @@ export class ExportFrameCompositor {
       return true;
     }
     const style = sceneStyleOf(sc, this.project.visualStyle);
+    const component = offscreenStyleScene(sc, this.project.visualStyle, style, stageComposes(this.project));
+    if (component) {
+      await drawStyleSceneOffscreen(ctx, this.headless, component, item, localSec, this.project, this.options);
+      return !style.startsWith('dialogue_scene');
+    }
     const renderer = pickStyleFrameRenderer(style, !!sc.is_movie_blur_fx);
     const mediaVid = given !== undefined ? given : await this.sceneVideoFrame(item, localSec);
     const input: StyleFrameInput = {

@@ -4,6 +4,7 @@
 import { createElement, type ComponentType } from 'react';
 import { flushSync } from 'react-dom';
 import { createRoot, type Root } from 'react-dom/client';
+import { bundledFaces, FONT_BASE_PATH, STAND_IN_FAMILIES, SUBSET_RANGES } from '@/captions/fonts';
 import { invokeCommand, toBytes } from '@/desktop';
 import type { Ctx2D } from '@/scene-spec';
 import type { SceneMediaProvider } from '@/scene-runtime';
@@ -92,6 +93,7 @@ export class HeadlessExport {
   private gradient: { style: string; image: HTMLImageElement } | null = null;
   private lastComponent: unknown = null;
   private editorial: EditorialLayerRenderer | null = null;
+  private fontRules = new Map<string, Promise<string>>();
 
   init(w: number, h: number): void {
     this.cssText ??= documentCssText();
@@ -203,6 +205,7 @@ export class HeadlessExport {
     await fontsReady();
     const rootEl = inner.firstElementChild as HTMLElement | null;
     if (!rootEl) return;
+    await videosKnown(rootEl);
     const rw = rootEl.offsetWidth || w;
     const rh = rootEl.offsetHeight || h;
     const k = Math.min(w / rw, h / rh);
@@ -215,14 +218,17 @@ export class HeadlessExport {
     const videos = Array.from(rootEl.querySelectorAll('video'));
     const canvases = Array.from(rootEl.querySelectorAll('canvas'));
     if (videos.length || canvases.length) clone.style.background = 'transparent';
+    // the videos' ancestors paint beneath them: their fills leave the picture laid over the videos
+    const backdrops = videoBackdrops(rootEl, clone, videos);
     for (const el of [clone, ...Array.from(clone.querySelectorAll<HTMLElement>('[style]'))]) {
       const tr = el.style?.transform;
       if (tr && tr.includes('translate3d')) el.style.transform = tr.replace(/translate3d\(([^,]+),([^,]+),[^)]+\)/g, 'translate($1,$2)');
     }
     const markup = new XMLSerializer().serializeToString(clone);
+    const fonts = await this.loadedFontCss(familiesUsed(rootEl));
     const svg =
       `<svg xmlns="http://www.w3.org/2000/svg" width="${w}" height="${h}">` +
-      `<style>${escapeXml((this.cssText ?? '') + '\nvideo, canvas { visibility: hidden !important; }')}</style>` +
+      `<style>${escapeXml(fonts + (this.cssText ?? '') + '\nvideo, canvas { visibility: hidden !important; }')}</style>` +
       `<foreignObject x="0" y="0" width="100%" height="100%">` +
       `<div xmlns="http://www.w3.org/1999/xhtml" style="width:${w}px;height:${h}px;overflow:hidden;position:relative">` +
       `<div style="transform-origin:0 0;transform:translate(${ox}px,${oy}px) scale(${k});width:${rw}px;height:${rh}px">${markup}</div>` +
@@ -238,6 +244,7 @@ export class HeadlessExport {
     };
     ctx.save();
     if (videos.length) {
+      for (const b of backdrops) await this.drawBackdrop(ctx, b.style, place(b.el));
       for (const v of videos) {
         const p = place(v);
         let src: CanvasImageSource = v;
@@ -245,7 +252,10 @@ export class HeadlessExport {
         else {
           if (/^https?:/i.test(v.currentSrc || v.src) && !v.crossOrigin) v.crossOrigin = 'anonymous';
           const fps = Number(props.fps) || 30;
-          const target = Number(props.frame ?? props.currentFrame ?? 0) / fps;
+          // an element that names its own time at this frame (a scene clip with its offset) is sought there
+          const own = Number(v.getAttribute('data-media-time') ?? NaN);
+          let target = Number.isFinite(own) ? own : Number(props.frame ?? props.currentFrame ?? 0) / fps;
+          if (Number.isFinite(v.duration) && v.duration > 0) target = Math.min(target, Math.max(0, v.duration - 0.05));
           if ((Math.abs(v.currentTime - target) > 0.04 || v.seeking) && !(await seekVideo(v, target))) throw new Error(VIDEO_FRAME_FAILED(target));
         }
         try {
@@ -261,6 +271,56 @@ export class HeadlessExport {
     ctx.drawImage(image, 0, 0, w, h);
     for (const c of canvases) if (c.hasAttribute('data-clean-caption')) drawCanvasAt(ctx, c, place(c));
     ctx.restore();
+  }
+
+  /**
+   * The bundled faces the page has loaded, as embedded font rules: the picture is
+   * drawn as an image of its own, which sees none of the page's registered faces.
+   */
+  private async loadedFontCss(used: Set<string>): Promise<string> {
+    const set = document.fonts as unknown as Iterable<FontFace> | undefined;
+    if (!set || typeof (set as { [Symbol.iterator]?: unknown })[Symbol.iterator] !== 'function') return '';
+    const faces = bundledFaces();
+    const wanted = new Set<string>();
+    for (const ff of set) {
+      if (ff.status !== 'loaded' || !used.has(ff.family.replace(/^["']|["']$/g, '').toLowerCase())) continue;
+      wanted.add(`${ff.family.replace(/^["']|["']$/g, '')}|${ff.weight}|${ff.style}`);
+    }
+    const rules: Promise<string>[] = [];
+    for (const key of wanted) {
+      let rule = this.fontRules.get(key);
+      if (!rule) {
+        const [family, weight, style] = key.split('|') as [string, string, string];
+        const real = STAND_IN_FAMILIES[family] ?? family;
+        const files = faces.filter((f) => f.family === real && String(f.weight) === weight && f.style === style);
+        rule = Promise.all(
+          files.map(async (f) => {
+            const data = await this.imageDataUrl(FONT_BASE_PATH + f.file).catch(() => '');
+            if (!data) return '';
+            const src = data.replace(/^data:[^;,]*/, 'data:font/woff2');
+            return `@font-face{font-family:"${family}";src:url(${src}) format("woff2");font-weight:${weight};font-style:${style};unicode-range:${SUBSET_RANGES[f.subset]};}`;
+          }),
+        ).then((r) => r.join('\n'));
+        this.fontRules.set(key, rule);
+      }
+      rules.push(rule);
+    }
+    return (await Promise.all(rules)).join('\n') + '\n';
+  }
+
+  private async drawBackdrop(ctx: Ctx2D, style: { color: string; image: string }, p: { x: number; y: number; w: number; h: number }) {
+    if (style.image) {
+      const w = Math.max(1, Math.round(p.w));
+      const h = Math.max(1, Math.round(p.h));
+      const svg =
+        `<svg xmlns="http://www.w3.org/2000/svg" width="${w}" height="${h}"><foreignObject width="100%" height="100%">` +
+        `<div xmlns="http://www.w3.org/1999/xhtml" style="width:${w}px;height:${h}px;background-color:${escapeXml(style.color)};background-image:${escapeXml(style.image)}"></div>` +
+        `</foreignObject></svg>`;
+      ctx.drawImage(await rasterize(svg), p.x, p.y, p.w, p.h);
+      return;
+    }
+    ctx.fillStyle = style.color;
+    ctx.fillRect(p.x, p.y, p.w, p.h);
   }
 
   private async drawRootBackground(ctx: Ctx2D, rootEl: HTMLElement, w: number, h: number) {
@@ -341,9 +401,82 @@ export class HeadlessExport {
     this.dataUrls.clear();
     this.decoded.clear();
     this.gradient = null;
+    this.fontRules.clear();
     this.lastComponent = null;
     this.editorial = null;
   }
+}
+
+/** The font families the component's texts name (lower-cased), so only their faces are embedded. */
+function familiesUsed(root: HTMLElement): Set<string> {
+  const out = new Set<string>();
+  const seen = new Set<string>();
+  for (const el of [root, ...Array.from(root.querySelectorAll<HTMLElement>('*'))]) {
+    if (!Array.from(el.childNodes).some((n) => n.nodeType === 3 && n.textContent?.trim())) continue;
+    const list = getComputedStyle(el).fontFamily;
+    if (seen.has(list)) continue;
+    seen.add(list);
+    for (const f of list.split(',')) out.add(f.trim().replace(/^["']|["']$/g, '').toLowerCase());
+  }
+  return out;
+}
+
+const CLEAR = new Set(['', 'transparent', 'rgba(0, 0, 0, 0)']);
+
+/**
+ * The filled ancestors of the videos, outermost first, with their fills; the
+ * clone's copies of them are left unfilled (the clone mirrors the live tree).
+ */
+function videoBackdrops(root: HTMLElement, clone: HTMLElement, videos: HTMLVideoElement[]): { el: HTMLElement; style: { color: string; image: string } }[] {
+  const chain: HTMLElement[] = [];
+  for (const v of videos) {
+    const up: HTMLElement[] = [];
+    for (let el = v.parentElement; el; el = el.parentElement) {
+      up.push(el);
+      if (el === root) break;
+    }
+    for (const el of up.reverse()) if (!chain.includes(el)) chain.push(el);
+  }
+  const out: { el: HTMLElement; style: { color: string; image: string } }[] = [];
+  for (const el of chain) {
+    const cs = getComputedStyle(el);
+    const image = cs.backgroundImage && cs.backgroundImage !== 'none' && !cs.backgroundImage.includes('url(') ? cs.backgroundImage : '';
+    const color = CLEAR.has(cs.backgroundColor) ? 'transparent' : cs.backgroundColor;
+    if (!image && color === 'transparent') continue;
+    const copy = counterpart(root, clone, el);
+    if (!copy) continue;
+    copy.style.setProperty('background', 'transparent', 'important');
+    out.push({ el, style: { color, image } });
+  }
+  return out;
+}
+
+/** The clone's element at the live element's place in the tree. */
+function counterpart(root: HTMLElement, clone: HTMLElement, el: HTMLElement): HTMLElement | null {
+  const path: number[] = [];
+  for (let at: Element = el; at !== root; ) {
+    const parent = at.parentElement;
+    if (!parent) return null;
+    path.unshift(Array.prototype.indexOf.call(parent.children, at));
+    at = parent;
+  }
+  let found: Element | undefined = clone;
+  for (const i of path) found = found?.children[i];
+  return (found as HTMLElement | undefined) ?? null;
+}
+
+const VIDEO_READY_LIMIT_MS = 20_000;
+
+/**
+ * Waits (bounded) until the component's videos have their addresses and know
+ * their length: a packaged clip's address comes a moment after the first
+ * render, and a seek asked before the metadata may never report its end.
+ */
+async function videosKnown(root: HTMLElement): Promise<void> {
+  const until = performance.now() + VIDEO_READY_LIMIT_MS;
+  const pending = () =>
+    Array.from(root.querySelectorAll('video')).some((v) => v.error === null && (!v.getAttribute('src') && !v.querySelector('source') ? v.hasAttribute('data-media-time') : v.readyState < 1));
+  while (pending() && performance.now() < until) await new Promise((r) => setTimeout(r, 20));
 }
 
 function drawCanvasAt(ctx: Ctx2D, c: HTMLCanvasElement, p: { x: number; y: number; w: number; h: number }) {

@@ -1,5 +1,7 @@
 // Canvas frame renderers of the built-in visual styles, one per style family.
 import type { Ctx2D } from '@/scene-spec';
+import { lookupStyleScene, type StyleSceneComponent } from '@/scene-runtime/style-scene-registry';
+import { CANVAS_DRAWN_STYLE_SCENES } from '@/style-scenes/register';
 import { roundRect } from '@/scene-spec/canvas';
 import { sceneGradingOf } from './grading';
 import type { ActiveSceneItem, Json } from './elements';
@@ -690,4 +692,26 @@ export function pickStyleFrameRenderer(rawStyle: string | null | undefined, movi
   if (oneOf(style, ['apple_modern_motion'])) return modernMotion;
   if (style.startsWith('dialogue_scene') || style === 'dialogue') return dialogue;
   return plainMedia;
+}
+
+/** The preview's scene style of a scene: its template type, else its visual style, else the project's. */
+export function previewSceneStyle(sc: Json, projectStyle: string | undefined): string {
+  return String(str(sc.template_type) ?? str(sc.visual_style) ?? str(sc.style) ?? projectStyle ?? '').trim().toLowerCase();
+}
+
+/**
+ * The built-in component the preview shows for a scene when no canvas renderer
+ * reproduces it (the export then draws that component off-screen), else null.
+ * `stageComposes`: the preview lays the project out as one composed video
+ * (a composing project style, or every scene with its own video), not scene by scene.
+ */
+export function offscreenStyleScene(sc: Json, projectStyle: string | undefined, exportStyle: string, stageComposes: boolean): StyleSceneComponent | null {
+  if (stageComposes) return null;
+  const key = previewSceneStyle(sc, projectStyle);
+  // the preview's blurred-frame layout of a video scene comes first
+  if (sc.is_movie_blur_fx && str(sc.video_url) && key !== 'movie_short_subtitle') return null;
+  const component = lookupStyleScene(key);
+  if (!component) return null;
+  const drawnBy = CANVAS_DRAWN_STYLE_SCENES.get(component);
+  return drawnBy && STYLE_FRAME_RENDERERS[drawnBy] === pickStyleFrameRenderer(exportStyle, !!sc.is_movie_blur_fx) ? null : component;
 }

@@ -450,6 +450,9 @@ on_load(async function () {
   report('bridge', info);
   await until('the video tab', function () { return document.querySelector('[data-tab=video][aria-current=page]'); });
   report('video_tab', true);
+  // the agent's colour-only project opens in the editor, not only the tab
+  var editor = await until('the editor', function () { return document.querySelector('[data-testid="studio-editor"]'); });
+  report('editor', { scenes: editor.querySelectorAll('[data-scene-id]').length });
 });
 """
 
@@ -485,6 +488,7 @@ class AgentRoad(Road):
             self.assertTrue(saved["success"], saved)
             self.assertEqual(agent("/studio/open", {"project_id": "p_agent"})["success"], True)
             wait_until("the video tab", lambda: result(page, "video_tab"), page=page)
+            wait_until("the editor", lambda: result(page, "editor"), page=page)
             self.assertEqual(agent("/studio/export", {"project_id": "p_agent", "output_path": target,
                                                       "quality": "original"})["status"], "export_triggered")
             line = wait_until("the bridge export", lambda: next(

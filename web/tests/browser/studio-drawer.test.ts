@@ -170,6 +170,28 @@ describe('AudioFlyoutUI', () => {
   });
 });
 
+describe('TextLibraryPanel entries', () => {
+  it('draws the badge and the vocabulary card on their own colours, legible in the list', async () => {
+    const m = await h.mount('StudioPanelsHost', { panel: 'drawer', tab: 'text_library', scenes: [{ scene_id: 's1', elements: [] }] }, { stored: { fennick_lang: 'en' } });
+    const contrast = await m.page.evaluate(() => {
+      const rgb = (c: string) => (c.match(/[\d.]+/g) ?? []).map(Number);
+      const lum = ([r, g, b]: number[]) => {
+        const f = (v: number) => ((v /= 255) <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4);
+        return 0.2126 * f(r!) + 0.7152 * f(g!) + 0.0722 * f(b!);
+      };
+      return ['badge', 'vocab'].map((key) => {
+        const cs = getComputedStyle(document.querySelector(`[data-template="${key}"]`)!);
+        const [a, b] = [lum(rgb(cs.color)), lum(rgb(cs.backgroundColor))].sort((x, y) => y - x);
+        return { key, ratio: (a! + 0.05) / (b! + 0.05), alpha: rgb(cs.backgroundColor)[3] ?? 1 };
+      });
+    });
+    for (const c of contrast) {
+      expect(c.ratio, c.key).toBeGreaterThan(4.5);
+      expect(c.alpha, c.key).toBeGreaterThan(0.9);
+    }
+  });
+});
+
 describe('StudioLeftDrawer', () => {
   it('applies a dub to the project, the export track, the voice volume and the captions, and removes it again', async () => {
     answers = {

@@ -190,7 +190,7 @@ class OneShotTest(unittest.TestCase):
                 frames = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
                                          "frame=width,height", "-of", "csv=p=0", path],
                                         capture_output=True, text=True, check=True, timeout=120).stdout.split()
-                self.assertEqual(set(frames), {"%d,%d" % size})
+                self.assertEqual({f.strip(",") for f in frames}, {"%d,%d" % size})
                 self.assertEqual(codec_types(probe(path)), ["audio", "video"])
 
     def test_mux_and_caller_arguments(self):

@@ -173,6 +173,7 @@ describe('AudioFlyoutUI', () => {
 describe('TextLibraryPanel entries', () => {
   it('draws the badge and the vocabulary card on their own colours, legible in the list', async () => {
     const m = await h.mount('StudioPanelsHost', { panel: 'drawer', tab: 'text_library', scenes: [{ scene_id: 's1', elements: [] }] }, { stored: { fennick_lang: 'en' } });
+    await m.page.locator('[data-template="vocab"]').waitFor();
     const contrast = await m.page.evaluate(() => {
       const rgb = (c: string) => (c.match(/[\d.]+/g) ?? []).map(Number);
       const lum = ([r, g, b]: number[]) => {
@@ -231,6 +232,7 @@ describe('StudioLeftDrawer', () => {
     const voice = h.fixtureUrl('tone-10s.wav');
     answers = {
       'GET /api/ai/motion/dubbing/languages': () => json(LANGUAGES),
+      'POST /api/ai/motion/upload-temp': () => json({ url: voice }),
       'POST /api/ai/motion/dubbing/generate-track': () => json({ success: true, dubbed_audio_url: h.fixtureUrl('beep-2s.wav'), segments }),
     };
     const m = await h.mount('StudioPanelsHost', { panel: 'drawer', tab: 'audio', scenes: [{ scene_id: 's1' }], project: { audio_url: voice }, voiceUrl: voice }, { services: services() });

@@ -1,6 +1,7 @@
 'use client';
 // Background removal: on the desktop the local model cuts out, signed in or not.
 import { useRef, useState } from 'react';
+import { flushSync } from 'react-dom';
 import { useLanguage } from '@/app-frame/AppProvider';
 import { ImageApiClient } from '@/cloud/image-client';
 import { isDesktopApp } from '@/desktop/shell';
@@ -41,7 +42,8 @@ export function RemoveBgPanel({ signedIn, requireSignIn, setResult }: RemoveBgPa
       setResult({ image_url: String(answer.cutout_url ?? ''), prompt_used: 'Remove Background', aspect_ratio: 'original' });
     } catch (e) {
       console.error('RemoveBG error:', e);
-      setRunning(false);
+      // the button is back on the page before the box holds it
+      flushSync(() => setRunning(false));
       const text = e instanceof LocalModelError ? t(e.vi, e.en) : errorText(e, t('Xóa nền thất bại!', 'Failed to remove background'));
       await afterPaint();
       window.alert(text);

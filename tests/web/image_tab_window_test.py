@@ -140,6 +140,14 @@ class ImageTabWindowTest(unittest.TestCase):
 
     def test_cut_out_without_a_downloadable_model_says_so(self):
         with tempfile.TemporaryDirectory(prefix="fennick-image-window-") as home:
+            # what a run that ended midway left in the video folder; the start clears the studio's own
+            movies = os.path.join(home, "Movies")
+            os.makedirs(movies)
+            left = {".clip.mp4.partial": False, ".fen_temp_sound_1_0.wav": False, ".fen_extracted_audio_2.wav": False,
+                    "clip.mp4": True, ".notes.txt": True}
+            for name in left:
+                with open(os.path.join(movies, name), "wb") as f:
+                    f.write(b"x")
             body = UNREACHABLE % {"png": json.dumps(base64.b64encode(source_png()).decode())}
             with StudioPage(body) as page:
                 r = page.run(env={"HOME": home, "FENNICK_MATTING_MODEL_URL": "http://127.0.0.1:9/u2netp.onnx",
@@ -150,6 +158,7 @@ class ImageTabWindowTest(unittest.TestCase):
             self.assertEqual(r["alerts"], [{
                 "text": "Không thể tải mô hình u2netp. Vui lòng kiểm tra kết nối mạng và thử lại.",
                 "button": "Tách Nền Ngay", "disabled": False}])
+            self.assertEqual(sorted(os.listdir(movies)), sorted(n for n, kept in left.items() if kept))
 
 
 if __name__ == "__main__":

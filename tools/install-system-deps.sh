@@ -16,7 +16,7 @@ PACKAGES=(
   nodejs npm chromium
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav
-  fonts-noto-core fonts-noto-color-emoji fonts-dejavu-core
+  fonts-noto-core fonts-noto-color-emoji fonts-noto-cjk fonts-dejavu-core
 )
 
 missing=()

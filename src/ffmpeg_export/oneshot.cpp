@@ -1,6 +1,9 @@
 // The one-shot FFmpeg commands and the status command.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "core/process.hpp"
@@ -61,6 +64,117 @@ bool has_media_packets(const std::string& ffmpeg, const std::string& path) {
                                    "framecrc", "-"});
     if (!r || !r->status.success()) return false;
     return any_line(r->out, [](std::string_view l) { return !l.empty() && l.front() != '#'; });
+}
+
+// ffprobe beside FFmpeg, else the one on PATH.
+std::optional<std::string> ffprobe_for(const std::string& ffmpeg) {
+    std::string beside = (fs::path(ffmpeg).parent_path() / "ffprobe").string();
+    if (::access(beside.c_str(), X_OK) == 0) return beside;
+    return process::find_on_path("ffprobe");
+}
+
+// What a join needs to know of one clip.
+struct ClipProbe {
+    std::string video;  // codec, size, pixel format, rate and time base of the first picture stream
+    std::string audio;  // codec, rate and channels of the first sound stream; empty without one
+    int width = 0, height = 0;
+    std::string rate;
+    bool has_audio = false;
+    double duration_sec = 0;
+};
+
+std::optional<Json> ffprobe_json(const std::string& probe, const std::string& path, const char* entries) {
+    auto r = process::run_capture({.program = probe,
+                                   .args = {"-v", "error", "-show_entries", entries, "-of", "json", path},
+                                   .in = process::Stdio::Null});
+    if (!r || !r->status.success()) return std::nullopt;
+    Json j = Json::parse(r->out, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    return j;
+}
+
+double number_field(const Json& obj, const char* key) {
+    auto it = obj.find(key);
+    if (it == obj.end()) return 0;
+    if (it->is_number()) return it->get<double>();
+    if (it->is_string()) {
+        const std::string& t = it->get_ref<const std::string&>();
+        char* end = nullptr;
+        double v = std::strtod(t.c_str(), &end);
+        if (end != t.c_str() && std::isfinite(v)) return v;
+    }
+    return 0;
+}
+
+std::string text_field(const Json& obj, const char* key) {
+    auto it = obj.find(key);
+    if (it == obj.end()) return "";
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_number()) return it->dump();
+    return "";
+}
+
+// Every clip's streams, or none when a clip cannot be read or there is no ffprobe.
+std::optional<std::vector<ClipProbe>> probe_clips(const std::string& ffmpeg, const std::vector<std::string>& paths) {
+    auto probe = ffprobe_for(ffmpeg);
+    if (!probe) return std::nullopt;
+    std::vector<ClipProbe> out;
+    for (const auto& path : paths) {
+        auto j = ffprobe_json(*probe, path,
+                              "stream=codec_type,codec_name,width,height,pix_fmt,r_frame_rate,time_base,sample_rate,"
+                              "channels:format=duration");
+        if (!j) return std::nullopt;
+        ClipProbe c;
+        bool has_video = false;
+        for (const auto& s : j->value("streams", Json::array())) {
+            std::string type = text_field(s, "codec_type");
+            if (type == "video" && !has_video) {
+                has_video = true;
+                c.width = static_cast<int>(number_field(s, "width"));
+                c.height = static_cast<int>(number_field(s, "height"));
+                c.rate = text_field(s, "r_frame_rate");
+                c.video = text_field(s, "codec_name") + "|" + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                          "|" + text_field(s, "pix_fmt") + "|" + c.rate + "|" + text_field(s, "time_base");
+            } else if (type == "audio" && !c.has_audio) {
+                c.has_audio = true;
+                c.audio = text_field(s, "codec_name") + "|" + text_field(s, "sample_rate") + "|" +
+                          text_field(s, "channels");
+            }
+        }
+        if (!has_video || c.width <= 0 || c.height <= 0) return std::nullopt;
+        c.duration_sec = number_field(j->value("format", Json::object()), "duration");
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+bool copy_joinable(const std::vector<ClipProbe>& clips) {
+    for (const auto& c : clips)
+        if (c.video != clips[0].video || c.audio != clips[0].audio || c.duration_sec <= 0) return false;
+    return true;
+}
+
+// The joined file plays as long as its clips together (a copy that kept
+// only the first clip's packets readable is shorter).
+bool joined_length_matches(const std::string& ffmpeg, const std::string& out, double total) {
+    auto probe = ffprobe_for(ffmpeg);
+    if (!probe) return false;
+    auto j = ffprobe_json(*probe, out, "format=duration");
+    if (!j) return false;
+    double got = number_field(j->value("format", Json::object()), "duration");
+    return std::abs(got - total) <= 0.25 + 0.02 * total;
+}
+
+// The first clip's size (even, as H.264 wants) and rate, 30 when it has none usable.
+MergeTarget merge_target(const ClipProbe& first) {
+    MergeTarget t{.width = std::max(2, first.width / 2 * 2), .height = std::max(2, first.height / 2 * 2), .rate = "30"};
+    auto slash = first.rate.find('/');
+    if (slash != std::string::npos) {
+        double num = std::strtod(first.rate.c_str(), nullptr);
+        double den = std::strtod(first.rate.c_str() + slash + 1, nullptr);
+        if (num > 0 && den > 0 && num / den >= 1 && num / den <= 120) t.rate = first.rate;
+    }
+    return t;
 }
 
 // The usual tail of the status-only commands.
@@ -146,17 +260,42 @@ void merge_videos(CommandRequest& req) {
             return req.answer.fail("Đường dẫn video chứa ký tự xuống dòng: " + p);
         resolved.push_back(text);
     }
-    std::string list_file = paths::with_extension(out, "concat.txt");
-    if (auto w = write_text_file(list_file, concat_list_text(resolved)); !w)
-        return req.answer.fail("Lỗi tạo concat file: " + w.error());
+    auto probes = probe_clips(ff->path, resolved);
+    if (!probes) {
+        // Nothing to read the clips with (or a clip it cannot read): the
+        // plain re-encode joins same-shaped clips and fails loudly otherwise.
+        return answer_status_run(req, ff->path, concat_reencode_args(inputs, out), out, "Lỗi fallback ghép video: ",
+                                 "FFmpeg merge thất bại ");
+    }
+    double total = 0;
+    for (const auto& p : *probes) total += p.duration_sec;
 
-    auto copy = run_inherited(ff->path, concat_copy_args(list_file, out));
-    if (!copy) return req.answer.fail("Lỗi ghép video: " + copy.error());
-    remove_quietly(list_file);
-    if (copy->success()) return req.answer.ok(Json(out));
+    // FFmpeg's concat copy exits 0 on clips of other sizes, rates or codecs
+    // and writes a file that does not play: copy only clips that match, and
+    // check what it wrote.
+    if (copy_joinable(*probes)) {
+        std::string list_file = paths::with_extension(out, "concat.txt");
+        if (auto w = write_text_file(list_file, concat_list_text(resolved)); !w)
+            return req.answer.fail("Lỗi tạo concat file: " + w.error());
+        auto before = mark_of(out);
+        auto copy = run_inherited(ff->path, concat_copy_args(list_file, out));
+        if (!copy) return req.answer.fail("Lỗi ghép video: " + copy.error());
+        remove_quietly(list_file);
+        if (copy->success() && written_since(out, before) && joined_length_matches(ff->path, out, total))
+            return req.answer.ok(Json(out));
+    }
 
-    answer_status_run(req, ff->path, concat_reencode_args(inputs, out), out, "Lỗi fallback ghép video: ",
-                      "FFmpeg merge thất bại ");
+    std::vector<MergeClip> clips;
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        clips.push_back({.path = inputs[i], .has_audio = (*probes)[i].has_audio,
+                         .duration_sec = (*probes)[i].duration_sec});
+    auto before = mark_of(out);
+    auto st = run_inherited(ff->path, concat_normalized_args(clips, merge_target((*probes)[0]), out));
+    if (!st) return req.answer.fail("Lỗi fallback ghép video: " + st.error());
+    if (!st->success()) return req.answer.fail("FFmpeg merge thất bại (exit " + st->rendered() + ")");
+    if (!written_since(out, before) || !has_media_packets(ff->path, out))
+        return req.answer.fail("FFmpeg merge thất bại (exit " + st->rendered() + "): không có dữ liệu đầu ra");
+    req.answer.ok(Json(out));
 }
 
 void compress_resize_video(CommandRequest& req) {

@@ -1,5 +1,6 @@
 #include "ffmpeg_export/oneshot_args.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -56,6 +57,39 @@ ArgList concat_reencode_args(const std::vector<std::string>& inputs, const std::
     graph += "concat=n=" + std::to_string(inputs.size()) + ":v=1:a=1[outv][outa]";
     a.insert(a.end(), {"-filter_complex", graph, "-map", "[outv]", "-map", "[outa]", "-c:v", "libx264", "-preset",
                        "fast", "-c:a", "aac", out});
+    return a;
+}
+
+ArgList concat_normalized_args(const std::vector<MergeClip>& clips, const MergeTarget& target,
+                               const std::string& out) {
+    ArgList a = kPrefix;
+    bool any_audio = false;
+    for (const auto& c : clips) {
+        a.insert(a.end(), {"-i", c.path});
+        any_audio = any_audio || c.has_audio;
+    }
+    const std::string w = std::to_string(target.width), h = std::to_string(target.height);
+    std::string graph, joined;
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        const std::string n = std::to_string(i);
+        graph += "[" + n + ":v:0]scale=" + w + ":" + h + ":force_original_aspect_ratio=decrease,pad=" + w + ":" + h +
+                 ":(ow-iw)/2:(oh-ih)/2,setsar=1,fps=" + target.rate + ",format=yuv420p[v" + n + "];";
+        joined += "[v" + n + "]";
+        if (!any_audio) continue;
+        if (clips[i].has_audio)
+            graph += "[" + n + ":a:0]aresample=48000,aformat=sample_fmts=fltp:channel_layouts=stereo[a" + n + "];";
+        else
+            graph += "anullsrc=r=48000:cl=stereo,atrim=duration=" + three_decimals(std::max(clips[i].duration_sec, 0.001)) +
+                     "[a" + n + "];";
+        joined += "[a" + n + "]";
+    }
+    graph += joined + "concat=n=" + std::to_string(clips.size()) + ":v=1:a=" + (any_audio ? "1" : "0") + "[outv]";
+    if (any_audio) graph += "[outa]";
+    a.insert(a.end(), {"-filter_complex", graph, "-map", "[outv]"});
+    if (any_audio) a.insert(a.end(), {"-map", "[outa]"});
+    a.insert(a.end(), {"-c:v", "libx264", "-preset", "fast", "-crf", "20", "-pix_fmt", "yuv420p"});
+    if (any_audio) a.insert(a.end(), {"-c:a", "aac", "-b:a", "192k"});
+    a.insert(a.end(), {"-movflags", "+faststart", out});
     return a;
 }
 

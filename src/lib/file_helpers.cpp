@@ -92,6 +92,11 @@ void save_video_file_bytes(CommandRequest& req) {
     Args args(req);
     FENNICK_ARG(path, std::string, args, req, "filePath");
     FENNICK_BYTES_ARG(bytes, req, "data");
+    if (bytes.empty() && is_page_work_file(path)) {
+        std::error_code ec;
+        fs::remove(path, ec);
+        if (!ec) return req.answer.ok(Json(path));
+    }
     if (auto s = write_whole_file(path, bytes); !s) return req.answer.fail(s.error());
     req.answer.ok(Json(path));
 }
@@ -155,6 +160,34 @@ int write_all_at(int fd, const std::uint8_t* data, std::size_t size, std::uint64
 fs::path partial_copy_path(const std::string& path) {
     fs::path p(path);
     return p.parent_path() / ("." + p.filename().string() + ".partial");
+}
+
+namespace {
+
+bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool ends_with(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+}  // namespace
+
+bool is_page_work_file(const std::string& path) {
+    const std::string name = fs::path(path).filename().string();
+    return starts_with(name, ".fen_temp_") || starts_with(name, ".fen_extracted_audio_");
+}
+
+void clear_abandoned_work_files(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const bool partial = name.size() > 9 && name.front() == '.' && ends_with(name, ".partial");
+        if (!partial && !is_page_work_file(it->path().string())) continue;
+        std::error_code type_ec;
+        // only plain files: a folder or a link of that name is not ours to remove
+        if (!fs::is_regular_file(fs::symlink_status(it->path(), type_ec))) continue;
+        std::error_code rm_ec;
+        fs::remove(it->path(), rm_ec);
+    }
 }
 
 Status write_file_slice(const std::string& path, std::uint64_t offset, std::uint64_t total,

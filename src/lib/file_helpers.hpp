@@ -32,6 +32,13 @@ Status write_file_slice(const std::string& path, std::uint64_t offset, std::uint
 // ".<name>.partial" in the folder of `path`.
 std::filesystem::path partial_copy_path(const std::string& path);
 
+// The page's hidden work files in the video folder (".fen_temp_…",
+// ".fen_extracted_audio_…"): emptying one ends its use, so it is removed.
+bool is_page_work_file(const std::string& path);
+// Removes what an earlier run left in `folder`: copies cut off midway
+// (".<name>.partial") and the page's work files. Failures are ignored.
+void clear_abandoned_work_files(const std::filesystem::path& folder);
+
 // The file's bytes as a JSON array text ("[0,255,...]"), or
 // "File read error: ..." (also for files above `max_bytes`).
 Result<std::string> read_file_as_json_array(const std::string& path, std::uint64_t max_bytes = kMaxReadFileBytes);

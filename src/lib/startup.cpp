@@ -12,7 +12,9 @@
 #include "core/process.hpp"
 #include "core/random.hpp"
 #include "core/text.hpp"
+#include "core/paths.hpp"
 #include "lib/dispatcher.hpp"
+#include "lib/file_helpers.hpp"
 #include "lib/host_config.hpp"
 #include "platform/webview/shell.hpp"
 #if __has_include("mcp_bridge/server.hpp")
@@ -109,6 +111,8 @@ webview::ShellConfig shell_config(const AppContext& ctx) {
 }  // namespace
 
 void on_app_setup() {
+    // copies cut off and work files of an earlier run that ended midway
+    if (auto home = paths::home_dir()) clear_abandoned_work_files(*home / "Movies");
 #ifdef FENNICK_STARTS_MCP_BRIDGE
     mcp_bridge::start_mcp_bridge(mcp_bridge::AppHandle{});
 #endif

@@ -192,6 +192,12 @@ Result<std::string> copy_file_to_media(std::string_view project_id, const std::s
     // Same file by identity (links, "..", repeated separators): copying would
     // truncate the source, so the target is already what was asked for.
     if (same_file(source_path, target)) return path_text(target);
+    // A file this project's media folder already holds is that import's one
+    // copy: a second one under another name would store it twice.
+    const fs::path source_name = fs::path(source_path).filename();
+    if (S_ISREG(st.st_mode) && !source_name.empty() && same_file(fs::path(source_path).parent_path(), dir->path()) &&
+        same_file(source_path, dir->path() / source_name))
+        return path_text(dir->path() / source_name);
     if (auto c = copy_into(source_path, *dir, name); !c) return Err("Failed to copy file to project media: " + c.error());
     std::string text = path_text(target);
     detail::log_line("💾 [ProjectManager] Copied media: " + source_path + " -> " + text);

@@ -2,6 +2,7 @@
 import os
 import shutil
 import signal
+import subprocess
 import tempfile
 import time
 import unittest
@@ -143,13 +144,17 @@ class OneShotTest(unittest.TestCase):
 
     def test_merge_copy_reencode_and_refusals(self):
         out = self.out("joined.mp4")
+        junk = os.path.join(self.dir, "notes.mp4")
+        with open(junk, "w") as f:
+            f.write("not a video")
         a = self.run_all([
             ("ffmpeg_merge_videos", {"inputPaths": [self.av, self.quote], "outputPath": out}),
             ("ffmpeg_merge_videos", {"inputPaths": [self.pcm, self.av], "outputPath": self.out("re.mp4")}),
-            ("ffmpeg_merge_videos", {"inputPaths": [self.pcm, self.v], "outputPath": self.out("bad.mp4")}),
+            ("ffmpeg_merge_videos", {"inputPaths": [self.pcm, self.v], "outputPath": self.out("silent.mp4")}),
             ("ffmpeg_merge_videos", {"inputPaths": [], "outputPath": out}),
             ("ffmpeg_merge_videos", {"inputPaths": [self.av, self.dir + "/a\nfile '/etc/passwd"],
                                      "outputPath": self.out("nl.mp4")}),
+            ("ffmpeg_merge_videos", {"inputPaths": [self.av, junk], "outputPath": self.out("bad.mp4")}),
         ])
         self.assertValue(a[0], out)
         self.assertAlmostEqual(duration(out), 4.0, delta=0.2)
@@ -158,10 +163,39 @@ class OneShotTest(unittest.TestCase):
         r = probe(self.out("re.mp4"))
         self.assertEqual((video_stream(r)["codec_name"], codec_types(r)), ("h264", ["audio", "video"]))
         self.assertAlmostEqual(float(r["format"]["duration"]), 3.0, delta=0.2)
-        self.assertRegex(a[2]["error"], r"^FFmpeg merge thất bại \(exit Some\(\d+\)\)$")
+        # a clip without sound is joined with silence of its length
+        self.assertValue(a[2], self.out("silent.mp4"))
+        r = probe(self.out("silent.mp4"))
+        self.assertEqual(codec_types(r), ["audio", "video"])
+        self.assertAlmostEqual(float(r["format"]["duration"]), 3.0, delta=0.2)
         self.assertEqual(a[3]["error"], "Danh sách video trống")
         self.assertEqual(a[4]["error"], "Đường dẫn video chứa ký tự xuống dòng: " + self.dir + "/a\nfile '/etc/passwd")
         self.assertFalse(os.path.exists(self.out("nl.concat.txt")))
+        self.assertRegex(a[5]["error"], r"^FFmpeg merge thất bại \(exit Some\(\d+\)\)$")
+
+    def test_merge_of_clips_that_differ_plays_whole(self):
+        # FFmpeg's concat copy exits 0 on these and writes a file that does not decode
+        wide = make_clip(os.path.join(self.dir, "wide.mp4"), seconds=2, size="640x360", rate=30)
+        tall = make_clip(os.path.join(self.dir, "tall.mp4"), seconds=1.5, size="320x568", rate=25)
+        vp8 = make_clip(os.path.join(self.dir, "vp8.webm"), seconds=1, size="320x240", vcodec="libvpx",
+                        acodec="libvorbis")
+        cases = [("sizes and rates", [wide, tall], 3.5, (640, 360)), ("codecs", [self.av, vp8], 3.0, (320, 240)),
+                 ("three of them", [tall, vp8, wide], 4.5, (320, 568))]
+        a = self.run_all([("ffmpeg_merge_videos", {"inputPaths": clips, "outputPath": self.out(str(i) + ".mp4")})
+                          for i, (_, clips, _, _) in enumerate(cases)])
+        for i, (name, _, length, size) in enumerate(cases):
+            with self.subTest(name):
+                path = self.out(str(i) + ".mp4")
+                self.assertValue(a[i], path)
+                decode = subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-i", path, "-f", "null", "-"],
+                                        capture_output=True, text=True, timeout=120)
+                self.assertEqual((decode.returncode, decode.stderr), (0, ""))
+                self.assertAlmostEqual(duration(path), length, delta=0.2)
+                frames = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                         "frame=width,height", "-of", "csv=p=0", path],
+                                        capture_output=True, text=True, check=True, timeout=120).stdout.split()
+                self.assertEqual({f.strip(",") for f in frames}, {"%d,%d" % size})
+                self.assertEqual(codec_types(probe(path)), ["audio", "video"])
 
     def test_mux_and_caller_arguments(self):
         out = self.out("muxed.mp4")
@@ -188,7 +222,7 @@ class OneShotTest(unittest.TestCase):
         with tempfile.TemporaryDirectory(prefix="fennick-rec-") as cwd:
             log = os.path.join(cwd, "argv.log")
             recording_sidecar(cwd, log)
-            trimmed, joined = self.out("t.mp4"), self.out("j.mp4")
+            trimmed, joined, copied = self.out("t.mp4"), self.out("j.mp4"), self.out("c.mp4")
             a = self.run_all([
                 ("ffmpeg_trim_video", {"inputPath": self.av, "outputPath": trimmed, "startSec": 0.25,
                                        "endSec": 0.25}),
@@ -197,6 +231,9 @@ class OneShotTest(unittest.TestCase):
             a = self.run_all([("ffmpeg_merge_videos", {"inputPaths": [self.pcm, self.av], "outputPath": joined})],
                              cwd=cwd)
             self.assertValue(a[0], joined)
+            a = self.run_all([("ffmpeg_merge_videos", {"inputPaths": [self.av, self.quote], "outputPath": copied})],
+                             cwd=cwd)
+            self.assertValue(a[0], copied)
             runs = recorded_runs(log)
             prefix = ["-y", "-nostats", "-loglevel", "error"]
             self.assertEqual(runs[0], prefix + ["-ss", "0.250", "-i", self.av, "-t", "0.100", "-c:v", "libx264",
@@ -205,10 +242,14 @@ class OneShotTest(unittest.TestCase):
             # The trimmed file is read back for packets (no ffprobe beside this FFmpeg).
             self.assertEqual(runs[1], ["-v", "error", "-nostdin", "-i", trimmed, "-map", "0", "-c", "copy", "-f",
                                        "framecrc", "-"])
-            self.assertEqual(runs[2], prefix + ["-f", "concat", "-safe", "0", "-i", self.out("j.concat.txt"), "-c",
-                                                "copy", "-movflags", "+faststart", joined])
-            self.assertEqual(runs[3][:8], prefix + ["-i", self.pcm, "-i", self.av])
-            self.assertEqual(len(runs), 4)
+            # clips whose sound differs are re-encoded at once, then read back
+            self.assertEqual(runs[2][:8], prefix + ["-i", self.pcm, "-i", self.av])
+            self.assertIn("-filter_complex", runs[2])
+            self.assertEqual(runs[3][:5], ["-v", "error", "-nostdin", "-i", joined])
+            # identical clips are joined by copy, nothing more
+            self.assertEqual(runs[4], prefix + ["-f", "concat", "-safe", "0", "-i", self.out("c.concat.txt"), "-c",
+                                                "copy", "-movflags", "+faststart", copied])
+            self.assertEqual(len(runs), 5)
 
     def test_ffmpeg_ended_by_a_signal(self):
         with tempfile.TemporaryDirectory(prefix="fennick-kill-") as cwd:

@@ -59,6 +59,18 @@ class FileHelpersTest(unittest.TestCase):
                 self.assertEqual(a["value"], path)
                 self.assertEqual(self.read(path), bytes(data))
 
+    def test_emptying_a_work_file_removes_it(self):
+        cases = [(".fen_temp_sound_1_0.wav", False), (".fen_extracted_audio_1.wav", False),
+                 ("fen_temp_visible.wav", True), ("Fennick_Merged_1.mp4", True)]
+        for name, stays in cases:
+            with self.subTest(name):
+                path = self.p("Movies", name)
+                self.assertEqual(invoke("save_video_file_bytes", {"filePath": path, "data": [1, 2]})["value"], path)
+                self.assertEqual(invoke("save_video_file_bytes", {"filePath": path, "data": []})["value"], path)
+                self.assertEqual(os.path.exists(path), stays)
+                if stays:
+                    self.assertEqual(self.read(path), b"")
+
     def test_bad_byte_arrays_write_nothing(self):
         path = self.p("x.bin")
         prefix = "invalid args `data` for command `save_video_file_bytes`: "

@@ -344,6 +344,12 @@ class MediaTest(StoreCase):
         self.assertEqual(logs, [])
         with open(target, "rb") as f:
             self.assertEqual(f.read(), b"movie")
+        # asked again under another name, a file of the folder stays its one copy
+        answers, logs = self.calls([request(1, "copy_file_to_project_media",
+                                            {"projectId": "p", "sourcePath": target,
+                                             "targetFileName": "scene_1_video_" + target.replace("/", "_")})])
+        self.assertEqual((answers["1"]["value"], logs), (target, []))
+        self.assertEqual(os.listdir(self.media("p", "")), ["c.mov"])
 
         missing = os.path.join(self.home.path, "none.mov")
         self.assertEqual(self.err("copy_file_to_project_media",

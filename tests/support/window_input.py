@@ -79,3 +79,34 @@ def x_drag(points, step_px=6, pause=0.015):
         time.sleep(0.1)
         xtst.XTestFakeButtonEvent(d, 1, 0, 0)
         x11.XSync(d, 0)
+
+
+def x_type(text, pause=0.02, then=None):
+    """Types `text` as a keyboard does through the XTest extension, `pause`
+    seconds between keys (Shift held for the characters that need it), then
+    presses the key named `then` (an X key name such as "Tab") if given."""
+    x11_names = {"@": "at", ".": "period", "-": "minus", "_": "underscore", " ": "space"}
+    with _pointer() as (x11, xtst, d):
+        x11.XStringToKeysym.restype = ctypes.c_ulong
+        x11.XKeycodeToKeysym.restype = ctypes.c_ulong
+        shift = x11.XKeysymToKeycode(d, x11.XStringToKeysym(b"Shift_L"))
+
+        def key(name):
+            sym = x11.XStringToKeysym(name.encode())
+            code = x11.XKeysymToKeycode(d, ctypes.c_ulong(sym))
+            if not code:
+                raise AssertionError("no key for %r" % name)
+            shifted = x11.XKeycodeToKeysym(d, code, 0) != sym
+            if shifted:
+                xtst.XTestFakeKeyEvent(d, shift, 1, 0)
+            xtst.XTestFakeKeyEvent(d, code, 1, 0)
+            xtst.XTestFakeKeyEvent(d, code, 0, 0)
+            if shifted:
+                xtst.XTestFakeKeyEvent(d, shift, 0, 0)
+            x11.XSync(d, 0)
+            time.sleep(pause)
+
+        for ch in text:
+            key(x11_names.get(ch, ch))
+        if then:
+            key(then)

@@ -31,6 +31,7 @@ import urllib.request
 
 from fennick_test import TempHome
 from studio_page import StudioPage, web_bundle
+from window_input import click_where_asked, wait_for_report, x_type
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "google_auth"))
 from signin_test import FakeGoogle, fake_browser_dir  # noqa: E402
@@ -343,6 +344,25 @@ on_load(async function () {
 """
 
 
+TYPING = r"""
+on_load(async function () {
+  await until('the page to hydrate', hydrated);
+  await press('Đăng Nhập');
+  var field = await until('the e-mail field', function () { return document.querySelector('input[aria-label="Email"]'); });
+  var r = field.getBoundingClientRect();
+  report('clickAt', { x: window.screenX + r.left + r.width / 2, y: window.screenY + r.top + r.height / 2 });
+  await until('the e-mail field to take the focus', function () { return document.activeElement === field; });
+  report('focused', true);
+  // the Tab after the last key moves on to the password: every key before it has arrived
+  await until('the password field to take the focus', function () {
+    return document.activeElement && document.activeElement.getAttribute('aria-label') === 'Mật khẩu';
+  });
+  report('typed', { email: document.querySelector('input[aria-label="Email"]').value });
+  done();
+});
+"""
+
+
 class SignInRoad(Road):
     def test_google_sign_in_through_the_system_browser(self):
         mail = "road.user@example.com"
@@ -378,6 +398,20 @@ class SignInRoad(Road):
                 self.assertNotIn(secret, r[where]["address"] + r[where]["state"])
             for text in logs:
                 self.assertNotIn(secret, text)
+
+    def test_an_email_typed_quickly_arrives_whole(self):
+        mail = "newuser@example.com"
+
+        def type_it(page):
+            click_where_asked(page, "clickAt", ROAD_TIMEOUT)
+            # keys sent before the click has landed would go elsewhere
+            wait_for_report(page, "focused", ROAD_TIMEOUT)
+            x_type(mail, pause=0.02, then="Tab")
+
+        with StudioPage(page_script(services(self.cloud), TYPING)) as page:
+            r = page.run(self.studio_env(), timeout=ROAD_TIMEOUT, during=type_it)
+        self.assertNotIn("__error__", r, r.get("__error__"))
+        self.assertEqual(r["typed"], {"email": mail})
 
 
 CLOUD = r"""
@@ -450,6 +484,9 @@ on_load(async function () {
   report('bridge', info);
   await until('the video tab', function () { return document.querySelector('[data-tab=video][aria-current=page]'); });
   report('video_tab', true);
+  // the agent's colour-only project opens in the editor, not only the tab
+  var editor = await until('the editor', function () { return document.querySelector('[data-testid="studio-editor"]'); });
+  report('editor', { scenes: editor.querySelectorAll('[data-scene-id]').length });
 });
 """
 
@@ -485,6 +522,7 @@ class AgentRoad(Road):
             self.assertTrue(saved["success"], saved)
             self.assertEqual(agent("/studio/open", {"project_id": "p_agent"})["success"], True)
             wait_until("the video tab", lambda: result(page, "video_tab"), page=page)
+            wait_until("the editor", lambda: result(page, "editor"), page=page)
             self.assertEqual(agent("/studio/export", {"project_id": "p_agent", "output_path": target,
                                                       "quality": "original"})["status"], "export_triggered")
             line = wait_until("the bridge export", lambda: next(

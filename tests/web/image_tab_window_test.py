@@ -67,6 +67,39 @@ on_load(async function () {
 """
 
 
+# No model on disk and none to download, no cloud to fall back on: the user is
+# told the model could not be downloaded, and the button is back when told.
+UNREACHABLE = r"""
+window.__FENNICK_TEST_SERVICES__ = { aiServiceUrl: 'http://127.0.0.1:9/api' };
+localStorage.setItem('fennick_lang', 'vi');
+on_load(async function () {
+  var alerts = [];
+  window.alert = function (m) {
+    var run = document.querySelector('[data-testid="removebg-run"]');
+    alerts.push({ text: String(m), button: run ? run.textContent : '', disabled: run ? run.disabled : null });
+  };
+  (await until(function () {
+    var tab = button('Tách Nền');
+    if (tab) return tab;
+    var top = document.querySelector('button[data-tab="images"]');
+    if (top) top.click();
+  }, 90000)).click();
+  var input = await until(function () { return document.querySelector('[data-testid="removebg-picker"]'); }, 30000);
+  var bytes = Uint8Array.from(atob(%(png)s), function (c) { return c.charCodeAt(0); });
+  var files = new DataTransfer();
+  files.items.add(new File([bytes], 'red-and-black.png', { type: 'image/png' }));
+  input.files = files.files;
+  input.dispatchEvent(new Event('change', { bubbles: true }));
+  var run = document.querySelector('[data-testid="removebg-run"]');
+  await until(function () { return !run.disabled; }, 30000);
+  run.click();
+  await until(function () { return alerts.length > 0; }, 180000);
+  report('alerts', alerts);
+  done();
+});
+"""
+
+
 def source_png():
     px = bytearray()
     for _ in range(H):
@@ -103,6 +136,29 @@ class ImageTabWindowTest(unittest.TestCase):
             self.assertEqual(data[:8], b"\x89PNG\r\n\x1a\n")
             # colour type 6: RGBA, the transparency kept in the file
             self.assertEqual(data[25], 6)
+
+
+    def test_cut_out_without_a_downloadable_model_says_so(self):
+        with tempfile.TemporaryDirectory(prefix="fennick-image-window-") as home:
+            # what a run that ended midway left in the video folder; the start clears the studio's own
+            movies = os.path.join(home, "Movies")
+            os.makedirs(movies)
+            left = {".clip.mp4.partial": False, ".fen_temp_sound_1_0.wav": False, ".fen_extracted_audio_2.wav": False,
+                    "clip.mp4": True, ".notes.txt": True}
+            for name in left:
+                with open(os.path.join(movies, name), "wb") as f:
+                    f.write(b"x")
+            body = UNREACHABLE % {"png": json.dumps(base64.b64encode(source_png()).decode())}
+            with StudioPage(body) as page:
+                r = page.run(env={"HOME": home, "FENNICK_MATTING_MODEL_URL": "http://127.0.0.1:9/u2netp.onnx",
+                                  "FENNICK_MODEL_SERVER_URL": "http://127.0.0.1:9"},
+                             timeout=300)
+                out = page.stdout
+            self.assertNotIn("__error__", r, str(r.get("__error__")) + "\n" + out[-3000:])
+            self.assertEqual(r["alerts"], [{
+                "text": "Không thể tải mô hình u2netp. Vui lòng kiểm tra kết nối mạng và thử lại.",
+                "button": "Tách Nền Ngay", "disabled": False}])
+            self.assertEqual(sorted(os.listdir(movies)), sorted(n for n, kept in left.items() if kept))
 
 
 if __name__ == "__main__":

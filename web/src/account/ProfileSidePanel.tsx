@@ -35,7 +35,7 @@ export function ProfileSidePanel({ isOpen, onClose, onOpenIntroVideo }: ProfileS
       <div className="absolute inset-0 bg-black/40 backdrop-blur-[2px]" onMouseDown={onClose} />
       <aside className="absolute right-0 top-0 flex h-full w-[88vw] max-w-[340px] flex-col overflow-y-auto bg-white shadow-2xl dark:bg-[#0E131B]">
         <header className="flex items-center gap-3 border-b border-slate-200 p-4 dark:border-white/10">
-          <img src="/assets/mascot-logo.jpg" alt="" className="h-9 w-9 rounded-xl" />
+          <img src="/assets/mascot-logo.png" alt="" className="h-9 w-9 rounded-xl" />
           <div className="flex-1">
             <div className="font-extrabold">Fennick</div>
             <div className="text-xs text-slate-500">{t('Tài khoản & Cài đặt', 'Account & Settings')}</div>

@@ -367,7 +367,7 @@ export function SignInModal({ isOpen, onClose, forceLogin = false }: SignInModal
               )}
               <div className="relative flex flex-col gap-3">
                 <div className="flex items-center gap-3">
-                  <img src="/assets/mascot-logo.jpg" alt="" className="h-12 w-12 rounded-2xl" />
+                  <img src="/assets/mascot-logo.png" alt="" className="h-12 w-12 rounded-2xl" />
                   <div>
                     <div className="text-2xl font-extrabold">Fennick AI</div>
                     <div className="text-xs uppercase tracking-widest text-white/70">Orlune</div>

@@ -1,6 +1,7 @@
 // Which copy of a project the editor opens: a live one as it is, else a
 // complete local copy, else a given object with code, else the cloud's, else
-// the given object. Every failure is only logged; none opens nothing else.
+// the given object, else whatever local copy there is. Every failure is only
+// logged; none opens nothing else.
 import { fennickService } from '@/cloud/service';
 import { hydrateProjectMedia, loadProjectLocal, saveProjectLocal } from '@/project';
 import type { MotionProject, ProjectScene } from '@/project/types';
@@ -40,8 +41,10 @@ export async function resolveProjectForEditor(input: string | Json): Promise<Mot
   if (given && (given._isLiveInMemory || given._rawAudioFile) && scenesOf(given as Json).length) return given;
 
   let result: MotionProject | null = null;
+  let stored: MotionProject | null = null;
   try {
     const local = await loadProjectLocal(id);
+    stored = local;
     if (local && isCompleteLocalCopy(local)) {
       result = await hydrateProjectMedia(local);
       console.log(
@@ -74,6 +77,8 @@ export async function resolveProjectForEditor(input: string | Json): Promise<Mot
   }
 
   if (!result && given) result = await hydrateProjectMedia(given);
+  // a stored project with only colours, titles and lengths (or no scenes yet) is still the user's project: it opens
+  if (!result && stored) result = await hydrateProjectMedia(stored);
   if (!result) console.info('[openProjectInEditor] Nothing to open: ' + id);
   return result;
 }

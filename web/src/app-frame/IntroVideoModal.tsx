@@ -161,6 +161,18 @@ export function IntroVideoModal({ isOpen, onClose, src = INTRO_VIDEO_URL }: Intr
         <div className="h-full bg-gradient-to-r from-orange-500 to-fuchsia-500" style={{ width: `${progress}%` }} />
       </div>
 
+      {failed && !ended && (
+        <div role="alert" className="absolute inset-0 flex flex-col items-center justify-center gap-4 bg-black/75 p-6 text-center backdrop-blur-sm">
+          <h2 className="text-2xl font-bold tracking-tight">{t('Không phát được video giới thiệu', 'The intro video could not be played')}</h2>
+          <p className="text-sm text-white/70">
+            {t('Video được tải từ mạng: hãy kiểm tra kết nối mạng. Bạn vẫn có thể vào ứng dụng.', 'The video comes from the network: please check your connection. You can still enter the app.')}
+          </p>
+          <Button variant="primary" size="lg" icon={Play} onClick={close}>
+            {t('Vào Ứng Dụng', 'Enter App')}
+          </Button>
+        </div>
+      )}
+
       {ended && (
         <div className="absolute inset-0 flex flex-col items-center justify-center gap-4 bg-black/75 p-6 text-center backdrop-blur-sm">
           <h2 className="text-2xl font-bold tracking-tight">{t('Video Giới Thiệu Đã Kết Thúc', 'Intro Video Finished')}</h2>

@@ -1,5 +1,6 @@
 // The image generation and editing API: form requests with the current
 // account's token (no waiting, no refresh), generation bounded at 240 s.
+import { localThenCloudError } from './local-model';
 import { isDesktopApp } from '@/desktop/shell';
 import { currentIdToken, getServiceUrl, answerError, readJson } from './client';
 
@@ -106,6 +107,7 @@ export const ImageApiClient = {
     generate(E + 'composition', 'Lỗi ghép ảnh composition', p, p.prompt, p.aspect_ratio || '1:1'),
 
   async removeBackground(p: { image: Blob; prompt?: string; aspect_ratio?: string }): Promise<Json> {
+    let local: unknown;
     if (isDesktopApp()) {
       try {
         const { invokeCommand } = await import('@/desktop/shell');
@@ -114,10 +116,13 @@ export const ImageApiClient = {
         if (answer?.cutout_url) return { cutout_url: answer.cutout_url, is_local: true };
         throw new Error('no cut-out in the answer');
       } catch (e) {
+        local = e;
         console.warn('[ImageApiClient] local cut-out failed, using the cloud:', e instanceof Error ? e.message : e);
       }
     }
-    const answer = await call('POST', E + 'remove-bg', 'Lỗi tách nền ảnh', formOf(p), true);
+    const answer = await call('POST', E + 'remove-bg', 'Lỗi tách nền ảnh', formOf(p), true).catch((e: unknown) => {
+      throw localThenCloudError('u2netp', local, e);
+    });
     const url = str(answer.cutout_url) || str(answer.file_url) || str(answer.image_url) || str(answer.url);
     return { cutout_url: url, original_url: answer.original_url, is_local: false };
   },

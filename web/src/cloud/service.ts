@@ -1,6 +1,7 @@
 // The maker's cloud API as one service object. Every operation answers the
 // parsed answer or throws the answer's `detail`, else `message`, else its own
 // fixed text. Local-only projects never reach the cloud.
+import { localThenCloudError } from './local-model';
 import { isDesktopApp } from '@/desktop/shell';
 import { deleteProjectLocal, saveProjectLocal } from '@/project/storage';
 import { listLocalOnlyProjects, loadLocalOnlyProject, mergeProjectPage } from '@/project/localOnly';
@@ -117,7 +118,7 @@ export interface CaptionResult {
 /** What a screen with its own model choice and status line gives the local recogniser. */
 export type LocalCaptionOptions = Pick<TranscribeOptions, 'modelType' | 'onStatusChange'>;
 
-async function transcribeLocally(audio: string | Blob, language: string, options: LocalCaptionOptions = {}): Promise<CaptionResult | null> {
+async function transcribeLocally(audio: string | Blob, language: string, options: LocalCaptionOptions = {}): Promise<CaptionResult | { failed: unknown } | null> {
   if (!isDesktopApp()) return null;
   const objectUrl = audio instanceof Blob ? URL.createObjectURL(audio) : null;
   try {
@@ -126,6 +127,7 @@ async function transcribeLocally(audio: string | Blob, language: string, options
     if (r.segments && r.segments.length) return { success: true, language: r.language, duration: r.duration, segments: r.segments };
   } catch (e) {
     console.warn('[FennickService] local transcription failed, using the cloud:', e instanceof Error ? e.message : e);
+    return { failed: e };
   } finally {
     if (objectUrl) URL.revokeObjectURL(objectUrl);
   }
@@ -425,16 +427,21 @@ export const fennickService = {
 
   async transcribeCaptions(audio: string | Blob, language = 'vi', local: LocalCaptionOptions = {}): Promise<CaptionResult> {
     const mine = await transcribeLocally(audio, language, local);
-    if (mine) return mine;
-    if (audio instanceof Blob) return fennickService.transcribeCaptionFile(audio, language);
-    if (audio.startsWith('blob:') || audio.startsWith('data:')) {
-      return fennickService.transcribeCaptionFile(await (await fetch(audio)).blob(), language);
-    }
-    return (await post(
-      '/api/ai/motion/transcribe-caption',
-      { audio_url: audio, language: language || 'vi' },
-      'Lỗi nhận diện phụ đề từ âm thanh',
-    )) as CaptionResult;
+    if (mine && !('failed' in mine)) return mine;
+    const cloud = async (): Promise<CaptionResult> => {
+      if (audio instanceof Blob) return fennickService.transcribeCaptionFile(audio, language);
+      if (audio.startsWith('blob:') || audio.startsWith('data:')) {
+        return fennickService.transcribeCaptionFile(await (await fetch(audio)).blob(), language);
+      }
+      return (await post(
+        '/api/ai/motion/transcribe-caption',
+        { audio_url: audio, language: language || 'vi' },
+        'Lỗi nhận diện phụ đề từ âm thanh',
+      )) as CaptionResult;
+    };
+    return cloud().catch((e: unknown) => {
+      throw localThenCloudError('Whisper', mine?.failed, e);
+    });
   },
 
   async transcribeCaptionFile(file: Blob, language = 'vi'): Promise<CaptionResult> {

@@ -83,43 +83,55 @@ async function sourceBytes(source: Blob | string): Promise<Uint8Array> {
 /** The native road; null when it did not succeed (the caller falls back). */
 async function extractNatively(source: Blob | string, sampleRate: number): Promise<ExtractedAudio | null> {
   let input = typeof source === 'string' ? assetUrlToPath(source) : null;
-  if (!input) {
-    try {
-      const dir = await defaultVideoDir('.');
-      const bytes = await sourceBytes(source);
-      if (bytes.byteLength > 0) {
-        const tempPath = dir + '/.fen_temp_extract_' + Date.now() + '_input.mp4';
-        await invokeCommand('save_video_file_bytes', { filePath: tempPath, data: toByteArray(bytes) });
-        input = tempPath;
-      }
-    } catch (e) {
-      console.warn('[audioExtractor:Vantrel] Failed to prepare temp file for FFmpeg, fallback to WebAudio:', e);
-      input = null;
-    }
-  }
-  if (!input) return null;
-
-  const dir = await defaultVideoDir('.');
-  const output = dir + '/.fen_extracted_audio_' + Date.now() + '.wav';
-  let success = false;
+  // the work files in the video folder are emptied (and so removed) once read
+  const work: string[] = [];
   try {
-    const result = await runFfmpegCommand([
-      '-y', '-i', input, '-vn', '-acodec', 'pcm_s16le', '-ar', String(sampleRate), '-ac', '1', output,
-    ]);
-    success = result?.success === true;
-  } catch (e) {
-    console.warn('[audioExtractor:Vantrel] run_ffmpeg_command error:', e);
+    return await extractFrom();
+  } finally {
+    for (const path of work) await invokeCommand('save_video_file_bytes', { filePath: path, data: [] }).catch(() => undefined);
   }
-  if (!success) return null;
 
-  const bytes = await readNativeFileBytes(output);
-  const blob = new Blob([bytes], { type: 'audio/wav' });
-  const audioUrl = URL.createObjectURL(blob);
-  const duration = Math.round((Math.max(0, bytes.byteLength - 44) / (2 * sampleRate)) * 100) / 100;
-  console.log(
-    '🎵 [audioExtractor:Vantrel:NativeFFmpeg] Successfully extracted audio (' + duration + 's, ' + bytes.byteLength + ' bytes)',
-  );
-  return { blob, audioUrl, durationSec: Math.max(0.5, duration), sampleRate, channels: 1 };
+  async function extractFrom(): Promise<ExtractedAudio | null> {
+    if (!input) {
+      try {
+        const dir = await defaultVideoDir('.');
+        const bytes = await sourceBytes(source);
+        if (bytes.byteLength > 0) {
+          const tempPath = dir + '/.fen_temp_extract_' + Date.now() + '_input.mp4';
+          work.push(tempPath);
+          await invokeCommand('save_video_file_bytes', { filePath: tempPath, data: toByteArray(bytes) });
+          input = tempPath;
+        }
+      } catch (e) {
+        console.warn('[audioExtractor:Vantrel] Failed to prepare temp file for FFmpeg, fallback to WebAudio:', e);
+        input = null;
+      }
+    }
+    if (!input) return null;
+
+    const dir = await defaultVideoDir('.');
+    const output = dir + '/.fen_extracted_audio_' + Date.now() + '.wav';
+    work.push(output);
+    let success = false;
+    try {
+      const result = await runFfmpegCommand([
+        '-y', '-i', input, '-vn', '-acodec', 'pcm_s16le', '-ar', String(sampleRate), '-ac', '1', output,
+      ]);
+      success = result?.success === true;
+    } catch (e) {
+      console.warn('[audioExtractor:Vantrel] run_ffmpeg_command error:', e);
+    }
+    if (!success) return null;
+
+    const bytes = await readNativeFileBytes(output);
+    const blob = new Blob([bytes], { type: 'audio/wav' });
+    const audioUrl = URL.createObjectURL(blob);
+    const duration = Math.round((Math.max(0, bytes.byteLength - 44) / (2 * sampleRate)) * 100) / 100;
+    console.log(
+      '🎵 [audioExtractor:Vantrel:NativeFFmpeg] Successfully extracted audio (' + duration + 's, ' + bytes.byteLength + ' bytes)',
+    );
+    return { blob, audioUrl, durationSec: Math.max(0.5, duration), sampleRate, channels: 1 };
+  }
 }
 
 async function webAudioBytes(source: Blob | string): Promise<ArrayBuffer> {

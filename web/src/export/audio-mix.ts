@@ -22,6 +22,24 @@ interface MixSource {
   keepPitch?: boolean;
   /** The sound of a scene's video file. */
   video?: boolean;
+  /** Spans (timeline seconds) in which the source plays at `level` times its volume. */
+  duck?: { spans: { start: number; end: number }[]; level: number };
+}
+
+export type DubMode = 'clean_voiceover' | 'smart_ambient';
+
+/** The project's AI dub as the mix plays it; null without one. */
+export function dubOf(project: Record<string, unknown>, voiceStartSec = 0): { url: string; volume: number; mode: DubMode; ducking: number; spans: { start: number; end: number }[] } | null {
+  const url = str(project.dubbed_audio_url);
+  if (!url) return null;
+  const meta = rec(project.dubbed_meta);
+  const mode: DubMode = (str(project.dubbed_mode) || str(meta.dubbing_mode)) === 'smart_ambient' ? 'smart_ambient' : 'clean_voiceover';
+  const segments = Array.isArray(project.dubbed_segments) ? project.dubbed_segments.map(rec) : [];
+  const spans = segments
+    .map((g) => ({ start: num(g.start) ?? num(g.start_sec), end: num(g.end) ?? num(g.end_sec) }))
+    .filter((g): g is { start: number; end: number } => g.start !== undefined && g.end !== undefined && g.end > g.start)
+    .map((g) => ({ start: g.start + voiceStartSec, end: g.end + voiceStartSec }));
+  return { url, volume: clamp(num(project.dubbed_volume) ?? 1, 0, 2), mode, ducking: clamp(num(meta.ducking_volume) ?? 0, 0, 1), spans };
 }
 
 /**
@@ -110,10 +128,17 @@ export function collectMixSources(o: ExportAudioOptions): MixSource[] {
   const out: MixSource[] = [];
   const voiceVolume = o.voiceVolume ?? 1;
   const voice = o.audioUrl;
-  if (voice && !o.isVoiceMuted && voiceVolume !== 0 && !isVideoAudioUrl(voice, known)) {
+  const voiceStart = Math.max(0, o.voiceStartSec ?? 0);
+  // the dub plays beside the original sound: "clean_voiceover" leaves the
+  // original voice at its own slider, "smart_ambient" lowers the original
+  // sound under the new voice's sentences and keeps it between them
+  const dub = dubOf(rec(o.projectData), voiceStart);
+  const duck = dub && dub.mode === 'smart_ambient' && dub.spans.length ? { spans: dub.spans, level: dub.ducking } : undefined;
+  if (voice && voice !== dub?.url && !o.isVoiceMuted && voiceVolume !== 0 && !isVideoAudioUrl(voice, known)) {
     const d = num(o.voiceDurationSec);
-    out.push({ url: voice, start: Math.max(0, o.voiceStartSec ?? 0), offset: 0, duration: d !== undefined && d > 0 ? d : undefined, volume: voiceVolume, loop: false });
+    out.push({ url: voice, start: voiceStart, offset: 0, duration: d !== undefined && d > 0 ? d : undefined, volume: voiceVolume, loop: false, ...(duck ? { duck } : {}) });
   }
+  if (dub && dub.volume > 0) out.push({ url: dub.url, start: voiceStart, offset: 0, volume: dub.volume, loop: false });
   const bgmVolume = o.bgmVolume ?? 0.3;
   if (o.bgmUrl && bgmVolume > 0) {
     const d = num(o.bgmDurationSec);
@@ -130,7 +155,7 @@ export function collectMixSources(o: ExportAudioOptions): MixSource[] {
       const rate = sceneVideoSpeed(scene);
       // a clip cut out of a longer video plays its sound from the clip's in-point, as its picture does
       const inPoint = sceneVideoInPoint(scene);
-      if (src) out.push({ url: src, start: span.start, offset: inPoint, duration: span.duration, volume: num(scene.video_audio_volume) ?? o.videoAudioVolume ?? 1, loop: false, ...(rate !== 1 ? { rate, keepPitch: scene.maintain_pitch !== false } : {}), ...(src === videoSourceOf(scene) ? { video: true } : {}) });
+      if (src) out.push({ url: src, start: span.start, offset: inPoint, duration: span.duration, volume: num(scene.video_audio_volume) ?? o.videoAudioVolume ?? 1, loop: false, ...(rate !== 1 ? { rate, keepPitch: scene.maintain_pitch !== false } : {}), ...(src === videoSourceOf(scene) ? { video: true } : {}), ...(duck ? { duck } : {}) });
     }
     const turns = Array.isArray(scene.dialogue) ? scene.dialogue : Array.isArray(scene.dialogue_turns) ? scene.dialogue_turns : [];
     for (const turn of turns.map(rec)) {
@@ -264,6 +289,13 @@ export async function mixExportAudio(o: ExportAudioOptions, totalSec: number, so
     node.playbackRate.value = rate;
     const gain = ctx.createGain();
     gain.gain.value = s.volume;
+    if (s.duck) {
+      gain.gain.setValueAtTime(s.volume, 0);
+      for (const span of s.duck.spans) {
+        gain.gain.setValueAtTime(s.volume * s.duck.level, span.start);
+        gain.gain.setValueAtTime(s.volume, span.end);
+      }
+    }
     node.connect(gain).connect(masterGain);
     const start = Math.max(0, s.start);
     if (s.duration !== undefined && Number.isFinite(s.duration) && s.duration > 0) {

@@ -1,10 +1,13 @@
 'use client';
 // Background removal: on the desktop the local model cuts out, signed in or not.
 import { useRef, useState } from 'react';
+import { flushSync } from 'react-dom';
 import { useLanguage } from '@/app-frame/AppProvider';
 import { ImageApiClient } from '@/cloud/image-client';
 import { isDesktopApp } from '@/desktop/shell';
+import { LocalModelError } from '@/cloud/local-model';
 import { Button } from '@/ui/controls';
+import { afterPaint } from '@/ui/paint';
 import { Loader2, X } from '@/ui/icons';
 import { REMOVE_BG_MAX_BYTES, REMOVE_BG_SIZE_TEXT, TOOL_IMAGE_ACCEPT, withinLimit } from './rules';
 import { errorText, panel, useSecondsWhile } from './shared';
@@ -39,7 +42,11 @@ export function RemoveBgPanel({ signedIn, requireSignIn, setResult }: RemoveBgPa
       setResult({ image_url: String(answer.cutout_url ?? ''), prompt_used: 'Remove Background', aspect_ratio: 'original' });
     } catch (e) {
       console.error('RemoveBG error:', e);
-      window.alert(errorText(e, t('Xóa nền thất bại!', 'Failed to remove background')));
+      // the button is back on the page before the box holds it
+      flushSync(() => setRunning(false));
+      const text = e instanceof LocalModelError ? t(e.vi, e.en) : errorText(e, t('Xóa nền thất bại!', 'Failed to remove background'));
+      await afterPaint();
+      window.alert(text);
     } finally {
       setRunning(false);
     }

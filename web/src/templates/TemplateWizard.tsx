@@ -353,7 +353,10 @@ export function TemplateWizard({
       if (typeof a?.url === 'string' && a.url) {
         const url = a.url;
         set({ music: url, musicLabel: file.name });
-        void mediaDuration(url).then((sec) => sec > 0 && set({ musicLength: clampLength(sec, 5, 60) }));
+        // the uploaded track sets the video's length too, so the request's durationSec follows it
+        void mediaDuration(url).then((sec) => {
+          if (sec > 0) set({ musicLength: clampLength(sec, 5, 60), lengthSec: clampLength(sec, 5, 60) });
+        });
       }
     } catch (err) {
       console.warn('Audio upload failed:', err);

@@ -81,6 +81,17 @@ describe('first-run dialogs', () => {
     await expect.poll(async () => (await m.calls()).map((c) => c.name)).toEqual(['onClose']);
   });
 
+  it('an intro that cannot be played (no network) says why and lets the user in at once', async () => {
+    // nothing listens on port 9 of the loopback: the fetch fails as it does offline
+    const m = await h.mount('IntroVideoModal', { isOpen: true, src: 'http://127.0.0.1:9/intro.mp4' }, { spies: ['onClose'], stored: { fennick_lang: 'en' } });
+    const { page } = m;
+    await page.getByRole('alert').filter({ hasText: 'The intro video could not be played' }).waitFor();
+    expect(await page.getByText('Loading intro video...').count()).toBe(0);
+    expect(await page.getByRole('button', { name: 'Skip' }).isDisabled()).toBe(false);
+    await page.getByRole('button', { name: 'Enter App' }).click();
+    await expect.poll(async () => (await m.calls()).map((c) => c.name)).toEqual(['onClose']);
+  });
+
   it('the AI consent is accepted only with its box ticked, and writes both keys', async () => {
     const m = await h.mount('AiDataConsentModal', { isOpen: true }, { spies: ['onAccept', 'onDecline'], stored: { fennick_lang: 'en' } });
     const { page } = m;

@@ -6,6 +6,7 @@ import type { AddressInfo } from 'node:net';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { ensureExport, startHarness, type Harness } from '../harness/harness';
+import type { ExportPageWindow } from '../harness/page-types';
 
 interface Seen {
   method: string;
@@ -24,7 +25,7 @@ const json = (v: unknown, status = 200): Answer => ({ status, body: JSON.stringi
 
 beforeAll(async () => {
   await ensureExport();
-  h = await startHarness();
+  h = await startHarness({ fixtures: ['tone-10s.wav', 'beep-2s.wav'] });
   cloud = http.createServer((req, res) => {
     const cors = { 'Access-Control-Allow-Origin': req.headers.origin ?? '*', 'Access-Control-Allow-Credentials': 'true' };
     if (req.method === 'OPTIONS') {
@@ -169,6 +170,29 @@ describe('AudioFlyoutUI', () => {
   });
 });
 
+describe('TextLibraryPanel entries', () => {
+  it('draws the badge and the vocabulary card on their own colours, legible in the list', async () => {
+    const m = await h.mount('StudioPanelsHost', { panel: 'drawer', tab: 'text_library', scenes: [{ scene_id: 's1', elements: [] }] }, { stored: { fennick_lang: 'en' } });
+    await m.page.locator('[data-template="vocab"]').waitFor();
+    const contrast = await m.page.evaluate(() => {
+      const rgb = (c: string) => (c.match(/[\d.]+/g) ?? []).map(Number);
+      const lum = ([r, g, b]: number[]) => {
+        const f = (v: number) => ((v /= 255) <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4);
+        return 0.2126 * f(r!) + 0.7152 * f(g!) + 0.0722 * f(b!);
+      };
+      return ['badge', 'vocab'].map((key) => {
+        const cs = getComputedStyle(document.querySelector(`[data-template="${key}"]`)!);
+        const [a, b] = [lum(rgb(cs.color)), lum(rgb(cs.backgroundColor))].sort((x, y) => y - x);
+        return { key, ratio: (a! + 0.05) / (b! + 0.05), alpha: rgb(cs.backgroundColor)[3] ?? 1 };
+      });
+    });
+    for (const c of contrast) {
+      expect(c.ratio, c.key).toBeGreaterThan(4.5);
+      expect(c.alpha, c.key).toBeGreaterThan(0.9);
+    }
+  });
+});
+
 describe('StudioLeftDrawer', () => {
   it('applies a dub to the project, the export track, the voice volume and the captions, and removes it again', async () => {
     answers = {
@@ -198,6 +222,47 @@ describe('StudioLeftDrawer', () => {
     expect(r.voiceVolume).toBe(1);
     expect((r.notices as unknown[])[1]).toEqual(['Đã khôi phục giọng đọc gốc', 3000]);
     expect(await page.getByText('Chưa có bản lồng tiếng AI').count()).toBe(1);
+  });
+  // the original voice is a 440 Hz tone, the dub a 660 Hz one (amplitude 1/8 each); the export's mix is measured per tone
+  it.each([
+    { name: 'clean voice-over: the dub alone, music and scene sound untouched', mode: 'clean_voiceover', sliders: [] as [string, string][], segments: [] as unknown[], original: [0, 0], dub: [1, 1] },
+    { name: 'clean voice-over with both sliders', mode: 'clean_voiceover', sliders: [['1. Âm lượng Giọng Gốc (Original Voice):', '0.3'], ['2. Âm lượng Lồng Tiếng AI (Dubbed Voice):', '1.5']] as [string, string][], segments: [] as unknown[], original: [0.3, 0.3], dub: [1.5, 1.5] },
+    { name: 'smart ambient: the original lowered under the new sentence and kept after it', mode: 'smart_ambient', sliders: [['2. Âm lượng Lồng Tiếng AI (Dubbed Voice):', '0.5']] as [string, string][], segments: [{ start: 0, end: 1, text: 'hello' }] as unknown[], original: [0, 1], dub: [0.5, 0.5] },
+  ])('the export mixes the dub beside the original voice — $name', async ({ mode, sliders, segments, original, dub }) => {
+    const voice = h.fixtureUrl('tone-10s.wav');
+    answers = {
+      'GET /api/ai/motion/dubbing/languages': () => json(LANGUAGES),
+      'POST /api/ai/motion/upload-temp': () => json({ url: voice }),
+      'POST /api/ai/motion/dubbing/generate-track': () => json({ success: true, dubbed_audio_url: h.fixtureUrl('beep-2s.wav'), segments }),
+    };
+    const m = await h.mount('StudioPanelsHost', { panel: 'drawer', tab: 'audio', scenes: [{ scene_id: 's1' }], project: { audio_url: voice }, voiceUrl: voice }, { services: services() });
+    const { page } = m;
+    await page.getByRole('button', { name: '+ Tạo Lồng Tiếng' }).click();
+    await page.getByRole('button', { name: mode, exact: true }).click();
+    await page.getByRole('button', { name: 'Bắt Đầu Lồng Tiếng Bằng AI (English)' }).click();
+    await page.getByTestId('dub-current').waitFor();
+    for (const [label, value] of sliders) await page.getByLabel(label).fill(value);
+    const levels = await page.evaluate(async (voiceUrl) => {
+      const w = window as unknown as ExportPageWindow & { __studioHost: { project: Record<string, unknown>; voiceVolume?: number } };
+      const s = w.__studioHost;
+      const mix = (await w.fennickExport.mixExportAudio({ audioUrl: voiceUrl, voiceVolume: s.voiceVolume ?? 1, projectData: s.project }, 2))!;
+      // a tone's amplitude in a window, by correlation with it
+      const amp = (hz: number, from: number, to: number) => {
+        const d = mix.getChannelData(0);
+        let re = 0;
+        let im = 0;
+        const a = Math.round(from * mix.sampleRate);
+        const b = Math.round(to * mix.sampleRate);
+        for (let i = a; i < b; i++) {
+          const t = (2 * Math.PI * hz * i) / mix.sampleRate;
+          re += d[i]! * Math.cos(t);
+          im += d[i]! * Math.sin(t);
+        }
+        return (2 * Math.hypot(re, im)) / (b - a) / 0.125;
+      };
+      return { original: [amp(440, 0.2, 0.9), amp(440, 1.1, 1.9)], dub: [amp(660, 0.2, 0.9), amp(660, 1.1, 1.9)] };
+    }, voice);
+    for (const [got, want] of [...levels.original.map((g, i) => [g, original[i]!]), ...levels.dub.map((g, i) => [g, dub[i]!])]) expect(got).toBeCloseTo(want!, 1);
   });
 });
 

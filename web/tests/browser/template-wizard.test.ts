@@ -79,6 +79,18 @@ describe('template dialog', () => {
     expect(m.errors).toEqual([]);
   });
 
+  it("an uploaded track's length becomes the copy form's length", { timeout: 180_000 }, async () => {
+    cloud.route('POST /api/ai/motion/upload', { body: { url: h.server.origin + '/fixtures/song-8s.mp3' } });
+    const m = await mount({ id: 'ads_strobe_teaser', titleEn: 'Strobe Product Teaser', durationSec: 15, maxImages: 3, bgmUrl: cloud.url + '/beat.mp3' });
+    const { page } = m;
+    await page.getByRole('button', { name: 'USE QUICK TEMPLATE (STEP 1/2)' }).click();
+    await page.getByLabel('Upload Audio').setInputFiles({ name: 'song.mp3', mimeType: 'audio/mpeg', buffer: fs.readFileSync(path.join(h.fixtures.dir, 'song-8s.mp3')) });
+    await page.getByText('✓ Loaded (8s)').waitFor({ timeout: 30_000 });
+    await page.getByRole('button', { name: /Next: Fill in Text Content/ }).click();
+    await page.getByRole('button', { name: 'CREATE VIDEO & OPEN STUDIO' }).click();
+    expect(await applied(m)).toMatchObject({ durationSec: 8, bgmUrl: h.server.origin + '/fixtures/song-8s.mp3' });
+  });
+
   it('reads, transcribes and translates a language video, and refuses one over 100 MB', { timeout: 240_000 }, async () => {
     cloud.route('POST /api/ai/motion/transcribe-caption-file', { body: { success: true, segments: [{ id: 0, start: 0, end: 1.5, text: '你好' }, { id: 1, start: 1.5, end: 41.2, text: '世界' }] } });
     cloud.route('POST /api/ai/motion/translate-caption', (r) => ({

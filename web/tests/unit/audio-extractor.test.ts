@@ -15,17 +15,19 @@ function nativeShell(ffmpegOk = true) {
 }
 
 describe('extractAudioFromVideo on the desktop', () => {
-  it('runs FFmpeg on a local path and writes only the WAV', async () => {
+  it('runs FFmpeg on a local path, writes only the WAV and empties it once read', async () => {
     const shell = nativeShell();
     vi.spyOn(console, 'log').mockImplementation(() => {});
     const out = await extractAudioFromVideo('asset://localhost/' + encodeURIComponent('/Users/an/clip 1.mp4'));
-    expect(shell.names()).toEqual(['get_default_video_dir', 'run_ffmpeg_command', 'read_file_bytes']);
+    expect(shell.names()).toEqual(['get_default_video_dir', 'run_ffmpeg_command', 'read_file_bytes', 'save_video_file_bytes']);
     const args = shell.calls[1]!.args.args as string[];
     expect(args.slice(0, -1)).toEqual(
       ['-y', '-i', '/Users/an/clip 1.mp4', '-vn', '-acodec', 'pcm_s16le', '-ar', '16000', '-ac', '1'],
     );
     expect(args.at(-1)).toMatch(/^\/Users\/an\/Movies\/\.fen_extracted_audio_\d+\.wav$/);
     expect(shell.calls[2]!.args).toEqual({ filePath: args.at(-1) });
+    // emptied, the work file goes (the native side removes an emptied work file)
+    expect(shell.calls[3]!.args).toEqual({ filePath: args.at(-1), data: [] });
     expect(out).toMatchObject({ durationSec: 1, sampleRate: 16000, channels: 1 });
     expect(out.blob.type).toBe('audio/wav');
     expect(out.blob.size).toBe(WAV_BYTES.length);
@@ -37,6 +39,7 @@ describe('extractAudioFromVideo on the desktop', () => {
     await extractAudioFromVideo(new Blob([new Uint8Array([1, 2, 3])]), 22050);
     expect(shell.names()).toEqual([
       'get_default_video_dir', 'save_video_file_bytes', 'get_default_video_dir', 'run_ffmpeg_command', 'read_file_bytes',
+      'save_video_file_bytes', 'save_video_file_bytes',
     ]);
     const temp = shell.calls[1]!.args;
     expect(temp.filePath).toMatch(/^\/Users\/an\/Movies\/\.fen_temp_extract_\d+_input\.mp4$/);
@@ -44,6 +47,7 @@ describe('extractAudioFromVideo on the desktop', () => {
     const args = shell.calls[3]!.args.args as string[];
     expect(args[2]).toBe(temp.filePath);
     expect(args[7]).toBe('22050');
+    expect(shell.calls.slice(5).map((c) => c.args)).toEqual([{ filePath: temp.filePath, data: [] }, { filePath: args.at(-1), data: [] }]);
   });
 
   it('falls back to WebAudio when FFmpeg does not succeed', async () => {

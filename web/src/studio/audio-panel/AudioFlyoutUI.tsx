@@ -167,6 +167,7 @@ function DubOptions({ p, onDone, languages }: { p: AudioFlyoutUIProps; onDone: (
         targetVoice: str(answer.target_voice) || voice,
         dubbingMode: mode,
         syncSubtitle: sync,
+        duckingVolume: mode === 'smart_ambient' ? ducking : undefined,
       });
       setStatus('');
     } catch (e) {

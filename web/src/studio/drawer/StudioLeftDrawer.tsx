@@ -101,7 +101,7 @@ export function StudioLeftDrawer(p: StudioLeftDrawerProps) {
 
   let body: ReactNode = null;
   if (p.activeTab === 'assets') body = p.renderAssets?.({ selectScene }) ?? null;
-  else if (p.activeTab === 'audio') body = <AudioFlyoutUI {...(p.audio ?? {})} onClose={close} scenes={p.scenes} project={p.project} projectId={p.audio?.projectId ?? projectId} onApplyDub={applyDub} onRemoveDub={removeDub} />;
+  else if (p.activeTab === 'audio') body = <AudioFlyoutUI {...(p.audio ?? {})} onClose={close} scenes={p.scenes} project={p.project} projectId={p.audio?.projectId ?? projectId} onDubbedVolume={p.audio?.onDubbedVolume ?? ((v) => p.onUpdateProject({ dubbed_volume: v }))} onApplyDub={applyDub} onRemoveDub={removeDub} />;
   else if (p.activeTab === 'settings')
     body = (
       <CanvasSettingsPanel

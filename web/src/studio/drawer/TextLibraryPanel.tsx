@@ -68,7 +68,7 @@ export function TextLibraryPanel(p: TextLibraryPanelProps) {
             <div className="space-y-1">
               {TEXT_TEMPLATES.map((tpl) => (
                 <button key={tpl.key} type="button" data-template={tpl.key} onClick={() => add(templateElement(tpl, scene))}
-                  className="block w-full rounded-lg border border-white/10 bg-white/5 p-2 text-left" style={{ fontFamily: tpl.style.fontFamily, color: tpl.style.color }}>
+                  className="block w-full rounded-lg border border-white/10 bg-white/5 p-2 text-left" style={{ fontFamily: tpl.style.fontFamily, color: tpl.style.color, background: tpl.style.backgroundColor }}>
                   {tpl.content}
                 </button>
               ))}

@@ -103,6 +103,8 @@ export interface DubApplied {
   targetVoice: string;
   dubbingMode: string;
   syncSubtitle: boolean;
+  /** "smart_ambient": the original sound's level under the new voice. */
+  duckingVolume?: number;
 }
 
 export interface ExportTrack {
@@ -120,7 +122,7 @@ export function dubProjectFields(d: DubApplied): Record<string, unknown> {
     dubbed_language: d.targetLang,
     dubbed_voice: d.targetVoice,
     dubbed_mode: d.dubbingMode,
-    dubbed_meta: { target_language: d.targetLang, target_voice: d.targetVoice, dubbing_mode: d.dubbingMode },
+    dubbed_meta: { target_language: d.targetLang, target_voice: d.targetVoice, dubbing_mode: d.dubbingMode, ...(d.duckingVolume !== undefined ? { ducking_volume: d.duckingVolume } : {}) },
   };
 }
 

@@ -42,6 +42,7 @@ import { useStudioSceneOperations } from './useStudioSceneOperations';
 import { useStudioSlideModule } from './useStudioSlideModule';
 import { mirrorProject } from './cloud-mirror';
 import { StudioCloudTools } from './StudioCloudTools';
+import { afterPaint } from '@/ui/paint';
 
 export type { StudioDoc, StudioPanelContext, StudioPanels } from './panel-context';
 import type { StudioDoc, StudioPanelContext, StudioPanels } from './panel-context';
@@ -297,7 +298,9 @@ function StudioBody({ projectId, projectData, moduleId, slideIndex = 0, onBack, 
       showStatus(null);
     } catch (e) {
       showStatus(null);
-      alertUser(e instanceof Error ? e.message : String(e));
+      const text = e instanceof Error ? e.message : String(e);
+      // the panel takes its busy state back when this returns: the box opens after that is drawn
+      void afterPaint().then(() => alertUser(text));
     }
   };
   const c = doc.captions;

@@ -161,7 +161,8 @@ function HostedDrawer({ tab, ctx }: { tab: DrawerTab; ctx: StudioPanelContext })
             onOriginalAudioMode: ctx.audio.setAudioMode,
           }}
           onSelectExportTrack={(track) => {
-            if (track.url) setAudio({ voiceUrl: track.url });
+            // a dub plays beside the original voice (the export mixes both), it never takes its place
+            if (track.url && !track.id.startsWith('dubbed_')) setAudio({ voiceUrl: track.url });
           }}
           // a local-only project's copy on disk is the editor's own save: a second writer there could put back an older document
           captions={{ subtitleMode: ctx.doc.captions.subtitleMode, onChange: ctx.applyProjectFields, render: ctx.renderCaptions, mirror: ctx.doc.base.local_only ? localOnly : undefined }}

@@ -3,6 +3,7 @@
 // tracks. The studio owns the tracks; the panel reports changes through its
 // callbacks.
 import { useEffect, useMemo, useRef, useState } from 'react';
+import { flushSync } from 'react-dom';
 import { CaptionPresetCatalog } from '@/captions/catalog';
 import { extractAudioFromVideo } from '@/desktop/audio-extractor';
 import { SaveDisk } from '@/export/save-disk';
@@ -161,7 +162,8 @@ export function SubtitlesPanel(p: SubtitlesPanelProps) {
       if (!audio) return notice('Hãy tạo hoặc chọn âm thanh trước khi tạo phụ đề. / Create or choose audio first.');
       await p.onTranscribeWhisper({ audioUrl: audio.url, language: spoken, modelType: modelPicked ? model : undefined, lyrics, source: audio.from });
     } finally {
-      setBusy(null);
+      // the buttons are back on the page before a failure's box holds it
+      flushSync(() => setBusy(null));
     }
   };
 

@@ -162,6 +162,65 @@ class StudioEditorWindowTest(unittest.TestCase):
         self.assertTrue(saved["local_only"])
 
 
+# The editor as the window gives it room: every lane inside the timeline's
+# visible part and the window, and the stage's size.
+SIZES = r"""
+%(head)s
+sessionStorage.setItem('fennick_open_project_id', %(id)s);
+on_load(async function () {
+  function until(fn, ms, what) {
+    return new Promise(function (resolve, reject) {
+      var end = Date.now() + ms;
+      (function poll() {
+        var v; try { v = fn(); } catch (e) { v = null; }
+        if (v) return resolve(v);
+        if (Date.now() > end) return reject(new Error('timed out waiting for ' + (what || fn)));
+        setTimeout(poll, 100);
+      })();
+    });
+  }
+  var $ = function (sel) { return document.querySelector(sel); };
+%(editor)s
+  await openEditor(until);
+  function seen() {
+    var view = $('[data-testid="timeline-tracks"]').parentElement.getBoundingClientRect();
+    var hidden = Array.prototype.filter.call(document.querySelectorAll('[data-track-id]'), function (e) {
+      var r = e.getBoundingClientRect();
+      return r.top < view.top - 0.5 || r.bottom > Math.min(view.bottom, window.innerHeight) + 0.5;
+    }).map(function (e) { return e.getAttribute('data-track-id'); });
+    var stage = $('#corvane-video-stage').getBoundingClientRect();
+    return { window: [window.innerWidth, window.innerHeight], lanes: document.querySelectorAll('[data-track-id]').length,
+             hidden: hidden, stage: [Math.round(stage.width), Math.round(stage.height)],
+             editorBottom: Math.round($('[data-testid="studio-editor"]').getBoundingClientRect().bottom) };
+  }
+  try { await until(function () { return seen().hidden.length === 0; }, 30000, 'every lane in view'); } catch (e) { /* reported below */ }
+  report('sizes', seen());
+  done();
+});
+"""
+
+
+class StudioEditorSizesWindowTest(unittest.TestCase):
+    """Under a 1024x680 screen the window opens at its minimum size."""
+    def test_every_lane_in_view_and_a_usable_stage(self):
+        with tempfile.TemporaryDirectory(prefix="fennick-editor-sizes-") as home:
+            project_on_disk(home, {
+                "project_id": PROJECT_ID, "local_only": True, "title": "Sizes", "aspect_ratio": "9:16",
+                "scenes": [{"scene_id": 1, "title": "One", "duration_sec": 2, "bg_color": "#223344"},
+                           {"scene_id": 2, "title": "Two", "duration_sec": 4, "bg_color": "#445566"}]})
+            with StudioPage(SIZES % {"head": HEAD, "id": json.dumps(PROJECT_ID), "editor": EDITOR}) as page:
+                r = page.run(env=studio_env(home), timeout=300)
+                out = page.stdout
+        self.assertNotIn("__error__", r, page_failure(r, out))
+        s = r["sizes"]
+        self.assertGreaterEqual(s["lanes"], 4, s)
+        self.assertEqual(s["hidden"], [], s)
+        self.assertEqual(s["editorBottom"], s["window"][1], s)
+        # a portrait stage is bound by the height left over the lanes: about 130 px wide here
+        self.assertGreaterEqual(s["stage"][0], 125, s)
+        self.assertGreaterEqual(s["stage"][1], 220, s)
+
+
 ROAD_ID = "video-road"
 ARTEFACTS = os.path.join(BUILD_DIR, "test-artefacts")
 

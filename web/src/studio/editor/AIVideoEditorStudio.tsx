@@ -2,7 +2,7 @@
 // The studio editor: header, tool rail with its drawer, the preview stage and
 // the timeline, over one playback provider. The drawer's and inspector's
 // screens come in through `panels`, so the editor works without them.
-import { useCallback, useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode } from 'react';
 import { clamp } from '@/captions/segments';
 import { useLatest } from '@/events/hooks';
 import { ExportDialog } from '@/export/ExportDialog';
@@ -15,7 +15,7 @@ import { isDesktopApp } from '@/desktop/shell';
 import { CanvasViewport } from '@/studio/timeline/CanvasViewport';
 import { CANVAS_PARTS } from '@/studio/timeline/OverlayElementEditor';
 import { formatTimelineTime } from '@/studio/timeline/formatTimelineTime';
-import { StudioTimelineFooter, COLLAPSED_TIMELINE_PX } from '@/studio/timeline/StudioTimelineFooter';
+import { StudioTimelineFooter, COLLAPSED_TIMELINE_PX, SHORT_WINDOW_PX, fittedTimelineHeight } from '@/studio/timeline/StudioTimelineFooter';
 import type { TimelineItem, TimelineTrack } from '@/studio/timeline/types';
 import { SubtitlesPanel } from '@/studio/subtitles/SubtitlesPanel';
 import { captionAtPlayhead, insertByStart } from '@/studio/subtitles/caption-rows';
@@ -163,6 +163,17 @@ function StudioBody({ projectId, projectData, moduleId, slideIndex = 0, onBack, 
   const totalSec = frames / STUDIO_FPS;
 
   const tracks = useMemo(() => buildTimelineTracks({ scenes, captions: doc.captions.original, audio: doc.audio, totalSec, effects: doc.timelineEffects }), [scenes, doc.captions.original, doc.audio, totalSec, doc.timelineEffects]);
+  // The editor reaches down to the window's bottom from wherever the frame puts it.
+  const rootRef = useRef<HTMLDivElement>(null);
+  const [room, setRoom] = useState(0);
+  useLayoutEffect(() => {
+    const measure = () => setRoom(Math.max(480, window.innerHeight - (rootRef.current?.getBoundingClientRect().top ?? 0)));
+    measure();
+    window.addEventListener('resize', measure);
+    return () => window.removeEventListener('resize', measure);
+  }, []);
+  // header and cloud tools (about 80 px) and a stage of 300 px come before a taller timeline
+  const footerHeight = room ? fittedTimelineHeight(timelineHeight, tracks.length, room, 380) : timelineHeight;
 
   const editable = useCallback(() => ({ scenes: scenesRef.current, captions: docRef.current.captions.original, audio: docRef.current.audio, timelineEffects: docRef.current.timelineEffects }), [scenesRef, docRef]);
   const { commit, copyScene, copyElement } = ops;
@@ -254,7 +265,7 @@ function StudioBody({ projectId, projectData, moduleId, slideIndex = 0, onBack, 
   const resize = (e: ReactPointerEvent, kind: 'drawer' | 'timeline') => {
     const x0 = e.clientX;
     const y0 = e.clientY;
-    const start = kind === 'drawer' ? drawerWidth : timelineHeight;
+    const start = kind === 'drawer' ? drawerWidth : footerHeight;
     let last = start;
     const onMove = (m: PointerEvent) => {
       if (kind === 'drawer') setDrawerWidth((last = clamp(start + m.clientX - x0, 320, 480)));
@@ -448,7 +459,7 @@ function StudioBody({ projectId, projectData, moduleId, slideIndex = 0, onBack, 
   const ownDrawer: ReactNode = renderDrawer ? null : drawer === 'captions' ? captionsPanel() : drawer === 'effects' ? <FxDrawer {...fx} onClose={() => setDrawer(null)} /> : null;
 
   return (
-    <div className="flex h-[calc(100vh-4rem)] min-h-[480px] flex-col bg-slate-950 text-white" data-testid="studio-editor">
+    <div ref={rootRef} className="flex h-[calc(100vh-4rem)] min-h-[480px] flex-col bg-slate-950 text-white" style={room ? { height: room } : undefined} data-testid="studio-editor">
       <StudioHeader
         title={doc.title}
         onTitleChange={(title) => setDoc((d) => ({ ...d, title }))}
@@ -522,7 +533,8 @@ function StudioBody({ projectId, projectData, moduleId, slideIndex = 0, onBack, 
         />
       </div>
       <StudioTimelineFooter
-        timelineHeight={timelineHeight}
+        timelineHeight={footerHeight}
+        narrow={room > 0 && room < SHORT_WINDOW_PX}
         isCollapsed={collapsed}
         setIsCollapsed={(v) => {
           setCollapsed(v);

@@ -9,6 +9,20 @@ import { TimelineEditor, type TimelineEditorProps } from './TimelineEditor';
 
 export const COLLAPSED_TIMELINE_PX = 40;
 
+// Grip, this bar, the timeline's own bar and its ruler, above the lanes.
+const TIMELINE_CHROME_PX = 6 + 34 + 30 + 21;
+/** Lanes are narrower in an editor shorter than this. */
+export const SHORT_WINDOW_PX = 760;
+
+/** The footer's height in an editor `room` px high: at least what shows every
+ *  lane (a smaller stored height would hide the lower ones); more than that
+ *  only while the stage keeps `stageRoom` px. */
+export function fittedTimelineHeight(wanted: number, lanes: number, room: number, stageRoom: number): number {
+  const row = room < SHORT_WINDOW_PX ? 36 : 44;
+  const lanesNeed = TIMELINE_CHROME_PX + lanes * row;
+  return Math.min(Math.max(wanted, lanesNeed), Math.max(lanesNeed, room - stageRoom));
+}
+
 export interface StudioTimelineFooterProps extends Omit<TimelineEditorProps, 'onSeek' | 'selectedItemId' | 'onSelectItem' | 'totalSec'> {
   timelineHeight: number;
   isCollapsed: boolean;

@@ -11,7 +11,8 @@ import { STYLE_FRAME_RENDERERS, pickStyleFrameRenderer, type CaptionSegment, typ
 import { drawTrackTimeline, type TimelineTrack } from './track-timeline';
 import { ExportVideoPool, seekVideo, VIDEO_FRAME_FAILED } from './video-pool';
 import { codeSceneMediaProvider, type VideoFrameAt } from './code-scene-media';
-import { sceneVideoInPoint, sceneVideoSpeed } from './media-draw';
+import { mediaSize, sceneVideoInPoint, sceneVideoSpeed } from './media-draw';
+import { pictureRect, sceneRecordOf, type SceneRecord } from '@/project/scene-model';
 
 export interface ExportFrameProject extends ExportAssetInput {
   brandName?: string;
@@ -91,6 +92,7 @@ export class ExportFrameCompositor {
   private finance = new Map<string, Promise<{ doc: FinancialScene; media: MediaMap }>>();
   private code = new Map<string, Promise<IsolatedSceneHandle>>();
   private omitted = new Set<string>();
+  private pictures = new Map<string, { source: HTMLImageElement; fit: SceneRecord['picture']; canvas: HTMLCanvasElement }>();
 
   constructor(
     readonly project: ExportFrameProject,
@@ -257,6 +259,8 @@ export class ExportFrameCompositor {
     const style = sceneStyleOf(sc, this.project.visualStyle);
     const renderer = pickStyleFrameRenderer(style, !!sc.is_movie_blur_fx);
     const mediaVid = given !== undefined ? given : await this.sceneVideoFrame(item, localSec);
+    const record = sceneRecordOf(sc, item.index, this.project.projectData);
+    const picture = this.assets.loadedBgImagesMap.get('scene_' + id) ?? this.assets.loadedBgImagesMap.get('idx_' + item.index) ?? null;
     const input: StyleFrameInput = {
       width: W,
       height: H,
@@ -264,9 +268,10 @@ export class ExportFrameCompositor {
       t,
       localSec,
       progress: Math.min(1, Math.max(0, item.duration > 0 ? localSec / item.duration : 0)),
-      item,
+      // the renderers read the canvas colour the scene model settles
+      item: sc.bg_color === record.canvasColour ? item : { ...item, sc: { ...sc, bg_color: record.canvasColour } },
       mediaVid: mediaVid ?? null,
-      mediaBg: this.assets.loadedBgImagesMap.get('scene_' + id) ?? this.assets.loadedBgImagesMap.get('idx_' + item.index) ?? null,
+      mediaBg: picture ? this.framedPicture(record, picture) : null,
       templateParams: (this.project.templateParams as Json | null | undefined) ?? {},
       brandName: this.project.brandName ?? '',
       brandPrefix: this.project.brandPrefix ?? '',
@@ -277,6 +282,32 @@ export class ExportFrameCompositor {
     await renderer.render(ctx, input);
     ctx.restore();
     return !style.startsWith('dialogue_scene');
+  }
+
+  /**
+   * The scene's picture at its focal point and zoom, as a canvas of the frame's size
+   * (drawn as it is by every renderer's cover draw); the picture itself when centred and unzoomed.
+   */
+  private framedPicture(record: SceneRecord, picture: HTMLImageElement): CanvasImageSource {
+    const f = record.picture;
+    if (f.fit === 'cover' && f.focusX === 50 && f.focusY === 50 && f.zoom === 1) return picture;
+    const { width: W, height: H } = this.options;
+    const key = record.id + ':' + W + 'x' + H;
+    const known = this.pictures.get(key);
+    if (known && known.source === picture && known.fit === f) return known.canvas;
+    const canvas = known?.canvas ?? document.createElement('canvas');
+    canvas.width = W;
+    canvas.height = H;
+    const ctx = canvas.getContext('2d')!;
+    ctx.fillStyle = record.canvasColour;
+    ctx.fillRect(0, 0, W, H);
+    const { w, h } = mediaSize(picture);
+    const r = pictureRect(w, h, { x: 0, y: 0, w: W, h: H }, f);
+    ctx.imageSmoothingEnabled = true;
+    ctx.imageSmoothingQuality = 'high';
+    ctx.drawImage(picture, r.x, r.y, r.w, r.h);
+    this.pictures.set(key, { source: picture, fit: f, canvas });
+    return canvas;
   }
 
   private codeScene(item: ActiveSceneItem): Promise<IsolatedSceneHandle> {
@@ -332,6 +363,7 @@ export class ExportFrameCompositor {
       if (f) releaseFinancialSceneMedia(f.doc);
     }
     this.finance.clear();
+    this.pictures.clear();
     await this.specs.release();
   }
 }

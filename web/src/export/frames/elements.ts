@@ -1,6 +1,7 @@
 // A scene's overlay elements on an export frame: gradient boxes, pictures, vocabulary cards and text.
 import type { Ctx2D } from '@/scene-spec';
 import { roundRect } from '@/scene-spec/canvas';
+import { elementDrawOrder } from '@/project/scene-model';
 import { elementAnimationState, type AnimationDescription } from './animation';
 import {
   applyTextTransform,
@@ -55,8 +56,9 @@ export function drawSceneElements(ctx: Ctx2D, elements: unknown, o: DrawElements
   const { width: W, height: H } = o;
   const s = o.scaleFactor || 1;
   const sceneLen = o.activeScene?.duration ?? Infinity;
-  elements.forEach((raw, j) => {
-    const el = rec(raw);
+  // one stacking order with the stage: by zIndex, then list order
+  for (const { el, index: j } of elementDrawOrder(elements)) drawOne(el, j);
+  function drawOne(el: Json, j: number) {
     const start = num(el.start_sec) ?? 0;
     const end = num(el.end_sec) ?? sceneLen;
     if (!(start <= o.localTime && o.localTime <= end)) return;
@@ -97,7 +99,7 @@ export function drawSceneElements(ctx: Ctx2D, elements: unknown, o: DrawElements
     } catch (e) {
       console.warn('[ExportFrames] element draw failed:', e);
     }
-  });
+  }
 }
 
 function drawGradientBox(ctx: Ctx2D, el: Json, style: Json, cx: number, cy: number, rotation: number, opacity: number, W: number, H: number) {

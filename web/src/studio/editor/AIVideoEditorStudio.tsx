@@ -151,6 +151,7 @@ function StudioBody({ projectId, projectData, moduleId, slideIndex = 0, onBack, 
   const [exportOpen, setExportOpen] = useState(false);
   // the dialog's quality choice ("Gốc" keeps the clip's own size)
   const [exportResolution, setExportResolution] = useState('1080p');
+  const [exportEngine, setExportEngine] = useState<'local' | 'cloud'>(() => (isDesktopApp() ? 'local' : 'cloud'));
 
   // playback length follows the scenes' own lengths and the audio
   const au = doc.audio;
@@ -580,6 +581,8 @@ function StudioBody({ projectId, projectData, moduleId, slideIndex = 0, onBack, 
         scenes={scenes}
         title={doc.title}
         isDesktop={isDesktopApp()}
+        engine={exportEngine}
+        onEngineChange={setExportEngine}
         onStartExport={(audioUrl, aspectRatio, bgColor, engine, resolution) => void handleDownloadVideoMP4({ audioUrl, aspectRatio, bgColor, engine, resolution })}
       />
       <ExportProgressModal isOpen={exportState.isExporting} percent={exportState.percent} status={exportState.status} elapsedSec={exportState.elapsedSec} />

@@ -6,7 +6,7 @@ import { useContext } from 'react';
 import { RemotionContext, TimingContext } from '@/playback/context';
 import { AbsoluteFill } from '@/playback/timing';
 import { OverlayElements } from './OverlayElements';
-import { sceneRecordOf } from '@/project/scene-model';
+import { designSizeOf, sceneRecordOf } from '@/project/scene-model';
 import { SceneMediaLayer } from './SceneMediaLayer';
 import type { DurationUpdate, RuntimeScene } from './scene-model';
 import { durationUpdate } from './scene-model';
@@ -63,8 +63,8 @@ export function SceneComposer({ scenes, visualStyle = 'empty_project', hideOverl
   const record = scene ? sceneRecordOf(scene, index, { bg_color: engine?.bgColor }) : null;
   const active = activeTimelineEffect(timelineEffects, time);
   const startFrame = scene ? (typeof scene.start_frame === 'number' ? scene.start_frame : Math.round((scene.start_sec ?? spans[index]!.start) * fps)) : 0;
-  const width = timing?.width || 1080;
-  const height = timing?.height || 1920;
+  // offsets are in the export's design pixels, whatever the composition's size
+  const { width, height } = designSizeOf(timing?.width || 1080, timing?.height || 1920);
 
   return (
     <AbsoluteFill style={{ background: record?.canvasColour ?? (engine?.bgColor || '#000') }}>

@@ -10,3 +10,5 @@ export * from './elements';
 export * from './news';
 export * from './scene';
 export * from './captions';
+export * from './speed-curve';
+export * from './mask';

@@ -106,3 +106,14 @@ export function framedRect(sw: number, sh: number, area: Rect, f: VideoFraming, 
   const cy = area.y + area.h / 2 + f.posY * unit;
   return { x: cx - dw / 2, y: cy - dh / 2, w: dw, h: dh };
 }
+
+/** The width, in design pixels, that scene offsets and sizes are given in: 360 portrait, 480 square, 640 landscape. */
+export function designWidthOf(width: number, height: number): number {
+  return width > height ? 640 : width === height ? 480 : 360;
+}
+
+/** The design size of a frame of the given proportions. */
+export function designSizeOf(width: number, height: number): { width: number; height: number } {
+  const w = designWidthOf(width, height);
+  return { width: w, height: width > 0 ? (w * height) / width : w };
+}

@@ -3,7 +3,9 @@ import { blurBackgroundOf, type BlurBackground } from './blur';
 import { elementDrawOrder, type OrderedElement } from './elements';
 import { sceneLookOf, type SceneLook } from './look';
 import { canvasColourOf, sceneMediaOf, videoFramingOf, type SceneMedia, type VideoFraming } from './media';
+import { videoMaskOf, type VideoMask } from './mask';
 import { newsHeadlineOf } from './news';
+import { speedCurveOf, type SpeedCurve } from './speed-curve';
 import { pictureFramingOf, type PictureFraming } from './picture';
 import { number, rec, text, type Json } from './values';
 
@@ -28,6 +30,8 @@ export interface SceneRecord {
   videoInSec: number;
   /** The rate the scene's video plays at, 0.1..100. */
   videoSpeed: number;
+  speedCurve: SpeedCurve;
+  mask: VideoMask;
 }
 
 /** Where a scene's own video starts in its source: `video_start_sec`, else `start_trim_sec`, else `video_start_offset_sec`. */
@@ -69,6 +73,8 @@ export function parseScene(input: unknown, index: number, project?: unknown): Sc
     headline: newsHeadlineOf(raw),
     videoInSec: videoInPointOf(raw),
     videoSpeed: videoSpeedOf(raw),
+    speedCurve: speedCurveOf(raw),
+    mask: videoMaskOf(raw),
   };
 }
 

@@ -1,0 +1,167 @@
+// The studio's stage and the export draw a project alike: the stage's pixels at a time
+// against the export's own frame (and the MP4's) at the same time, one row per rule.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { startHarness, type Harness } from '../harness/harness';
+import type { ExportPageWindow } from '../harness/page-types';
+
+type VideoChecks = typeof import('../harness/export-video-checks');
+type VideoWindow = ExportPageWindow & { fennickExportVideo: VideoChecks };
+type Rgb = [number, number, number];
+
+// a 9:16 stage and export frame of 180 x 320 ("original" of a 1080 x 1920 composition downscaled)
+const W = 180;
+const H = 320;
+const FPS = 10;
+
+let h: Harness;
+let work: string;
+beforeAll(async () => {
+  h = await startHarness({ fixtures: ['red-2s.mp4', 'green.png', 'quads.png'] });
+  work = fs.mkdtempSync(path.join(os.tmpdir(), 'fen-parity-'));
+});
+afterAll(async () => {
+  await h?.close();
+  if (work) fs.rmSync(work, { recursive: true, force: true });
+});
+
+/** Pixels at fractions of the frame from RGBA rows of width w. */
+function pick(rgba: Buffer, w: number, hgt: number, points: readonly [number, number][]): Rgb[] {
+  return points.map(([fx, fy]) => {
+    const i = (Math.min(hgt - 1, Math.floor(fy * hgt)) * w + Math.min(w - 1, Math.floor(fx * w))) * 4;
+    return [rgba[i]!, rgba[i + 1]!, rgba[i + 2]!];
+  });
+}
+
+const near = (a: Rgb, b: Rgb, tol: number) => a.every((v, i) => Math.abs(v - b[i]!) <= tol);
+
+async function stagePixels(scenes: Record<string, unknown>[], frame: number, points: readonly [number, number][], want: Rgb[], tol: number): Promise<Rgb[]> {
+  const m = await h.mount('ScenePreviewAtClock', { scenes, frame, visualStyle: 'clean', width: W, height: H, durationInFrames: 60 });
+  try {
+    const read = async () => {
+      const png = await m.page.getByTestId('stage').screenshot();
+      const rgba = await m.page.evaluate(async ([b64, w, hgt]) => {
+        const img = new Image();
+        img.src = 'data:image/png;base64,' + b64;
+        await img.decode();
+        const c = document.createElement('canvas');
+        c.width = w;
+        c.height = hgt;
+        const ctx = c.getContext('2d')!;
+        ctx.drawImage(img, 0, 0, w, hgt);
+        return Array.from(ctx.getImageData(0, 0, w, hgt).data);
+      }, [png.toString('base64'), W, H] as const);
+      return pick(Buffer.from(rgba), W, H, points);
+    };
+    // the stage's media arrive after mounting: read until it shows the expectation, or a minute has passed
+    const deadline = Date.now() + 60_000;
+    let last = await read();
+    while (!last.every((p, i) => near(p, want[i]!, tol)) && Date.now() < deadline) {
+      await m.page.waitForTimeout(300);
+      last = await read();
+    }
+    expect(m.errors).toEqual([]);
+    return last;
+  } finally {
+    await m.unmount();
+  }
+}
+
+async function exportPixels(scenes: Record<string, unknown>[], frames: number[], points: readonly [number, number][]): Promise<Rgb[][]> {
+  const { page, errors } = await h.open();
+  const o = { scenes, aspectRatio: '9:16', resolution: 'original', fps: FPS, totalDurationSec: 0, exportSubtitles: false, projectData: {} };
+  const drawn = await page.evaluate(
+    async ([opts, w, hgt, f]) => (window as unknown as VideoWindow).fennickExportVideo.drawFrames(opts as never, w, hgt, f, false),
+    [o, W, H, frames] as const,
+  );
+  expect(errors).toEqual([]);
+  await page.context().close();
+  return drawn.frames.map((b64) => pick(Buffer.from(b64, 'base64'), W, H, points));
+}
+
+
+function expectNear(got: Rgb[], want: Rgb[], tol: number, label: string) {
+  got.forEach((p, i) => expect(near(p, want[i]!, tol), `${label}: point ${i} ${p} against ${want[i]}`).toBe(true));
+}
+
+const CENTRE: [number, number][] = [[0.5, 0.5]];
+
+describe('stage and export alike', () => {
+  it('a colour, a picture and a clip: each scene shows its own content at its midpoint', { timeout: 180_000 }, async () => {
+    const scenes = [
+      { scene_id: 'colour', visual_style: 'clean', duration_sec: 1, bg_color: '#052E16' },
+      { scene_id: 'picture', visual_style: 'clean', duration_sec: 1, image_url: h.fixtureUrl('green.png') },
+      { scene_id: 'clip', visual_style: 'clean', duration_sec: 1, video_url: h.fixtureUrl('red-2s.mp4') },
+    ];
+    const expected: Rgb[] = [[5, 46, 22], [0, 255, 0], [254, 0, 0]];
+    const exported = await exportPixels(scenes, [5, 15, 25], CENTRE);
+    for (let i = 0; i < 3; i++) {
+      expectNear(exported[i]!, [expected[i]!], 12, `export scene ${i}`);
+      // the stage runs at 30 fps: the same midpoints
+      expectNear(await stagePixels(scenes, 15 + 30 * i, CENTRE, [expected[i]!], 12), [expected[i]!], 12, `stage scene ${i}`);
+    }
+  });
+
+  const red = () => h.fixtureUrl('red-2s.mp4');
+  const ROWS: { name: string; scene: () => Record<string, unknown>; points: [number, number][]; want: Rgb[]; tol: number }[] = [
+    {
+      name: 'saturation -100 greys the clip',
+      scene: () => ({ video_url: red(), color_adjust: { saturation: -100 }, color_grading: { saturation: -100 } }),
+      points: CENTRE,
+      want: [[77, 77, 77]],
+      tol: 40,
+    },
+    {
+      name: 'a flattened red curve blacks out the red clip',
+      scene: () => ({ video_url: red(), curves: { red: [{ x: 0, y: 0 }, { x: 255, y: 0 }] } }),
+      points: CENTRE,
+      want: [[0, 0, 0]],
+      tol: 24,
+    },
+    {
+      name: 'video scale 0.5 in a 35 % frame: the clip in the middle band, the canvas colour around it',
+      scene: () => ({ video_url: red(), video_scale: 0.5, video_height_percent: 35, bg_color: '#0000FF' }),
+      points: [[0.5, 0.5], [0.5, 0.2], [0.1, 0.5]],
+      want: [[254, 0, 0], [0, 0, 255], [0, 0, 255]],
+      tol: 16,
+    },
+    {
+      name: 'the picture at its top-left focal point, zoomed twice',
+      scene: () => ({ image_url: h.fixtureUrl('quads.png'), image_pos_x: 0, image_pos_y: 0, image_scale: 2 }),
+      points: [[0.5, 0.5], [0.9, 0.95], [0.1, 0.1]],
+      want: [[255, 0, 0], [255, 0, 0], [255, 0, 0]],
+      tol: 16,
+    },
+  ];
+
+  it.each(ROWS)('$name', { timeout: 180_000 }, async (row) => {
+    const scene = { scene_id: 'only', visual_style: 'clean', duration_sec: 1, ...row.scene() };
+    const [exported] = await exportPixels([scene], [5], row.points);
+    expectNear(exported!, row.want, row.tol, 'export');
+    expectNear(await stagePixels([scene], 15, row.points, row.want, row.tol), row.want, row.tol, 'stage');
+  });
+
+  it('the exported MP4 of the three scenes holds what the stage showed', { timeout: 180_000 }, async () => {
+    const scenes = [
+      { scene_id: 'colour', visual_style: 'clean', duration_sec: 1, bg_color: '#052E16' },
+      { scene_id: 'picture', visual_style: 'clean', duration_sec: 1, image_url: h.fixtureUrl('green.png') },
+      { scene_id: 'clip', visual_style: 'clean', duration_sec: 1, video_url: h.fixtureUrl('red-2s.mp4') },
+    ];
+    const { page, errors } = await h.open();
+    const o = { scenes, aspectRatio: '9:16', resolution: 'original', fps: FPS, totalDurationSec: 0, exportSubtitles: false, projectData: {} };
+    const r = await page.evaluate(async (opts) => (window as unknown as VideoWindow).fennickExportVideo.exportWatched(opts as never), o);
+    expect(errors).toEqual([]);
+    expect(r.error).toBeUndefined();
+    const file = path.join(work, 'three.mp4');
+    fs.writeFileSync(file, Buffer.from(r.mp4!, 'base64'));
+    const want: Rgb[] = [[5, 46, 22], [0, 255, 0], [254, 0, 0]];
+    for (let i = 0; i < 3; i++) {
+      const raw = execFileSync('ffmpeg', ['-v', 'error', '-ss', String(i + 0.5), '-i', file, '-frames:v', '1', '-s', `${W}x${H}`, '-f', 'rawvideo', '-pix_fmt', 'rgba', '-']);
+      // the encode's colour conversion moves pure colours by a little
+      expectNear(pick(raw, W, H, CENTRE), [want[i]!], 30, `mp4 scene ${i}`);
+    }
+  });
+});

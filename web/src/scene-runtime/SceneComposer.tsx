@@ -6,7 +6,7 @@ import { useContext } from 'react';
 import { RemotionContext, TimingContext } from '@/playback/context';
 import { AbsoluteFill } from '@/playback/timing';
 import { OverlayElements } from './OverlayElements';
-import { designSizeOf, sceneRecordOf } from '@/project/scene-model';
+import { curvedRate, designSizeOf, sceneRecordOf, sourceTimeAt, type SceneRecord } from '@/project/scene-model';
 import { SceneMediaLayer } from './SceneMediaLayer';
 import type { DurationUpdate, RuntimeScene } from './scene-model';
 import { durationUpdate } from './scene-model';
@@ -50,6 +50,16 @@ export function composerSpans(scenes: readonly RuntimeScene[], fps: number, comp
   });
 }
 
+/**
+ * The player's in-point and rate for the scene's clip at `localSec`: with a speed curve, the
+ * rate of the moment and the in-point that puts the curve's source time at the playhead.
+ */
+export function clipTiming(record: SceneRecord, localSec: number, sceneSec: number): { videoStartOffsetSec: number; playbackRate: number } {
+  if (record.speedCurve === 'none') return { videoStartOffsetSec: record.videoInSec, playbackRate: record.videoSpeed };
+  const rate = Math.max(0.1, record.videoSpeed * curvedRate(record.speedCurve, sceneSec > 0 ? localSec / sceneSec : 0));
+  return { videoStartOffsetSec: sourceTimeAt(record, localSec, sceneSec) - localSec * rate, playbackRate: rate };
+}
+
 export function SceneComposer({ scenes, visualStyle = 'empty_project', hideOverlayElements, timelineEffects, onUpdateScene }: SceneComposerProps) {
   const timing = useContext(TimingContext);
   const engine = useContext(RemotionContext);
@@ -76,8 +86,7 @@ export function SceneComposer({ scenes, visualStyle = 'empty_project', hideOverl
           player={{
             startFrame,
             durationFrames: Number(scene.duration_frames) || undefined,
-            videoStartOffsetSec: record.videoInSec,
-            playbackRate: record.videoSpeed,
+            ...clipTiming(record, time - spans[index]!.start, spans[index]!.end - spans[index]!.start),
             maintainPitch: scene.maintain_pitch !== false,
             effectId: active ? active.effect.effectId || active.effect.shaderName : undefined,
             effectProgress: active?.progress,

@@ -2,13 +2,25 @@
 // A scene's own media on the stage, placed by the scene model's rules the export
 // draws with: its video framed and graded, else its picture at its focal point, over
 // its canvas colour.
-import { useState, type CSSProperties, type ReactNode } from 'react';
-import { framedRect, pictureRect, type Rect, type SceneRecord } from '@/project/scene-model';
+import { useMemo, useState, type CSSProperties, type ReactNode } from 'react';
+import { framedRect, maskUnit, masksClip, paintVideoMask, pictureRect, type Rect, type SceneRecord, type VideoMask } from '@/project/scene-model';
 import { SynchronizedVideoScenePlayer, type SynchronizedVideoScenePlayerProps } from './SynchronizedVideoScenePlayer';
 
 /** A rectangle in design pixels as CSS percentages of the design size. */
 function placed(r: Rect, w: number, h: number): CSSProperties {
   return { position: 'absolute', left: `${(100 * r.x) / w}%`, top: `${(100 * r.y) / h}%`, width: `${(100 * r.w) / w}%`, height: `${(100 * r.h) / h}%` };
+}
+
+/** The mask painted by the export's own canvas code, as a CSS mask over the clip's box. */
+function maskImage(mask: VideoMask, w: number, h: number): string | undefined {
+  if (!masksClip(mask) || typeof document === 'undefined') return undefined;
+  const c = document.createElement('canvas');
+  c.width = Math.max(1, Math.round(w));
+  c.height = Math.max(1, Math.round(h));
+  const ctx = c.getContext('2d');
+  if (!ctx) return undefined;
+  paintVideoMask(ctx, mask, c.width, c.height, maskUnit(c.width, c.height));
+  return `url(${c.toDataURL('image/png')})`;
 }
 
 export interface SceneMediaLayerProps {
@@ -26,12 +38,21 @@ export function SceneMediaLayer({ record, width, height, player, children }: Sce
   const media = record.media;
   const area: Rect = { x: 0, y: 0, w: width, h: height };
   const known = size && media.kind !== 'colour' && size.url === media.url ? size : null;
+  const mw = known?.w ?? 0;
+  const mh = known?.h ?? 0;
+  const mask = useMemo(() => (mw > 0 && mh > 0 ? maskImage(record.mask, mw, mh) : undefined), [record.mask, mw, mh]);
   let content: ReactNode = null;
   if (media.kind === 'video') {
     const r = known ? framedRect(known.w, known.h, area, record.framing) : framedRect(0, 0, area, record.framing);
     const look = record.look;
     content = (
-      <div style={{ ...placed(r, width, height), visibility: known ? 'visible' : 'hidden' }}>
+      <div
+        style={{
+          ...placed(r, width, height),
+          visibility: known ? 'visible' : 'hidden',
+          ...(mask ? { maskImage: mask, WebkitMaskImage: mask, maskSize: '100% 100%', WebkitMaskSize: '100% 100%', maskRepeat: 'no-repeat', WebkitMaskRepeat: 'no-repeat' } : {}),
+        }}
+      >
         <SynchronizedVideoScenePlayer
           {...player}
           videoUrl={media.url}

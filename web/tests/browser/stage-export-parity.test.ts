@@ -20,7 +20,7 @@ const FPS = 10;
 let h: Harness;
 let work: string;
 beforeAll(async () => {
-  h = await startHarness({ fixtures: ['red-2s.mp4', 'green.png', 'quads.png'] });
+  h = await startHarness({ fixtures: ['red-2s.mp4', 'green.png', 'quads.png', 'colours-4s.mp4'] });
   work = fs.mkdtempSync(path.join(os.tmpdir(), 'fen-parity-'));
 });
 afterAll(async () => {
@@ -106,7 +106,7 @@ describe('stage and export alike', () => {
   });
 
   const red = () => h.fixtureUrl('red-2s.mp4');
-  const ROWS: { name: string; scene: () => Record<string, unknown>; points: [number, number][]; want: Rgb[]; tol: number }[] = [
+  const ROWS: { name: string; scene: () => Record<string, unknown>; points: [number, number][]; want: Rgb[]; tol: number; at?: number }[] = [
     {
       name: 'saturation -100 greys the clip',
       scene: () => ({ video_url: red(), color_adjust: { saturation: -100 }, color_grading: { saturation: -100 } }),
@@ -135,13 +135,30 @@ describe('stage and export alike', () => {
       want: [[255, 0, 0], [255, 0, 0], [255, 0, 0]],
       tol: 16,
     },
+    {
+      name: 'a circle mask shows the clip inside it and the canvas colour outside',
+      scene: () => ({ video_url: red(), bg_color: '#0000FF', video_mask: { shape: 'circle', scale: 1, x: 0, y: 0, rotation: 0, feather: 0, round_corners: 0, inverted: false } }),
+      points: [[0.5, 0.5], [0.5, 0.03]],
+      want: [[254, 0, 0], [0, 0, 255]],
+      tol: 16,
+    },
+    {
+      // one colour a second: the plain speed is in the lime second at 1.2 s, the curve still in the red one
+      name: 'a flash-out speed curve holds the clip back before its burst',
+      scene: () => ({ video_url: h.fixtureUrl('colours-4s.mp4'), duration_sec: 2, speed_curve: 'flash_out' }),
+      points: CENTRE,
+      want: [[254, 0, 0]],
+      tol: 24,
+      at: 1.2,
+    },
   ];
 
   it.each(ROWS)('$name', { timeout: 180_000 }, async (row) => {
     const scene = { scene_id: 'only', visual_style: 'clean', duration_sec: 1, ...row.scene() };
-    const [exported] = await exportPixels([scene], [5], row.points);
+    const at = row.at ?? 0.5;
+    const [exported] = await exportPixels([scene], [Math.round(at * FPS)], row.points);
     expectNear(exported!, row.want, row.tol, 'export');
-    expectNear(await stagePixels([scene], 15, row.points, row.want, row.tol), row.want, row.tol, 'stage');
+    expectNear(await stagePixels([scene], Math.round(at * 30), row.points, row.want, row.tol), row.want, row.tol, 'stage');
   });
 
   it('the exported MP4 of the three scenes holds what the stage showed', { timeout: 180_000 }, async () => {

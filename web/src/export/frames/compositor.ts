@@ -11,8 +11,8 @@ import { STYLE_FRAME_RENDERERS, pickStyleFrameRenderer, type CaptionSegment, typ
 import { drawTrackTimeline, type TimelineTrack } from './track-timeline';
 import { ExportVideoPool, seekVideo, VIDEO_FRAME_FAILED } from './video-pool';
 import { codeSceneMediaProvider, type VideoFrameAt } from './code-scene-media';
-import { mediaSize, sceneVideoInPoint, sceneVideoSpeed } from './media-draw';
-import { pictureRect, sceneRecordOf, type SceneRecord } from '@/project/scene-model';
+import { mediaSize } from './media-draw';
+import { maskUnit, masksClip, paintVideoMask, pictureRect, sceneRecordOf, sourceTimeAt, type SceneRecord } from '@/project/scene-model';
 
 export interface ExportFrameProject extends ExportAssetInput {
   brandName?: string;
@@ -92,6 +92,7 @@ export class ExportFrameCompositor {
   private finance = new Map<string, Promise<{ doc: FinancialScene; media: MediaMap }>>();
   private code = new Map<string, Promise<IsolatedSceneHandle>>();
   private omitted = new Set<string>();
+  private maskCanvas: HTMLCanvasElement | null = null;
   private pictures = new Map<string, { source: HTMLImageElement; fit: SceneRecord['picture']; canvas: HTMLCanvasElement }>();
 
   constructor(
@@ -193,7 +194,8 @@ export class ExportFrameCompositor {
     // the project's own video runs with the timeline; a scene's video from its trim start, at its speed
     const { source, inherited } = resolveSceneVideoSource(item.sc as SourceScene, fallback);
     const d = v.duration;
-    let sec = inherited ? item.start + localSec : sceneVideoInPoint(item.sc) + localSec * sceneVideoSpeed(item.sc);
+    // the scene's own clip from its in-point at its speed, remapped by its speed curve
+    let sec = inherited ? item.start + localSec : sourceTimeAt(sceneRecordOf(item.sc, item.index, this.project.projectData), localSec, item.duration);
     if (Number.isFinite(d) && d > 0) sec = Math.min(Math.max(0, sec), Math.max(0, d - 0.001));
     // a raw file plays from the object URL made for it
     const own = v.currentSrc || v.src;
@@ -270,7 +272,7 @@ export class ExportFrameCompositor {
       progress: Math.min(1, Math.max(0, item.duration > 0 ? localSec / item.duration : 0)),
       // the renderers read the canvas colour the scene model settles
       item: sc.bg_color === record.canvasColour ? item : { ...item, sc: { ...sc, bg_color: record.canvasColour } },
-      mediaVid: mediaVid ?? null,
+      mediaVid: mediaVid && masksClip(record.mask) ? this.maskedVideo(record, mediaVid) : (mediaVid ?? null),
       mediaBg: picture ? this.framedPicture(record, picture) : null,
       templateParams: (this.project.templateParams as Json | null | undefined) ?? {},
       brandName: this.project.brandName ?? '',
@@ -307,6 +309,25 @@ export class ExportFrameCompositor {
     ctx.imageSmoothingQuality = 'high';
     ctx.drawImage(picture, r.x, r.y, r.w, r.h);
     this.pictures.set(key, { source: picture, fit: f, canvas });
+    return canvas;
+  }
+
+  /** The scene's video frame inside its mask (clear outside), at the frame's own size. */
+  private maskedVideo(record: SceneRecord, frame: CanvasImageSource): CanvasImageSource {
+    const { w, h } = mediaSize(frame);
+    if (!(w > 0) || !(h > 0)) return frame;
+    const canvas = (this.maskCanvas ??= document.createElement('canvas'));
+    if (canvas.width !== w || canvas.height !== h) {
+      canvas.width = w;
+      canvas.height = h;
+    }
+    const ctx = canvas.getContext('2d')!;
+    ctx.save();
+    ctx.clearRect(0, 0, w, h);
+    paintVideoMask(ctx, record.mask, w, h, maskUnit(w, h));
+    ctx.globalCompositeOperation = 'source-in';
+    ctx.drawImage(frame, 0, 0, w, h);
+    ctx.restore();
     return canvas;
   }
 

@@ -134,3 +134,8 @@ export function paintVideoMask(ctx: Paint, m: VideoMask, w: number, h: number, u
   }
   ctx.restore();
 }
+
+/** Canvas pixels per design pixel of a mask painted over a w x h clip frame (a 360-wide design). */
+export function maskUnit(w: number, h: number): number {
+  return Math.min(w, h) / 360;
+}

@@ -58,6 +58,11 @@ export function videoFramingOf(raw: Json): VideoFraming {
   };
 }
 
+/** Whether the framing leaves the clip covering the whole canvas as it is. */
+export function coversCanvas(f: VideoFraming): boolean {
+  return f.fit === 'cover' && f.scale === 1 && f.posX === 0 && f.posY === 0 && f.heightPercent === undefined && (!f.aspect || f.aspect === 'auto' || f.aspect === 'cover') && f.radius === 0;
+}
+
 export interface Rect {
   x: number;
   y: number;

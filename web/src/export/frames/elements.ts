@@ -1,7 +1,7 @@
 // A scene's overlay elements on an export frame: gradient boxes, pictures, vocabulary cards and text.
 import type { Ctx2D } from '@/scene-spec';
 import { roundRect } from '@/scene-spec/canvas';
-import { elementDrawOrder, elementTiltOf, tiltPoint } from '@/project/scene-model';
+import { elementDrawOrder, elementTiltOf, TEXT_LINE_HEIGHT, tiltPoint } from '@/project/scene-model';
 import { elementAnimationState, type AnimationDescription } from './animation';
 import {
   applyTextTransform,
@@ -264,7 +264,7 @@ function drawTextElement(ctx: Ctx2D, el: Json, style: Json, rawText: string, p: 
   const widthPct = num(el.width);
   const maxWidth = widthPct !== undefined ? (widthPct / 100) * W : 0.9 * W;
   const { lines, widths } = cachedTextLayout(ctx, text, maxWidth, widthPct !== undefined);
-  const lineH = 1.3 * size;
+  const lineH = TEXT_LINE_HEIGHT * size;
   const blockH = Math.max(size, lines.length * lineH);
   const blockW = Math.max(0, ...widths);
 

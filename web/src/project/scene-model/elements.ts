@@ -58,3 +58,16 @@ export function tiltPoint(t: ElementTilt, x: number, y: number): { x: number; y:
   const k = t.perspective / (t.perspective - z2);
   return { x: x1 * k, y: y2 * k };
 }
+
+/** Line height of element text, in font sizes. */
+export const TEXT_LINE_HEIGHT = 1.3;
+
+/**
+ * How an element's text breaks: at its `width` (% of the canvas) when it has one;
+ * else explicit line breaks stand as they are, and a single line wraps at 90 %.
+ */
+export function textWrapOf(el: Json, text: string): { wraps: boolean; widthPercent: number } {
+  const w = number(el.width);
+  if (w !== undefined) return { wraps: true, widthPercent: w };
+  return { wraps: !text.includes('\n'), widthPercent: 90 };
+}

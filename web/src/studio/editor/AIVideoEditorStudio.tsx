@@ -111,6 +111,11 @@ function StudioBody({ projectId, projectData, moduleId, slideIndex = 0, onBack, 
     void _scenes;
     return rest;
   });
+  // the stage's canvas colour follows the document's (canvas settings, the export dialog)
+  const { setBgColor } = player;
+  useEffect(() => {
+    if (doc.bgColor) setBgColor(doc.bgColor);
+  }, [doc.bgColor, setBgColor]);
   const [status, setStatusText] = useState<string | null>(null);
   const statusTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const showStatus = useCallback((text: string | null, ms?: number) => {

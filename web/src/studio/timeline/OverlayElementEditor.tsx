@@ -4,7 +4,7 @@
 // video's frame and the background picture's focal point.
 import { useEffect, useRef, useState, type MouseEvent as ReactMouseEvent, type PointerEvent as ReactPointerEvent } from 'react';
 import type { OverlayElement } from '@/project/types';
-import { elementDrawOrder } from '@/project/scene-model';
+import { elementDrawOrder, textWrapOf } from '@/project/scene-model';
 import {
   cornerScale,
   defaultVideoHeightPercent,
@@ -391,7 +391,7 @@ export function OverlayElementEditor(p: OverlayElementEditorProps) {
               left: `${n(e.x, 50)}%`,
               top: `${n(e.y, 50)}%`,
               width: width !== undefined ? `${width}%` : undefined,
-              maxWidth: `${width ?? 96}%`,
+              maxWidth: `${width ?? textWrapOf(e as Record<string, unknown>, typeof e.content === 'string' ? e.content : '').widthPercent}%`,
               transform: `translate(-50%, -50%) translate(${anim.translateX}px, ${anim.translateY}px)${rotate3d} rotate(${n(e.rotation, 0) + anim.rotation}deg) scale(${n(e.scale, 1) * anim.scale})`,
               zIndex: Math.min(80, layerOf.get(el) ?? 0) + (selected ? 100 : 15),
               opacity: (renderer === 'block' ? ownOpacity(e) : 1) * anim.opacity,

@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startHarness, type Harness } from '../harness/harness';
+import { ensureExport, startHarness, type Harness } from '../harness/harness';
 import type { ExportPageWindow } from '../harness/page-types';
 
 type VideoChecks = typeof import('../harness/export-video-checks');
@@ -20,6 +20,7 @@ const FPS = 10;
 let h: Harness;
 let work: string;
 beforeAll(async () => {
+  await ensureExport();
   h = await startHarness({ fixtures: ['red-2s.mp4', 'green.png', 'quads.png', 'colours-4s.mp4'] });
   work = fs.mkdtempSync(path.join(os.tmpdir(), 'fen-parity-'));
 });
@@ -180,5 +181,51 @@ describe('stage and export alike', () => {
       // the encode's colour conversion moves pure colours by a little
       expectNear(pick(raw, W, H, CENTRE), [want[i]!], 30, `mp4 scene ${i}`);
     }
+  });
+
+  it("the real editor: saturation set in the video's colour panel greys the stage as it greys the export", { timeout: 240_000 }, async () => {
+    const id = 'parity-editor';
+    const clip = red();
+    const projectData = {
+      project_id: id, local_only: true, title: 'Parity', aspect_ratio: '9:16', visual_style: 'clean',
+      scenes: [{ scene_id: 1, title: 'Clip', duration_sec: 2, video_url: clip, visual_style: 'clean' }],
+    };
+    const m = await h.mount('AIVideoEditorStudio', { projectId: id, projectData }, { stored: { fennick_lang: 'en' } });
+    const { page } = m;
+    await page.getByTestId('studio-editor').waitFor();
+    const stage = page.locator('#corvane-video-stage');
+    const centre = async (): Promise<Rgb> => {
+      const png = await stage.screenshot();
+      return page.evaluate(async (b64) => {
+        const img = new Image();
+        img.src = 'data:image/png;base64,' + b64;
+        await img.decode();
+        const c = document.createElement('canvas');
+        c.width = img.width;
+        c.height = img.height;
+        const ctx = c.getContext('2d')!;
+        ctx.drawImage(img, 0, 0);
+        return [...ctx.getImageData(img.width >> 1, img.height >> 1, 1, 1).data].slice(0, 3) as Rgb;
+      }, png.toString('base64'));
+    };
+    await expect.poll(async () => near(await centre(), [254, 0, 0], 24), { timeout: 60_000 }).toBe(true);
+
+    // as a user does: the clip's frame on the stage (which opens the inspector), then the colour sub-tab and its slider
+    await page.getByTestId('scene-video-frame').click();
+    const inspector = page.getByTestId('element-inspector');
+    await inspector.getByRole('tab', { name: 'Chỉnh Màu' }).click();
+    await inspector.getByRole('slider', { name: 'Saturation' }).fill('-100');
+    await expect.poll(async () => { const [r, g, b] = await centre(); return Math.max(r, g, b) - Math.min(r, g, b) < 24 && r < 160; }, { timeout: 60_000 }).toBe(true);
+    const onStage = await centre();
+
+    // the export of the scene as the editor now holds it, at the same time
+    await page.getByRole('button', { name: 'Lưu Dự Án' }).click();
+    await expect.poll(() => page.evaluate((k) => localStorage.getItem(k) !== null, 'fennick_project_' + id)).toBe(true);
+    const saved = await page.evaluate((k) => JSON.parse(localStorage.getItem(k)!), 'fennick_project_' + id);
+    await m.unmount();
+    const scene = saved.scenes[0] as Record<string, unknown>;
+    expect(scene.color_adjust).toMatchObject({ saturation: -100 });
+    const [exported] = await exportPixels([{ ...scene, video_url: clip }], [5], CENTRE);
+    expectNear(exported!, [onStage], 24, 'export against the stage');
   });
 });

@@ -58,9 +58,9 @@ export function videoFramingOf(raw: Json): VideoFraming {
   };
 }
 
-/** Whether the framing leaves the clip covering the whole canvas as it is. */
+/** Whether the framing leaves the clip's frame the whole canvas, unscaled and unmoved (its fit aside). */
 export function coversCanvas(f: VideoFraming): boolean {
-  return f.fit === 'cover' && f.scale === 1 && f.posX === 0 && f.posY === 0 && f.heightPercent === undefined && (!f.aspect || f.aspect === 'auto' || f.aspect === 'cover') && f.radius === 0;
+  return f.scale === 1 && f.posX === 0 && f.posY === 0 && f.heightPercent === undefined && (!f.aspect || f.aspect === 'auto' || f.aspect === 'cover') && f.radius === 0;
 }
 
 export interface Rect {

@@ -7,7 +7,6 @@ import { AbsoluteFill, spring, useCurrentFrame, useVideoConfig } from '@/playbac
 import { SynchronizedVideoScenePlayer } from './SynchronizedVideoScenePlayer';
 import { CARDS_HIDDEN_STYLES, SUBS_HIDDEN_STYLES, lookupStyleScene } from './style-scene-registry';
 import { sceneStyleOf, type RuntimeScene } from './scene-model';
-import { newsHeadline } from '@/style-scenes/media-model';
 import { blurBackgroundOf, newsHeadlineOf, sceneLookOf } from '@/project/scene-model';
 import '@/style-scenes/register';
 
@@ -15,7 +14,8 @@ export const PLAIN_STYLES = ['', 'custom_empty', 'empty_project', 'clean', 'none
 const TYPING_STYLES = ['apple_modern_motion', 'tech_ui', 'vector_motion'];
 const NEWS_STYLES = ['video_news_60s', 'news_video', 'breaking_news', 'video_news'];
 
-export { newsHeadline };
+// the one headline rule, under the name callers know
+export { newsHeadlineOf as newsHeadline };
 
 function NewsCard({ scene }: { scene: RuntimeScene }) {
   const frame = useCurrentFrame();

@@ -16,7 +16,9 @@ import {
   tiltPoint,
   videoFramingOf,
   elementTiltOf,
+  withCaptionLook,
 } from '@/project/scene-model';
+import { captionSettingsFromProject } from '@/captions';
 
 describe('media of a scene', () => {
   it.each([
@@ -145,5 +147,21 @@ describe('older field names', () => {
       trans_caption_font_weight: '900',
       trans_caption_text_transform: 'uppercase',
     });
+  });
+
+  it("a project saved with the subtitle tab's record exports the look a project of flat fields does", () => {
+    const saved = {
+      subtitle_mode: 'original', caption_preset: 'neon_pop', caption_font_size: 30, subs_width: 70, subs_pos_y: 80,
+      caption_style: { fontFamily: '"Anton", sans-serif', fontWeight: '900', fontStyle: 'italic', textAlign: 'left', textTransform: 'uppercase', glass: true, glassBlur: 10, glassOpacity: 0.6, blendMode: 'screen', opacity: 0.9, posX: 40 },
+    };
+    const flat = {
+      subtitle_mode: 'original', caption_preset_style: 'neon_pop', caption_font_size: 30, caption_width_percent: 70, subs_pos_y: 80,
+      caption_font_family: '"Anton", sans-serif', caption_font_weight: '900', caption_font_style: 'italic', caption_text_align: 'left',
+      caption_text_transform: 'uppercase', caption_is_glass: true, caption_glass_blur: 10, caption_glass_opacity: 0.6, caption_blend_mode: 'screen',
+      caption_opacity: 0.9, subs_pos_x: 40,
+    };
+    expect(captionSettingsFromProject(withCaptionLook(saved))).toEqual(captionSettingsFromProject(flat));
+    // before the record was read, most of the look never reached the export
+    expect(captionSettingsFromProject(saved)).not.toEqual(captionSettingsFromProject(flat));
   });
 });

@@ -88,6 +88,21 @@ function expectNear(got: Rgb[], want: Rgb[], tol: number, label: string) {
   got.forEach((p, i) => expect(near(p, want[i]!, tol), `${label}: point ${i} ${p} against ${want[i]}`).toBe(true));
 }
 
+/** The horizontal span of what differs from the blue canvas in the lower half: the caption. */
+function captionSpan(rgba: Buffer, w: number, hgt: number): { left: number; right: number; centre: number } | null {
+  let left = w;
+  let right = -1;
+  for (let y = Math.floor(hgt / 2); y < hgt; y++)
+    for (let x = 0; x < w; x++) {
+      const i = (y * w + x) * 4;
+      if (!near([rgba[i]!, rgba[i + 1]!, rgba[i + 2]!], [0, 0, 255], 60)) {
+        left = Math.min(left, x);
+        right = Math.max(right, x);
+      }
+    }
+  return right < 0 ? null : { left: left / w, right: right / w, centre: (left + right) / 2 / w };
+}
+
 const CENTRE: [number, number][] = [[0.5, 0.5]];
 
 describe('stage and export alike', () => {
@@ -227,5 +242,62 @@ describe('stage and export alike', () => {
     expect(scene.color_adjust).toMatchObject({ saturation: -100 });
     const [exported] = await exportPixels([{ ...scene, video_url: clip }], [5], CENTRE);
     expectNear(exported!, [onStage], 24, 'export against the stage');
+  });
+
+  it("the real editor: the subtitle tab's horizontal position moves the caption on the stage as in the export", { timeout: 240_000 }, async () => {
+    const id = 'parity-captions';
+    const projectData = {
+      project_id: id, local_only: true, title: 'Captions', aspect_ratio: '9:16', visual_style: 'clean',
+      show_whisper_subs: true, subtitle_mode: 'original', caption_preset: 'block_white_on_black',
+      whisper_original_segments: [{ id: 1, start: 0, end: 4, text: 'HELLO' }],
+      scenes: [{ scene_id: 1, title: 'Blue', duration_sec: 4, bg_color: '#0000FF', visual_style: 'clean' }],
+    };
+    const m = await h.mount('AIVideoEditorStudio', { projectId: id, projectData }, { stored: { fennick_lang: 'en' } });
+    const { page } = m;
+    await page.getByTestId('studio-editor').waitFor();
+    const stage = page.locator('#corvane-video-stage');
+    const stageBox = async () => {
+      // the stage as drawn, without the editor's dashed caption handle over it
+      const png = await stage.screenshot({ style: '[data-testid^="sub-box"] { visibility: hidden !important; }' });
+      return page.evaluate(async ([b64, w, hgt]) => {
+        const img = new Image();
+        img.src = 'data:image/png;base64,' + b64;
+        await img.decode();
+        const c = document.createElement('canvas');
+        c.width = w;
+        c.height = hgt;
+        const ctx = c.getContext('2d')!;
+        ctx.drawImage(img, 0, 0, w, hgt);
+        return Array.from(ctx.getImageData(0, 0, w, hgt).data);
+      }, [png.toString('base64'), W, H] as const).then((rgba) => captionSpan(Buffer.from(rgba), W, H));
+    };
+    await expect.poll(async () => (await stageBox())?.centre ?? -1, { timeout: 60_000 }).toBeGreaterThan(0.4);
+
+    // as a user does: the caption style button opens the inspector, then its subtitle tab and the left placement chip
+    await page.getByRole('button', { name: 'Kiểu Chữ Captions' }).click();
+    await page.getByTestId('element-inspector').getByRole('tab', { name: 'Subtitle' }).click();
+    await page.getByTestId('subtitle-panel').getByRole('button', { name: 'Trái (20%)' }).click();
+    await expect.poll(async () => (await stageBox())?.centre ?? 1, { timeout: 60_000 }).toBeLessThan(0.35);
+    const onStage = (await stageBox())!;
+
+    await page.getByRole('button', { name: 'Lưu Dự Án' }).click();
+    await expect.poll(() => page.evaluate((k) => localStorage.getItem(k) !== null, 'fennick_project_' + id)).toBe(true);
+    const saved = await page.evaluate((k) => JSON.parse(localStorage.getItem(k)!), 'fennick_project_' + id);
+    await m.unmount();
+
+    const { page: ep, errors } = await h.open();
+    const o = {
+      scenes: saved.scenes, aspectRatio: '9:16', resolution: 'original', fps: FPS, totalDurationSec: 0,
+      exportSubtitles: true, whisperOriginalSegments: saved.whisper_original_segments, projectData: saved,
+    };
+    const drawn = await ep.evaluate(
+      async ([opts, w, hgt, f]) => (window as unknown as VideoWindow).fennickExportVideo.drawFrames(opts as never, w, hgt, f, false),
+      [o, W, H, [10] as number[]] as const,
+    );
+    expect(errors).toEqual([]);
+    await ep.context().close();
+    const exported = captionSpan(Buffer.from(drawn.frames[0]!, 'base64'), W, H);
+    expect(exported, 'the export draws the caption').not.toBeNull();
+    expect(Math.abs(exported!.centre - onStage.centre), `export ${exported!.centre} against stage ${onStage.centre}`).toBeLessThan(0.06);
   });
 });

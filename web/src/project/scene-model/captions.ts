@@ -2,6 +2,7 @@
 // fields. The subtitle tab keeps a track's font, glass and blend in `caption_style`
 // (`trans_caption_style`) and its width in `subs_width`; those are read here when no
 // flat field stands, so projects saved either way draw alike.
+import { captionSettingsFromProject, type ExportCaptionLine } from '@/captions/export';
 import { rec, type Json } from './values';
 
 type Track = 'original' | 'translated';
@@ -61,4 +62,12 @@ export function captionLookFields(doc: unknown): Json {
 /** The document with its caption look in the flat fields the caption drawing reads. */
 export function withCaptionLook<T extends object>(doc: T): T {
   return { ...doc, ...captionLookFields(doc) };
+}
+
+/** Both tracks' caption look, the one record the stage's caption layer and the export's caption drawing read. */
+export function captionLookOf(doc: unknown): { original: ExportCaptionLine; translated: ExportCaptionLine } {
+  const s = captionSettingsFromProject(withCaptionLook(rec(doc)));
+  const strip = (l: ExportCaptionLine | undefined): ExportCaptionLine =>
+    Object.fromEntries(Object.entries(l ?? {}).filter(([, v]) => given(v))) as ExportCaptionLine;
+  return { original: strip(s.original), translated: strip(s.translated) };
 }

@@ -88,14 +88,15 @@ function expectNear(got: Rgb[], want: Rgb[], tol: number, label: string) {
   got.forEach((p, i) => expect(near(p, want[i]!, tol), `${label}: point ${i} ${p} against ${want[i]}`).toBe(true));
 }
 
-/** The horizontal span of what differs from the blue canvas in the lower half: the caption. */
+/** The horizontal span of the caption's white letters in its band (70-90 % down; the editor's own buttons sit below it). */
 function captionSpan(rgba: Buffer, w: number, hgt: number): { left: number; right: number; centre: number } | null {
   let left = w;
   let right = -1;
-  for (let y = Math.floor(hgt / 2); y < hgt; y++)
-    for (let x = 0; x < w; x++) {
+  for (let y = Math.floor(hgt * 0.7); y < Math.floor(hgt * 0.9); y++)
+    // the outer columns left out: a scaled stage's screenshot blends its edge with the page behind
+    for (let x = Math.ceil(w * 0.03); x < w - Math.ceil(w * 0.03); x++) {
       const i = (y * w + x) * 4;
-      if (!near([rgba[i]!, rgba[i + 1]!, rgba[i + 2]!], [0, 0, 255], 60)) {
+      if (Math.min(rgba[i]!, rgba[i + 1]!, rgba[i + 2]!) > 170) {
         left = Math.min(left, x);
         right = Math.max(right, x);
       }

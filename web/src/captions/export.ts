@@ -299,6 +299,11 @@ export function splitExportLines(ctx: CanvasRenderingContext2D, words: TimedWord
   return lines;
 }
 
+/** Where a caption block is centred across the frame: its horizontal position, as the stage places it. */
+function centreX(line: ExportCaptionLine, p: Place): number {
+  return (horizontalPercent(line.posX) / 100) * p.width;
+}
+
 function translucent(color: string, alpha: number): string {
   const m = /^#?([0-9a-f]{6})$/i.exec(color);
   if (!m) return color;
@@ -328,7 +333,7 @@ function drawLines(ctx: CanvasRenderingContext2D, words: TimedWord[], t: number,
     const widths = ws.map((w) => measureTextCached(ctx, w.word));
     const total = widths.reduce((a, b) => a + b, 0) + gap * (ws.length - 1);
     const y = top + li * lineH + lineH / 2;
-    let x = p.width / 2 - total / 2;
+    let x = centreX(line, p) - total / 2;
     const box =
       preset === 'block_white_on_black'
         ? { fill: 'rgba(0, 0, 0, 0.88)', stroke: 'rgba(255, 255, 255, 0.12)', lw: 1 * s }
@@ -392,7 +397,7 @@ function drawScatter(ctx: CanvasRenderingContext2D, words: TimedWord[], t: numbe
   const total = heights.reduce((a, b) => a + b, 0);
   let y = clamp((p.posY / 100) * p.height - total / 2, 10 * s, p.height - 10 * s - total);
   const width = ((line.widthPercent ?? 40) / 100) * p.width;
-  const left = p.width / 2 - width / 2;
+  const left = centreX(line, p) - width / 2;
   ctx.textBaseline = 'middle';
   rows.forEach((row, i) => {
     const k = SCATTER_SCALES[i]!;
@@ -401,7 +406,7 @@ function drawScatter(ctx: CanvasRenderingContext2D, words: TimedWord[], t: numbe
     const widths = row.map((w) => measureTextCached(ctx, w.word));
     const rowW = widths.reduce((a, b) => a + b, 0) + gap * (row.length - 1);
     const align = SCATTER_ALIGN[i]!;
-    let x = align === 'left' ? left : align === 'right' ? left + width - rowW : p.width / 2 - rowW / 2;
+    let x = align === 'left' ? left : align === 'right' ? left + width - rowW : centreX(line, p) - rowW / 2;
     x = clamp(x, 10 * s, p.width - 10 * s - rowW);
     const cy = y + heights[i]! / 2;
     row.forEach((w, wi) => {
@@ -427,7 +432,7 @@ function drawSlide(ctx: CanvasRenderingContext2D, words: TimedWord[], t: number,
   const gap = measureTextCached(ctx, ' ');
   const widths = chunk.map((w) => measureTextCached(ctx, w.word));
   const total = widths.reduce((a, b) => a + b, 0) + gap * (chunk.length - 1);
-  let x = p.width / 2 - total / 2;
+  let x = centreX(line, p) - total / 2;
   const y = (p.posY / 100) * p.height;
   chunk.forEach((w, i) => {
     const ahead = w.start - t;
@@ -479,7 +484,7 @@ function drawWalkTalk(ctx: CanvasRenderingContext2D, words: TimedWord[], t: numb
     const gap = 0.3 * size;
     const rowW = parts.reduce((a, b) => a + b.w, 0) + gap * (parts.length - 1);
     const stagger = chunk.layout === 2 ? (ri - 1) * 0.18 * p.width : 0;
-    let x = clamp(p.width / 2 - rowW / 2 + stagger, 10 * p.scale, p.width - 10 * p.scale - rowW);
+    let x = clamp(centreX(line, p) - rowW / 2 + stagger, 10 * p.scale, p.width - 10 * p.scale - rowW);
     const cy = y + heights[ri]! / 2;
     for (const { i, w } of parts) {
       const word = chunk.words[i]!;

@@ -2,6 +2,7 @@
 // captions and looks, as the preview shows them.
 import { captionSettingsFromProject, type CaptionSegmentLike } from '@/captions';
 import { disposeExportLutRenderer, findSceneLut, isSceneLookActive, renderExportLutFrame } from '@/looks';
+import { adjustsColour, sceneLookOf, withCaptionLook } from '@/project/scene-model';
 import type { ExportFrameSource, FrameSetup } from './frame-source';
 import { ExportFrameCompositor, type ActiveSceneItem, type PreloadOptions, type TimelineTrack } from './frames';
 import { SceneVideoReaders, type ReaderStats } from './scene-video-readers';
@@ -20,11 +21,27 @@ type SceneMedia = HTMLVideoElement | VideoFrame;
 
 /** A video scene's frame through its colour look, when the scene has one that loaded. */
 function gradedFrame(comp: ExportFrameCompositor, media: SceneMedia, item: ActiveSceneItem, scene: ExportScene, resolution: unknown): HTMLCanvasElement | undefined {
-  if (isCodeScene(scene) || scene.financial_spec || !isSceneLookActive(scene)) return undefined;
-  const lut = findSceneLut(comp.assets.loadedLutsMap, str(scene.scene_id) || num(scene.scene_id), item.index);
-  if (!lut) return undefined;
-  const intensity = num(scene.lut_intensity) ?? 0.85;
-  return renderExportLutFrame(media, lut, intensity, str(resolution) || '1080p', 0.5, false, scene.protect_skin_tone === true, num(scene.skin_tone_intensity) ?? 0.8);
+  if (isCodeScene(scene) || scene.financial_spec || !gradesScene(scene)) return undefined;
+  const look = sceneLookOf(scene);
+  const lut = isSceneLookActive(scene) ? findSceneLut(comp.assets.loadedLutsMap, str(scene.scene_id) || num(scene.scene_id), item.index) : undefined;
+  // adjustments and curves through the same pipeline the stage's player draws with
+  if (!lut && !adjustsColour(look)) return undefined;
+  return renderExportLutFrame(
+    media, lut ?? null, look.lutIntensity, str(resolution) || '1080p', 0.5, false, look.protectSkinTone, look.skinToneIntensity, null,
+    look.colorAdjust ?? null, look.curves ?? null,
+  );
+}
+
+/** The project with the export dialog's canvas colour when the project names none. */
+function withCanvasColour(projectData: unknown, bgColor: unknown): Record<string, unknown> | undefined {
+  if (!projectData && !str(bgColor)) return undefined;
+  const p = rec(projectData);
+  return str(p.bg_color) || !str(bgColor) ? p : { ...p, bg_color: str(bgColor) };
+}
+
+/** Whether a scene's video goes through the grading pipeline: a look table, adjustments or curves. */
+function gradesScene(scene: ExportScene): boolean {
+  return isSceneLookActive(scene) || adjustsColour(sceneLookOf(scene));
 }
 
 export interface CompositorSourceOptions {
@@ -71,7 +88,7 @@ export function compositorFrameSource(opts: CompositorSourceOptions = {}): Compo
     const at = c.sceneVideoPlacement(item, localSec);
     if (!at) return undefined;
     const decoded = readers ? await readers.frameAt(pinned && item.index === 0 ? pinned : at.source, at.sec) : null;
-    const looked = isSceneLookActive(scene);
+    const looked = gradesScene(scene);
     if (!decoded && !looked) return undefined;
     const media = decoded ?? (await c.sceneVideoFrame(item, localSec));
     if (!media) return undefined;
@@ -83,13 +100,13 @@ export function compositorFrameSource(opts: CompositorSourceOptions = {}): Compo
     async prepare(s) {
       setup = s;
       const o = s.options;
-      const doc = { ...rec(o.projectData), ...(o.subtitleMode ? { subtitle_mode: o.subtitleMode } : {}) };
+      const doc = withCaptionLook({ ...rec(o.projectData), ...(o.subtitleMode ? { subtitle_mode: o.subtitleMode } : {}) });
       comp = await ExportFrameCompositor.prepare(
         {
           scenes: s.placed.map((p) => p.scene),
           visualStyle: o.visualStyle,
           templateParams: o.templateParams,
-          projectData: o.projectData ?? undefined,
+          projectData: withCanvasColour(o.projectData, rec(o).bgColor),
           brandName: o.brandName,
           brandPrefix: o.brandPrefix,
           origSegments: o.whisperOriginalSegments as never,

@@ -1,4 +1,5 @@
 // Whether FFmpeg can lay the source video under the page's overlays itself.
+import { adjustsColour, coversCanvas, masksClip, sceneLookOf, speedCurveOf, videoFramingOf, videoMaskOf } from '@/project/scene-model';
 import { assetUrlToPath } from '@/desktop';
 import { sceneVideoInPoint, sceneVideoSpeed } from './frames/media-draw';
 import type { PlacedScene } from './timing';
@@ -60,6 +61,8 @@ export function passThroughWithdrawn(o: ExportOptions, placed: PlacedScene[], lu
     scenes.some((s) => !!(s.color_grading || s.curves)) ||
     // FFmpeg lays the source at its own rate
     scenes.some((s) => sceneVideoSpeed(s) !== 1) ||
+    // framing, adjustments, speed curves and masks are drawn by the page
+    scenes.some((s) => !coversCanvas(videoFramingOf(s)) || adjustsColour(sceneLookOf(s)) || speedCurveOf(s) !== 'none' || masksClip(videoMaskOf(s))) ||
     (!decoderUsed && !lutPath && scenes.some(hasActiveLook));
   if (withdrawn) {
     console.info('[Export] 🔍 Mirror glass, timeline effects, color grading, or active LUT detected: routing through canvas video drawing.');

@@ -1,4 +1,5 @@
 // Where scenes sit on the export timeline, and the output size.
+import { designWidthOf } from '@/project/scene-model';
 import { num, rec, type AspectRatio, type ExportScene } from './types';
 
 export interface SceneSpan {
@@ -81,7 +82,7 @@ const SIZES: Record<string, Record<AspectRatio, [number, number]>> = {
   original: { '9:16': [720, 1280], '1:1': [720, 720], '16:9': [1280, 720] },
 };
 
-const DESIGN_WIDTH: Record<AspectRatio, number> = { '9:16': 360, '1:1': 480, '16:9': 640 };
+const DESIGN_WIDTH: Record<AspectRatio, number> = { '9:16': designWidthOf(9, 16), '1:1': designWidthOf(1, 1), '16:9': designWidthOf(16, 9) };
 
 export interface OutputSize {
   width: number;

@@ -1,6 +1,6 @@
 // Draws a frame through the look pipeline on the GPU: WebGL2 with a 3D table
 // texture, else WebGL1 with the 2D strip.
-import { areCurvesActive, shaderAdjustments, type ColorAdjust, type ToneCurves } from './color-adjust';
+import { curveTable, shaderAdjustments, type ColorAdjust, type ToneCurves } from './color-adjust';
 import type { ParsedLut } from './cube-parser';
 import { effectCodeForId } from './effect-codes';
 import { fragmentShader, QUAD_POSITIONS, QUAD_TEX_COORDS, VERTEX_SHADER_WEBGL1, VERTEX_SHADER_WEBGL2, type ShaderFeatures } from './lut-shaders';
@@ -30,7 +30,7 @@ type GL = WebGL2RenderingContext | WebGLRenderingContext;
 const UNIFORM_NAMES = [
   'u_videoTexture', 'u_lut3DTexture', 'u_lutTexture', 'u_lutSize', 'u_intensity', 'u_texelSize', 'u_sharpness',
   'u_protectSkin', 'u_skinIntensity', 'u_effectType', 'u_time', 'u_effectIntensity', 'u_exposure', 'u_brightness',
-  'u_contrast', 'u_saturation', 'u_temperature', 'u_tint', 'u_highlights', 'u_shadows', 'u_vignette',
+  'u_contrast', 'u_saturation', 'u_temperature', 'u_tint', 'u_highlights', 'u_shadows', 'u_vignette', 'u_curveTexture',
 ] as const;
 type UniformName = (typeof UNIFORM_NAMES)[number];
 type Uniforms = Partial<Record<UniformName, WebGLUniformLocation | null>>;
@@ -100,6 +100,8 @@ export class LutWebGLRenderer {
   private videoTexture: WebGLTexture | null = null;
   private lutTexture: WebGLTexture | null = null;
   private placeholder: WebGLTexture | null = null;
+  private curveTexture: WebGLTexture | null = null;
+  private curveKey = '';
   private uniforms: Uniforms = {};
   private ready = false;
   private destroyed = false;
@@ -215,6 +217,8 @@ export class LutWebGLRenderer {
     gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array([0, 0, 0, 255]));
 
     this.placeholder = this.makePlaceholder(gl);
+    this.curveTexture = null;
+    this.curveKey = '';
     this.uploadedLut = null;
     this.lutTexture = null;
     this.ready = true;
@@ -255,6 +259,7 @@ export class LutWebGLRenderer {
       for (const name of UNIFORM_NAMES) uniforms[name] = gl.getUniformLocation(program, name);
       gl.uniform1i(uniforms.u_videoTexture ?? null, 0);
       gl.uniform1i((this.isWebGL2 ? uniforms.u_lut3DTexture : uniforms.u_lutTexture) ?? null, 1);
+      gl.uniform1i(uniforms.u_curveTexture ?? null, 2);
       entry = { program, uniforms };
       this.programs.set(key, entry);
     }
@@ -426,7 +431,9 @@ export class LutWebGLRenderer {
 
     const clamp01 = (v: number) => Math.min(1, Math.max(0, Number.isFinite(v) ? v : 0));
     const sharpness = clamp01(options.sharpness ?? 0);
-    const a = shaderAdjustments(options.colorAdjust, areCurvesActive(options.curves) ? options.curves : null);
+    // the curves go through their table, not through the adjustments
+    const curves = curveTable(options.curves);
+    const a = shaderAdjustments(options.colorAdjust, null);
     const graded = [a.exposure, a.brightness, a.contrast, a.highlights, a.shadows, a.temperature, a.tint, a.saturation].some((v) => Math.abs(v) > 0.001);
     const features: ShaderFeatures = {
       effect: Math.round(effect) | 0,
@@ -434,6 +441,7 @@ export class LutWebGLRenderer {
       grade: graded,
       skin: !!options.protectSkinTone,
       vignette: a.vignette > 0.001,
+      curves: !!curves,
     };
     if (!this.useFeatures(gl, features)) throw new Error(NOT_READY_TEXT);
     gl.viewport(0, 0, outW, outH);
@@ -457,6 +465,7 @@ export class LutWebGLRenderer {
     const table = this.lutTexture ?? this.placeholder;
     if (this.isWebGL2) gl.bindTexture((gl as WebGL2RenderingContext).TEXTURE_3D, this.lutTexture ? table : this.placeholder);
     else gl.bindTexture(gl.TEXTURE_2D, table);
+    if (curves) this.bindCurves(gl, curves);
     gl.activeTexture(gl.TEXTURE0);
 
     const u = this.uniforms;
@@ -494,6 +503,25 @@ export class LutWebGLRenderer {
     return this.canvas;
   }
 
+  /** Binds the curve table to texture unit 2, uploading it when it changed. */
+  private bindCurves(gl: GL, table: Uint8Array): void {
+    gl.activeTexture(gl.TEXTURE2);
+    if (!this.curveTexture) {
+      this.curveTexture = gl.createTexture();
+      gl.bindTexture(gl.TEXTURE_2D, this.curveTexture);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+      this.curveKey = '';
+    } else gl.bindTexture(gl.TEXTURE_2D, this.curveTexture);
+    const key = table.join(',');
+    if (key !== this.curveKey) {
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 256, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, table);
+      this.curveKey = key;
+    }
+  }
+
   /** The drawing buffer's pixels into `out`, top row first; `rows` takes the GPU's bottom-up copy. */
   readPixelsTopDown(out: Uint8ClampedArray, rows: Uint8Array): void {
     const gl = this.gl;
@@ -515,6 +543,7 @@ export class LutWebGLRenderer {
       if (this.videoTexture) gl.deleteTexture(this.videoTexture);
       if (this.lutTexture) gl.deleteTexture(this.lutTexture);
       if (this.placeholder) gl.deleteTexture(this.placeholder);
+      if (this.curveTexture) gl.deleteTexture(this.curveTexture);
       for (const b of this.buffers) gl.deleteBuffer(b);
       for (const p of this.programs.values()) gl.deleteProgram(p.program);
     }

@@ -213,3 +213,56 @@ export function vignetteOverlayStyle(adjust: ColorAdjust | null | undefined): CS
     background: `radial-gradient(ellipse at center, transparent 45%, rgba(0, 0, 0, ${a}) 100%)`,
   };
 }
+
+/** A curve's value at x (0..255) along the editor's drawn path, clamped to 0..255. */
+export function curveValueAt(points: CurvePoint[], x: number): number {
+  const pts = [...points].sort((a, b) => a.x - b.x);
+  if (pts.length === 0) return x;
+  if (x <= pts[0]!.x) return clampByte(pts[0]!.y);
+  const last = pts[pts.length - 1]!;
+  if (x >= last.x) return clampByte(last.y);
+  for (let i = 0; i + 1 < pts.length; i++) {
+    const p0 = pts[i - 1] ?? pts[i]!;
+    const p1 = pts[i]!;
+    const p2 = pts[i + 1]!;
+    const p3 = pts[i + 2] ?? p2;
+    if (x > p2.x) continue;
+    // the segment's cubic as the curve editor draws it, walked until it passes x
+    const c1 = { x: p1.x + (p2.x - p0.x) / 6, y: p1.y + (p2.y - p0.y) / 6 };
+    const c2 = { x: p2.x - (p3.x - p1.x) / 6, y: p2.y - (p3.y - p1.y) / 6 };
+    const at = (t: number, a: number, b: number, c: number, d: number) => (1 - t) ** 3 * a + 3 * (1 - t) ** 2 * t * b + 3 * (1 - t) * t * t * c + t ** 3 * d;
+    let px = p1.x;
+    let py = p1.y;
+    for (let n = 1; n <= 64; n++) {
+      const t = n / 64;
+      const qx = at(t, p1.x, c1.x, c2.x, p2.x);
+      const qy = at(t, p1.y, c1.y, c2.y, p2.y);
+      if (qx >= x) return clampByte(qx > px ? py + ((qy - py) * (x - px)) / (qx - px) : qy);
+      px = qx;
+      py = qy;
+    }
+    return clampByte(p2.y);
+  }
+  return clampByte(last.y);
+}
+
+function clampByte(v: number): number {
+  return Math.min(255, Math.max(0, v));
+}
+
+/**
+ * The curves as one RGBA table of 256 entries (red, green, blue; the master curve
+ * applied first), the per-pixel rule the look pipeline draws with; null when they change nothing.
+ */
+export function curveTable(curves: ToneCurves | null | undefined): Uint8Array | null {
+  if (!curves || !areCurvesActive(curves)) return null;
+  const rgb = pointsOf(curves.rgb);
+  const ch = [pointsOf(curves.red), pointsOf(curves.green), pointsOf(curves.blue)];
+  const out = new Uint8Array(256 * 4);
+  for (let v = 0; v < 256; v++) {
+    const m = rgb ? curveValueAt(rgb, v) : v;
+    for (let c = 0; c < 3; c++) out[v * 4 + c] = Math.round(ch[c] ? curveValueAt(ch[c]!, m) : m);
+    out[v * 4 + 3] = 255;
+  }
+  return out;
+}

@@ -40,6 +40,7 @@ uniform float u_tint;
 uniform float u_highlights;
 uniform float u_shadows;
 uniform float u_vignette;
+uniform sampler2D u_curveTexture;
 `;
 
 const BODY = `
@@ -184,6 +185,11 @@ void main() {
 #else
   c = clamp(c, 0.0, 1.0);
 #endif
+#if CURVES
+  // the tone curves, one 256-entry table per channel (the master curve folded in)
+  vec3 k = clamp(c, 0.0, 1.0) * (255.0 / 256.0) + 0.5 / 256.0;
+  c = vec3(TEX(u_curveTexture, vec2(k.r, 0.5)).r, TEX(u_curveTexture, vec2(k.g, 0.5)).g, TEX(u_curveTexture, vec2(k.b, 0.5)).b);
+#endif
   vec3 result = c;
   if (u_intensity > 0.001) {
     result = mix(c, lookup(c), u_intensity);
@@ -253,6 +259,7 @@ export interface ShaderFeatures {
   grade: boolean;
   skin: boolean;
   vignette: boolean;
+  curves?: boolean;
 }
 
 // Software GL runs every branch a uniform switches off, so each draw gets a
@@ -264,6 +271,7 @@ function featureDefines(f: ShaderFeatures): string {
 #define GRADE ${flag(f.grade)}
 #define SKIN ${flag(f.skin)}
 #define VIGNETTE ${flag(f.vignette)}
+#define CURVES ${flag(!!f.curves)}
 `;
 }
 

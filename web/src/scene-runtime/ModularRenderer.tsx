@@ -7,14 +7,15 @@ import { AbsoluteFill, spring, useCurrentFrame, useVideoConfig } from '@/playbac
 import { SynchronizedVideoScenePlayer } from './SynchronizedVideoScenePlayer';
 import { CARDS_HIDDEN_STYLES, SUBS_HIDDEN_STYLES, lookupStyleScene } from './style-scene-registry';
 import { sceneStyleOf, type RuntimeScene } from './scene-model';
-import { newsHeadline } from '@/style-scenes/media-model';
+import { blurBackgroundOf, newsHeadlineOf, sceneLookOf } from '@/project/scene-model';
 import '@/style-scenes/register';
 
 export const PLAIN_STYLES = ['', 'custom_empty', 'empty_project', 'clean', 'none', 'raw_video', 'video_only'];
 const TYPING_STYLES = ['apple_modern_motion', 'tech_ui', 'vector_motion'];
 const NEWS_STYLES = ['video_news_60s', 'news_video', 'breaking_news', 'video_news'];
 
-export { newsHeadline };
+// the one headline rule, under the name callers know
+export { newsHeadlineOf as newsHeadline };
 
 function NewsCard({ scene }: { scene: RuntimeScene }) {
   const frame = useCurrentFrame();
@@ -30,7 +31,7 @@ function NewsCard({ scene }: { scene: RuntimeScene }) {
   const badgeOpacity = Math.min(1, frame / 15) * (frame > fadeOutStart ? Math.max(0, 1 - (frame - fadeOutStart) / 20) : 1);
   const bx = clamp(scene.source_badge_pos_x, 2, 80, 6);
   const by = clamp(scene.source_badge_pos_y, 2, 80, 6);
-  const headline = newsHeadline(scene);
+  const headline = newsHeadlineOf(scene);
   const ticker = scene.show_news_ticker && typeof scene.ticker_text === 'string' ? scene.ticker_text : '';
   const shift = (frame * 1.6) % 350;
   return (
@@ -166,6 +167,7 @@ export function ModularRenderer(props: ModularRendererProps) {
   const key = style.trim().toLowerCase();
   const video = typeof scene.video_url === 'string' && scene.video_url ? scene.video_url : undefined;
   const transcript = typeof scene.voice_transcript === 'string' ? scene.voice_transcript : '';
+  const look = sceneLookOf(scene);
   const subs = (text: string): ReactNode =>
     showWhisperSubs && text && !SUBS_HIDDEN_STYLES.includes(key) ? <Subtitle text={text} pos={subsPosY} /> : null;
   const player = (url: string) => (
@@ -177,13 +179,16 @@ export function ModularRenderer(props: ModularRendererProps) {
       lutId={scene.lut_id as string | undefined}
       lutIntensity={scene.lut_intensity as number | undefined}
       lutEnabled={scene.lut_enabled as boolean | undefined}
+      colorAdjust={look.colorAdjust ?? null}
+      curves={look.curves ?? null}
       onDurationDetected={onDurationDetected}
     />
   );
 
-  if (scene.is_movie_blur_fx && video && key !== 'movie_short_subtitle') {
-    const top = clamp(scene.bg_blur_top_percent, 0, 50, 25);
-    const bottom = clamp(scene.bg_blur_bottom_percent, 0, 50, 25);
+  const blur = blurBackgroundOf(scene);
+  if (blur.on && video && key !== 'movie_short_subtitle') {
+    const top = blur.topPercent;
+    const bottom = blur.bottomPercent;
     return (
       <AbsoluteFill style={{ background: 'black' }}>
         <div

@@ -3,6 +3,7 @@
 // when asked), pictures, stickers and gradient boxes, each shown during its
 // own span inside the scene.
 import type { CSSProperties } from 'react';
+import { elementDrawOrder } from '@/project/scene-model';
 import { DEFAULT_MIRROR_GLASS_PRESET, MIRROR_GLASS_PRESETS, MirrorGlassText } from './MirrorGlassText';
 
 export type OverlayElement = Record<string, unknown> & {
@@ -19,10 +20,10 @@ const num = (v: unknown, d: number) => (typeof v === 'number' && Number.isFinite
 
 /** Elements whose own span (seconds from the scene's start) holds `localSec`. */
 export function activeElements(elements: unknown, localSec: number): OverlayElement[] {
-  if (!Array.isArray(elements)) return [];
-  return (elements as OverlayElement[]).filter(
-    (e) => e && typeof e === 'object' && localSec >= num(e.start_sec, 0) && localSec <= num(e.end_sec, Infinity),
-  );
+  // bottom first, in the one stacking order the export draws
+  return elementDrawOrder(elements)
+    .map((o) => o.el as OverlayElement)
+    .filter((e) => localSec >= num(e.start_sec, 0) && localSec <= num(e.end_sec, Infinity));
 }
 
 function presetColors(el: OverlayElement): string[] {

@@ -1,11 +1,13 @@
 'use client';
-// One background video for the whole timeline: the active scene's video with
-// its look and the active timeline effect, plus every active scene's overlays.
+// The whole timeline on one layer: the active scene's own media (its video with
+// its look and the active timeline effect, else its picture, else its colour),
+// plus every active scene's overlays.
 import { useContext } from 'react';
 import { RemotionContext, TimingContext } from '@/playback/context';
 import { AbsoluteFill } from '@/playback/timing';
 import { OverlayElements } from './OverlayElements';
-import { SynchronizedVideoScenePlayer } from './SynchronizedVideoScenePlayer';
+import { curvedRate, designSizeOf, sceneRecordOf, sourceTimeAt, type SceneRecord } from '@/project/scene-model';
+import { SceneMediaLayer } from './SceneMediaLayer';
 import type { DurationUpdate, RuntimeScene } from './scene-model';
 import { durationUpdate } from './scene-model';
 
@@ -48,7 +50,15 @@ export function composerSpans(scenes: readonly RuntimeScene[], fps: number, comp
   });
 }
 
-const videoOf = (s: RuntimeScene | undefined) => (s ? s.video_url || s.mp4_url || s.local_video_path : undefined);
+/**
+ * The player's in-point and rate for the scene's clip at `localSec`: with a speed curve, the
+ * rate of the moment and the in-point that puts the curve's source time at the playhead.
+ */
+export function clipTiming(record: SceneRecord, localSec: number, sceneSec: number): { videoStartOffsetSec: number; playbackRate: number } {
+  if (record.speedCurve === 'none') return { videoStartOffsetSec: record.videoInSec, playbackRate: record.videoSpeed };
+  const rate = Math.max(0.1, record.videoSpeed * curvedRate(record.speedCurve, sceneSec > 0 ? localSec / sceneSec : 0));
+  return { videoStartOffsetSec: sourceTimeAt(record, localSec, sceneSec) - localSec * rate, playbackRate: rate };
+}
 
 export function SceneComposer({ scenes, visualStyle = 'empty_project', hideOverlayElements, timelineEffects, onUpdateScene }: SceneComposerProps) {
   const timing = useContext(TimingContext);
@@ -59,31 +69,33 @@ export function SceneComposer({ scenes, visualStyle = 'empty_project', hideOverl
   const spans = composerSpans(scenes, fps, (timing?.compositionDurationInFrames ?? 0) / fps);
   const index = Math.max(0, spans.findIndex((sp) => time >= sp.start && time < sp.end));
   const scene = scenes[index];
-  const video = videoOf(scene) || videoOf(scenes.find((s) => videoOf(s))) || scenes[0]?.video_url;
+  // each scene shows its own video, else its picture, else its canvas colour
+  const record = scene ? sceneRecordOf(scene, index, { bg_color: engine?.bgColor }) : null;
   const active = activeTimelineEffect(timelineEffects, time);
-  const fit = (scene?.video_fit_mode || scene?.video_object_fit || 'cover') as 'cover';
   const startFrame = scene ? (typeof scene.start_frame === 'number' ? scene.start_frame : Math.round((scene.start_sec ?? spans[index]!.start) * fps)) : 0;
+  // offsets are in the export's design pixels, whatever the composition's size
+  const { width, height } = designSizeOf(timing?.width || 1080, timing?.height || 1920);
 
   return (
-    <AbsoluteFill style={{ background: engine?.bgColor || '#000' }}>
-      {video && scene ? (
-        <SynchronizedVideoScenePlayer
-          videoUrl={video}
-          startFrame={startFrame}
-          durationFrames={Number(scene.duration_frames) || undefined}
-          videoStartOffsetSec={Number(scene.video_start_offset_sec) || 0}
-          playbackRate={Number(scene.video_speed ?? scene.playbackRate) || 1}
-          lutId={scene.lut_id as string | undefined}
-          lutIntensity={scene.lut_intensity as number | undefined}
-          lutEnabled={scene.lut_enabled as boolean | undefined}
-          effectId={active ? active.effect.effectId || active.effect.shaderName : undefined}
-          effectProgress={active?.progress}
-          effectTime={time}
-          effectIntensity={active ? (active.effect.params?.intensity ?? active.effect.intensity ?? 1) : undefined}
-          style={{ objectFit: fit }}
-          onDurationDetected={(sec) => {
-            const u = durationUpdate(scene, sec, fps);
-            if (u) onUpdateScene?.(String(scene.scene_id ?? ''), u);
+    <AbsoluteFill style={{ background: record?.canvasColour ?? (engine?.bgColor || '#000') }}>
+      {record && scene ? (
+        <SceneMediaLayer
+          record={record}
+          width={width}
+          height={height}
+          player={{
+            startFrame,
+            durationFrames: Number(scene.duration_frames) || undefined,
+            ...clipTiming(record, time - spans[index]!.start, spans[index]!.end - spans[index]!.start),
+            maintainPitch: scene.maintain_pitch !== false,
+            effectId: active ? active.effect.effectId || active.effect.shaderName : undefined,
+            effectProgress: active?.progress,
+            effectTime: time,
+            effectIntensity: active ? (active.effect.params?.intensity ?? active.effect.intensity ?? 1) : undefined,
+            onDurationDetected: (sec) => {
+              const u = durationUpdate(scene, sec, fps);
+              if (u) onUpdateScene?.(String(scene.scene_id ?? ''), u);
+            },
           }}
         />
       ) : (

@@ -70,6 +70,14 @@ const RECIPES: Record<string, string[]> = {
     '-f', 'lavfi', '-i', 'sine=frequency=440:sample_rate=48000:duration=2',
     '-ac', '2', '-c:v', 'libx264', '-pix_fmt', 'yuv420p', '-c:a', 'aac', '-shortest',
   ],
+  // 2 s of solid red, 64x64 at 30 fps: a look's change to it shows in any pixel
+  'red-2s.mp4': ['-f', 'lavfi', '-i', 'color=c=red:s=64x64:r=30:d=2', '-c:v', 'libx264', '-pix_fmt', 'yuv420p'],
+  // a 320x240 picture in four quadrants (red, lime / blue, yellow): a crop's focal point shows in which colours it keeps
+  'quads.png': [
+    '-f', 'lavfi', '-i',
+    'color=c=red:s=320x240,drawbox=x=160:y=0:w=160:h=120:color=lime:t=fill,drawbox=x=0:y=120:w=160:h=120:color=blue:t=fill,drawbox=x=160:y=120:w=160:h=120:color=yellow:t=fill',
+    '-frames:v', '1', '-pix_fmt', 'rgb24',
+  ],
   // a 100x100 pure green picture
   'green.png': ['-f', 'lavfi', '-i', 'color=c=0x00FF00:size=100x100', '-frames:v', '1', '-pix_fmt', 'rgb24'],
   // one frame of the test pattern, for scenes that show a picture

@@ -12,7 +12,8 @@ import { drawStyleSceneOffscreen, stageComposes } from './style-scene-capture';
 import { drawTrackTimeline, type TimelineTrack } from './track-timeline';
 import { ExportVideoPool, seekVideo, VIDEO_FRAME_FAILED } from './video-pool';
 import { codeSceneMediaProvider, type VideoFrameAt } from './code-scene-media';
-import { sceneVideoInPoint, sceneVideoSpeed } from './media-draw';
+import { mediaSize } from './media-draw';
+import { maskUnit, masksClip, paintVideoMask, pictureRect, sceneRecordOf, sourceTimeAt, type SceneRecord } from '@/project/scene-model';
 
 export interface ExportFrameProject extends ExportAssetInput {
   brandName?: string;
@@ -92,6 +93,8 @@ export class ExportFrameCompositor {
   private finance = new Map<string, Promise<{ doc: FinancialScene; media: MediaMap }>>();
   private code = new Map<string, Promise<IsolatedSceneHandle>>();
   private omitted = new Set<string>();
+  private maskCanvas: HTMLCanvasElement | null = null;
+  private pictures = new Map<string, { source: HTMLImageElement; fit: SceneRecord['picture']; canvas: HTMLCanvasElement }>();
 
   constructor(
     readonly project: ExportFrameProject,
@@ -192,7 +195,8 @@ export class ExportFrameCompositor {
     // the project's own video runs with the timeline; a scene's video from its trim start, at its speed
     const { source, inherited } = resolveSceneVideoSource(item.sc as SourceScene, fallback);
     const d = v.duration;
-    let sec = inherited ? item.start + localSec : sceneVideoInPoint(item.sc) + localSec * sceneVideoSpeed(item.sc);
+    // the scene's own clip from its in-point at its speed, remapped by its speed curve
+    let sec = inherited ? item.start + localSec : sourceTimeAt(sceneRecordOf(item.sc, item.index, this.project.projectData), localSec, item.duration);
     if (Number.isFinite(d) && d > 0) sec = Math.min(Math.max(0, sec), Math.max(0, d - 0.001));
     // a raw file plays from the object URL made for it
     const own = v.currentSrc || v.src;
@@ -263,6 +267,8 @@ export class ExportFrameCompositor {
     }
     const renderer = pickStyleFrameRenderer(style, !!sc.is_movie_blur_fx);
     const mediaVid = given !== undefined ? given : await this.sceneVideoFrame(item, localSec);
+    const record = sceneRecordOf(sc, item.index, this.project.projectData);
+    const picture = this.assets.loadedBgImagesMap.get('scene_' + id) ?? this.assets.loadedBgImagesMap.get('idx_' + item.index) ?? null;
     const input: StyleFrameInput = {
       width: W,
       height: H,
@@ -270,9 +276,10 @@ export class ExportFrameCompositor {
       t,
       localSec,
       progress: Math.min(1, Math.max(0, item.duration > 0 ? localSec / item.duration : 0)),
-      item,
-      mediaVid: mediaVid ?? null,
-      mediaBg: this.assets.loadedBgImagesMap.get('scene_' + id) ?? this.assets.loadedBgImagesMap.get('idx_' + item.index) ?? null,
+      // the renderers read the canvas colour the scene model settles
+      item: sc.bg_color === record.canvasColour ? item : { ...item, sc: { ...sc, bg_color: record.canvasColour } },
+      mediaVid: mediaVid && masksClip(record.mask) ? this.maskedVideo(record, mediaVid) : (mediaVid ?? null),
+      mediaBg: picture ? this.framedPicture(record, picture) : null,
       templateParams: (this.project.templateParams as Json | null | undefined) ?? {},
       brandName: this.project.brandName ?? '',
       brandPrefix: this.project.brandPrefix ?? '',
@@ -283,6 +290,51 @@ export class ExportFrameCompositor {
     await renderer.render(ctx, input);
     ctx.restore();
     return !style.startsWith('dialogue_scene');
+  }
+
+  /**
+   * The scene's picture at its focal point and zoom, as a canvas of the frame's size
+   * (drawn as it is by every renderer's cover draw); the picture itself when centred and unzoomed.
+   */
+  private framedPicture(record: SceneRecord, picture: HTMLImageElement): CanvasImageSource {
+    const f = record.picture;
+    if (f.fit === 'cover' && f.focusX === 50 && f.focusY === 50 && f.zoom === 1) return picture;
+    const { width: W, height: H } = this.options;
+    const key = record.id + ':' + W + 'x' + H;
+    const known = this.pictures.get(key);
+    if (known && known.source === picture && known.fit === f) return known.canvas;
+    const canvas = known?.canvas ?? document.createElement('canvas');
+    canvas.width = W;
+    canvas.height = H;
+    const ctx = canvas.getContext('2d')!;
+    ctx.fillStyle = record.canvasColour;
+    ctx.fillRect(0, 0, W, H);
+    const { w, h } = mediaSize(picture);
+    const r = pictureRect(w, h, { x: 0, y: 0, w: W, h: H }, f);
+    ctx.imageSmoothingEnabled = true;
+    ctx.imageSmoothingQuality = 'high';
+    ctx.drawImage(picture, r.x, r.y, r.w, r.h);
+    this.pictures.set(key, { source: picture, fit: f, canvas });
+    return canvas;
+  }
+
+  /** The scene's video frame inside its mask (clear outside), at the frame's own size. */
+  private maskedVideo(record: SceneRecord, frame: CanvasImageSource): CanvasImageSource {
+    const { w, h } = mediaSize(frame);
+    if (!(w > 0) || !(h > 0)) return frame;
+    const canvas = (this.maskCanvas ??= document.createElement('canvas'));
+    if (canvas.width !== w || canvas.height !== h) {
+      canvas.width = w;
+      canvas.height = h;
+    }
+    const ctx = canvas.getContext('2d')!;
+    ctx.save();
+    ctx.clearRect(0, 0, w, h);
+    paintVideoMask(ctx, record.mask, w, h, maskUnit(w, h));
+    ctx.globalCompositeOperation = 'source-in';
+    ctx.drawImage(frame, 0, 0, w, h);
+    ctx.restore();
+    return canvas;
   }
 
   private codeScene(item: ActiveSceneItem): Promise<IsolatedSceneHandle> {
@@ -338,6 +390,7 @@ export class ExportFrameCompositor {
       if (f) releaseFinancialSceneMedia(f.doc);
     }
     this.finance.clear();
+    this.pictures.clear();
     await this.specs.release();
   }
 }

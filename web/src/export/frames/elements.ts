@@ -1,6 +1,7 @@
 // A scene's overlay elements on an export frame: gradient boxes, pictures, vocabulary cards and text.
 import type { Ctx2D } from '@/scene-spec';
 import { roundRect } from '@/scene-spec/canvas';
+import { elementDrawOrder, elementTiltOf, TEXT_LINE_HEIGHT, tiltPoint } from '@/project/scene-model';
 import { elementAnimationState, type AnimationDescription } from './animation';
 import {
   applyTextTransform,
@@ -55,8 +56,9 @@ export function drawSceneElements(ctx: Ctx2D, elements: unknown, o: DrawElements
   const { width: W, height: H } = o;
   const s = o.scaleFactor || 1;
   const sceneLen = o.activeScene?.duration ?? Infinity;
-  elements.forEach((raw, j) => {
-    const el = rec(raw);
+  // one stacking order with the stage: by zIndex, then list order
+  for (const { el, index: j } of elementDrawOrder(elements)) drawOne(el, j);
+  function drawOne(el: Json, j: number) {
     const start = num(el.start_sec) ?? 0;
     const end = num(el.end_sec) ?? sceneLen;
     if (!(start <= o.localTime && o.localTime <= end)) return;
@@ -67,7 +69,9 @@ export function drawSceneElements(ctx: Ctx2D, elements: unknown, o: DrawElements
     const rotation = ((num(el.rotation) ?? 0) * Math.PI) / 180;
     const opacity = elementOpacity(el);
     const type = str(el.type) ?? '';
+    ctx.save();
     try {
+      tilted(ctx, el, cx, cy);
       if (type === 'gradient_box') {
         drawGradientBox(ctx, el, style, cx, cy, rotation, opacity, W, H);
         return;
@@ -96,8 +100,24 @@ export function drawSceneElements(ctx: Ctx2D, elements: unknown, o: DrawElements
       if (text && text.trim()) drawTextElement(ctx, el, style, text, { cx, cy, scale, rotation, s, W, start, end, local: o.localTime });
     } catch (e) {
       console.warn('[ExportFrames] element draw failed:', e);
+    } finally {
+      ctx.restore();
     }
-  });
+  }
+}
+
+/**
+ * The element's 3-D tilt about its centre, as the linear part of the stage's CSS
+ * projection there (rotateX after rotateY, applied after the element's own rotation).
+ */
+function tilted(ctx: Ctx2D, el: Json, cx: number, cy: number) {
+  const t = elementTiltOf(el);
+  if (!t.rotationX && !t.rotationY) return;
+  const u = tiltPoint(t, 1, 0);
+  const v = tiltPoint(t, 0, 1);
+  ctx.translate(cx, cy);
+  ctx.transform(u.x, u.y, v.x, v.y, 0, 0);
+  ctx.translate(-cx, -cy);
 }
 
 function drawGradientBox(ctx: Ctx2D, el: Json, style: Json, cx: number, cy: number, rotation: number, opacity: number, W: number, H: number) {
@@ -244,7 +264,7 @@ function drawTextElement(ctx: Ctx2D, el: Json, style: Json, rawText: string, p: 
   const widthPct = num(el.width);
   const maxWidth = widthPct !== undefined ? (widthPct / 100) * W : 0.9 * W;
   const { lines, widths } = cachedTextLayout(ctx, text, maxWidth, widthPct !== undefined);
-  const lineH = 1.3 * size;
+  const lineH = TEXT_LINE_HEIGHT * size;
   const blockH = Math.max(size, lines.length * lineH);
   const blockW = Math.max(0, ...widths);
 

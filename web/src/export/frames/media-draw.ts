@@ -1,5 +1,6 @@
 // Drawing scene media on export canvases: cover crops, fit modes, vignettes, CSS colours.
 import type { Ctx2D } from '@/scene-spec';
+import { framedRect, framingBox, videoInPointOf, videoSpeedOf, type VideoFraming } from '@/project/scene-model';
 
 export type MediaSource = CanvasImageSource;
 
@@ -95,8 +96,6 @@ export function drawMediaCover(
   }
 }
 
-const ASPECTS: Record<string, number> = { '1:1': 1, '4:5': 0.8, '9:16': 9 / 16, '4:3': 4 / 3, '16:9': 16 / 9 };
-
 /** The box media is fitted into: the rectangle, a height share of it, or the largest box of an aspect inside it. */
 export function fitBox(
   x: number,
@@ -106,21 +105,7 @@ export function fitBox(
   heightPercent?: number | null,
   aspectRatio?: string | null,
 ): { x: number; y: number; w: number; h: number } {
-  if (typeof heightPercent === 'number' && heightPercent > 0 && heightPercent < 100) {
-    const bh = (h * heightPercent) / 100;
-    return { x, y: y + (h - bh) / 2, w, h: bh };
-  }
-  const ratio = aspectRatio && aspectRatio !== 'cover' && aspectRatio !== 'auto' ? ASPECTS[aspectRatio] : undefined;
-  if (ratio) {
-    let bw = w;
-    let bh = w / ratio;
-    if (bh > h) {
-      bh = h;
-      bw = h * ratio;
-    }
-    return { x: x + (w - bw) / 2, y: y + (h - bh) / 2, w: bw, h: bh };
-  }
-  return { x, y, w, h };
+  return framingBox({ x, y, w, h }, heightPercent, aspectRatio);
 }
 
 /** Where `drawMediaFitOrCover` puts the source (its drawn rectangle), for a source of size sw x sh. */
@@ -139,19 +124,10 @@ export function fitOrCoverRect(
   heightPercent?: number | null,
   aspectRatio?: string | null,
 ): { x: number; y: number; w: number; h: number } {
-  const box = fitBox(x, y, w, h, heightPercent, aspectRatio);
-  let dw = box.w;
-  let dh = box.h;
-  if (fitMode === 'contain' || fitMode === 'cover') {
-    const k = fitMode === 'contain' ? Math.min(box.w / sw, box.h / sh) : Math.max(box.w / sw, box.h / sh);
-    dw = sw * k;
-    dh = sh * k;
-  }
-  dw *= scale;
-  dh *= scale;
-  const cx = x + w / 2 + posX * scaleFactor;
-  const cy = y + h / 2 + posY * scaleFactor;
-  return { x: cx - dw / 2, y: cy - dh / 2, w: dw, h: dh };
+  const fit = (fitMode === 'contain' || fitMode === 'cover' ? fitMode : 'fill') as VideoFraming['fit'];
+  const hp = typeof heightPercent === 'number' && heightPercent > 0 && heightPercent < 100 ? { heightPercent } : {};
+  const framing: VideoFraming = { fit, scale, posX, posY, ...hp, ...(aspectRatio ? { aspect: aspectRatio } : {}), radius: 0 };
+  return framedRect(sw, sh, { x, y, w, h }, framing, scaleFactor);
 }
 
 /** The source fitted, covered or stretched into the rectangle over its background colour. */
@@ -199,19 +175,12 @@ export function drawMediaFitOrCover(
   }
 }
 
-/** The rate a scene's own video plays at (as the preview's player takes it), clamped to 0.1..100. */
-/**
- * Where a scene's own video starts in its source (seconds): `video_start_sec`,
- * else `start_trim_sec`, else the in-point the preview plays from.
- */
+/** Where a scene's own video starts in its source (seconds): the scene model's in-point. */
 export function sceneVideoInPoint(scene: { video_start_sec?: unknown; start_trim_sec?: unknown; video_start_offset_sec?: unknown }): number {
-  for (const v of [scene.video_start_sec, scene.start_trim_sec, scene.video_start_offset_sec]) {
-    if (typeof v === 'number' && Number.isFinite(v)) return Math.max(0, v);
-  }
-  return 0;
+  return videoInPointOf(scene as Record<string, unknown>);
 }
 
+/** The rate a scene's own video plays at (as the preview's player takes it), clamped to 0.1..100. */
 export function sceneVideoSpeed(scene: { video_speed?: unknown; playbackRate?: unknown }): number {
-  const r = Number(scene.video_speed ?? scene.playbackRate);
-  return Number.isFinite(r) && r > 0 ? Math.min(100, Math.max(0.1, r)) : 1;
+  return videoSpeedOf(scene as Record<string, unknown>);
 }

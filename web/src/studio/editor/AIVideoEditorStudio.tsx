@@ -112,6 +112,11 @@ function StudioBody({ projectId, projectData, moduleId, slideIndex = 0, onBack, 
     void _scenes;
     return rest;
   });
+  // the stage's canvas colour follows the document's (canvas settings, the export dialog)
+  const { setBgColor } = player;
+  useEffect(() => {
+    if (doc.bgColor) setBgColor(doc.bgColor);
+  }, [doc.bgColor, setBgColor]);
   const [status, setStatusText] = useState<string | null>(null);
   const statusTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const showStatus = useCallback((text: string | null, ms?: number) => {
@@ -152,6 +157,7 @@ function StudioBody({ projectId, projectData, moduleId, slideIndex = 0, onBack, 
   const [exportOpen, setExportOpen] = useState(false);
   // the dialog's quality choice ("Gốc" keeps the clip's own size)
   const [exportResolution, setExportResolution] = useState('1080p');
+  const [exportEngine, setExportEngine] = useState<'local' | 'cloud'>(() => (isDesktopApp() ? 'local' : 'cloud'));
 
   // playback length follows the scenes' own lengths and the audio
   const au = doc.audio;
@@ -595,6 +601,8 @@ function StudioBody({ projectId, projectData, moduleId, slideIndex = 0, onBack, 
         scenes={scenes}
         title={doc.title}
         isDesktop={isDesktopApp()}
+        engine={exportEngine}
+        onEngineChange={setExportEngine}
         onStartExport={(audioUrl, aspectRatio, bgColor, engine, resolution) => void handleDownloadVideoMP4({ audioUrl, aspectRatio, bgColor, engine, resolution })}
       />
       <ExportProgressModal isOpen={exportState.isExporting} percent={exportState.percent} status={exportState.status} elapsedSec={exportState.elapsedSec} />

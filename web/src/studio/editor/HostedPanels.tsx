@@ -5,6 +5,7 @@ import { Suspense, lazy, useRef, useState } from 'react';
 import { probeVideoMetadata } from '@/desktop';
 import { persistMedia } from '@/project';
 import type { MotionProject, OverlayElement } from '@/project/types';
+import { blurBackgroundOf, scenePictureUrl } from '@/project/scene-model';
 import { RelocalizeDialog, canRelocalize, relocalizedNotice } from '@/relocalize';
 import type { ElementPatch, ScenePatch, StudioElement } from '@/studio/inspector/types';
 import type { StudioPanelContext, StudioPanels } from './panel-context';
@@ -247,8 +248,8 @@ function HostedInspector({ ctx }: { ctx: StudioPanelContext }) {
         sceneDuration={typeof scene?.duration_sec === 'number' ? scene.duration_sec : 15}
         onVideoUpdate={(patch) => ctx.updateScene(sceneId, patch)}
         onBlurUpdate={(patch) => ctx.updateScene(sceneId, patch)}
-        blurBackground={!!scene?.blur_background}
-        hasImage={!!scene?.image_url}
+        blurBackground={blurBackgroundOf(scene ?? {}).on}
+        hasImage={scenePictureUrl(scene ?? {}) !== undefined}
         onImageUpdate={(patch) => ctx.updateScene(sceneId, patch)}
         captionSegments={ctx.doc.captions.original as unknown as Record<string, unknown>[]}
         activeSceneId={ctx.activeSceneId}

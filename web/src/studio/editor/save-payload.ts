@@ -90,8 +90,10 @@ function captionsSection(c: StudioCaptionState): Record<string, unknown> {
   return {
     original_preset: c.origPreset,
     caption_preset: c.origPreset,
+    caption_preset_style: c.origPreset,
     translated_preset: c.transPreset,
     trans_caption_preset: c.transPreset,
+    trans_caption_preset_style: c.transPreset,
     font_size: c.origFontSize,
     caption_font_size: c.origFontSize,
     trans_font_size: c.transFontSize,

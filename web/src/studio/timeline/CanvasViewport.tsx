@@ -5,6 +5,7 @@ import { useLayoutEffect, useMemo, useRef, useState, type ReactNode } from 'reac
 import { BilingualFocusLayer, CaptionLayer } from '@/captions/CaptionLayer';
 import type { CaptionSegment, OverlayElement } from '@/project/types';
 import { usePlaybackSnapshot } from '@/playback/snapshot-store';
+import { captionLookOf } from '@/project/scene-model';
 import { ScenePreviewStage } from '@/scene-runtime/ScenePreviewStage';
 import type { StudioScene } from '@/studio/editor/scene-rules';
 import { OverlayElementEditor, type ReorderDirection } from './OverlayElementEditor';
@@ -128,8 +129,11 @@ export function CanvasViewport(p: CanvasViewportProps) {
   const mode = previewSubtitleMode(p.visualStyle, p.subtitleMode, hasOrig, hasTrans);
   const showSubs = (hasOrig || hasTrans) && p.subtitleMode !== 'off' && p.showWhisperSubs;
   const layers = captionLayers(mode, p.captionPreset ?? 'karaoke_glow', hasOrig, hasTrans);
-  const origSettings = { presetStyle: p.captionPreset, fontSize: p.captionFontSize, widthPercent: p.subsWidth, position: p.subsPosY };
-  const transSettings = { presetStyle: p.transCaptionPreset || 'block_white_on_black', fontSize: p.transCaptionFontSize, widthPercent: p.transSubsWidth, position: p.transSubsPosY };
+  // the caption look comes from the scene model, the same record the export draws from;
+  // the editor's own fields stand in while the document carries none
+  const look = useMemo(() => captionLookOf(p.projectData ?? {}), [p.projectData]);
+  const origSettings = { presetStyle: p.captionPreset, fontSize: p.captionFontSize, widthPercent: p.subsWidth, position: p.subsPosY, ...look.original };
+  const transSettings = { presetStyle: p.transCaptionPreset || 'block_white_on_black', fontSize: p.transCaptionFontSize, widthPercent: p.transSubsWidth, position: p.transSubsPosY, ...look.translated };
   const str = (v: unknown) => (typeof v === 'string' && v !== '' ? v : undefined);
   const hasVideo = !!(scene && (str(scene.video_url) || str(scene.mp4_url) || str(scene.local_video_path)));
   const hasImage = !!(scene && !hasVideo && (str(scene.image_url) || str(scene.local_image_path)));
@@ -167,9 +171,9 @@ export function CanvasViewport(p: CanvasViewportProps) {
                 originalSegments={p.originalSegments as never}
                 translatedSegments={p.translatedSegments as never}
                 subtitleMode={mode}
-                primary={{ presetStyle: p.captionPreset, fontSize: p.captionFontSize, widthPercent: p.subsWidth }}
-                secondary={{ presetStyle: p.transCaptionPreset, fontSize: p.transCaptionFontSize, widthPercent: p.transSubsWidth }}
-                position={p.subsPosY}
+                primary={origSettings}
+                secondary={{ ...transSettings, presetStyle: look.translated.presetStyle ?? p.transCaptionPreset }}
+                position={origSettings.position}
               />
             )}
             {scene && showEditor && (

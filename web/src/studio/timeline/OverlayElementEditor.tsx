@@ -4,6 +4,7 @@
 // video's frame and the background picture's focal point.
 import { useEffect, useRef, useState, type MouseEvent as ReactMouseEvent, type PointerEvent as ReactPointerEvent } from 'react';
 import type { OverlayElement } from '@/project/types';
+import { elementDrawOrder, textWrapOf } from '@/project/scene-model';
 import {
   cornerScale,
   defaultVideoHeightPercent,
@@ -235,7 +236,10 @@ export function OverlayElementEditor(p: OverlayElementEditorProps) {
     return { x: (e.clientX - (box?.left ?? 0)) * k, y: (e.clientY - (box?.top ?? 0)) * k };
   };
 
-  const visible = p.elements.filter((e) => t >= n(e.start_sec, 0) && t <= n(e.end_sec, 99_999));
+  // bottom first in the stacking order the export draws; the layer is the CSS z-index
+  const order = elementDrawOrder(p.elements);
+  const layerOf = new Map(order.map((o) => [o.el, o.layer]));
+  const visible = order.map((o) => o.el as (typeof p.elements)[number]).filter((e) => t >= n(e.start_sec, 0) && t <= n(e.end_sec, 99_999));
 
   const subBox = (which: 'orig' | 'trans') => {
     const l = live?.to === 'sub' && live.which === which ? live : null;
@@ -387,9 +391,9 @@ export function OverlayElementEditor(p: OverlayElementEditorProps) {
               left: `${n(e.x, 50)}%`,
               top: `${n(e.y, 50)}%`,
               width: width !== undefined ? `${width}%` : undefined,
-              maxWidth: `${width ?? 96}%`,
+              maxWidth: `${width ?? textWrapOf(e as Record<string, unknown>, typeof e.content === 'string' ? e.content : '').widthPercent}%`,
               transform: `translate(-50%, -50%) translate(${anim.translateX}px, ${anim.translateY}px)${rotate3d} rotate(${n(e.rotation, 0) + anim.rotation}deg) scale(${n(e.scale, 1) * anim.scale})`,
-              zIndex: n(e.zIndex, 25) + (selected ? 50 : 15),
+              zIndex: Math.min(80, layerOf.get(el) ?? 0) + (selected ? 100 : 15),
               opacity: (renderer === 'block' ? ownOpacity(e) : 1) * anim.opacity,
               filter: anim.blur > 0 ? `blur(${anim.blur}px)` : undefined,
               mixBlendMode: renderer === 'blend' ? (blendModeOf(e) as never) : undefined,

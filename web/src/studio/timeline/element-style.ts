@@ -1,5 +1,6 @@
 // The CSS of an overlay element's text, read from the same fields the export
 // draws from (style.fontSize, style.gradient, extrude3D …).
+import { TEXT_LINE_HEIGHT, textWrapOf } from '@/project/scene-model';
 import type { CSSProperties } from 'react';
 import type { OverlayElement } from '@/project/types';
 
@@ -31,8 +32,9 @@ export function elementTextStyle(el: OverlayElement): CSSProperties {
     textDecoration: str(s.textDecoration),
     textTransform: s.textTransform as CSSProperties['textTransform'],
     textAlign: (str(s.textAlign) ?? 'center') as CSSProperties['textAlign'],
-    lineHeight: 1.25,
-    whiteSpace: num(el.width) !== undefined ? 'pre-wrap' : 'pre',
+    lineHeight: TEXT_LINE_HEIGHT,
+    // breaks where the export breaks the same text
+    whiteSpace: textWrapOf(el as Record<string, unknown>, typeof el.content === 'string' ? el.content : '').wraps ? 'pre-wrap' : 'pre',
   };
   const g = rec(s.gradient);
   const colors = Array.isArray(g.colors) ? g.colors.filter((c): c is string => typeof c === 'string') : [];

@@ -12,6 +12,7 @@ import subprocess
 import tempfile
 import unittest
 
+from media_fixtures import recorded_runs, recording_sidecar
 from studio_page import StudioPage
 from export_frames_window_test import bundle
 
@@ -97,6 +98,9 @@ class ExportRoadWindowTest(unittest.TestCase):
             with open(opener, "w") as f:
                 f.write('#!/bin/sh\nprintf "%%s\\n" "$@" >> %s/open.argv\n' % home)
             os.chmod(opener, stat.S_IRWXU)
+            # FFmpeg, its runs recorded: they show where the clip's sound was taken out
+            ffmpeg_runs = os.path.join(home, "ffmpeg.argv")
+            recorder = recording_sidecar(home, ffmpeg_runs)
             clip, voice, music = (os.path.join(home, n) for n in ("clip.mp4", "voice.wav", "music.wav"))
             ffmpeg("-f", "lavfi", "-i", "color=c=0x3366CC:size=360x640:rate=30:duration=4",
                    "-f", "lavfi", "-i", "aevalsrc=exprs=0.5*sin(2*PI*(1000+300*floor(t))*t):s=48000:d=4",
@@ -112,7 +116,8 @@ class ExportRoadWindowTest(unittest.TestCase):
                 "bundle": bundle(), "target": json.dumps(target), "media": json.dumps(media),
                 "in_page_target": json.dumps(in_page_target), "parts_target": json.dumps(parts_target)}
             with StudioPage(body) as page:
-                r = page.run(env={"HOME": home, "PATH": bins + os.pathsep + os.environ["PATH"]}, timeout=int(os.environ.get("ROAD_TIMEOUT", "800")))
+                r = page.run(env={"HOME": home, "PATH": bins + os.pathsep + os.environ["PATH"],
+                                  "FENNICK_FFMPEG_SYSTEM_PATHS": recorder}, timeout=int(os.environ.get("ROAD_TIMEOUT", "800")))
                 # the page's warnings about its media, to tell why a road went without them
                 media_lines = "\n".join(l for l in page.stdout.splitlines() if "[AssetPreloader]" in l or "[Export]" in l or "[SequentialFrameReader]" in l)
             self.assertNotIn("__error__", r, r.get("__error__"))
@@ -182,9 +187,11 @@ class ExportRoadWindowTest(unittest.TestCase):
             os.remove(parts_target)
 
             # the native road took the clip's sound out with FFmpeg rather than reading the clip in the page
-            self.assertTrue(any(f.startswith(".fen_temp_sound_") for f in os.listdir(movies)), os.listdir(movies))
-            left = [f for f in os.listdir(movies) if f.startswith(".fen_temp_") and os.path.getsize(os.path.join(movies, f))]
-            self.assertEqual(left, [], os.listdir(movies))
+            sound_runs = [run for run in recorded_runs(ffmpeg_runs)
+                          if run and os.path.basename(run[-1]).startswith(".fen_temp_sound_") and "0:a:0" in run]
+            self.assertTrue(sound_runs, recorded_runs(ffmpeg_runs))
+            # and its work files are gone once the export is done
+            self.assertEqual([f for f in os.listdir(movies) if f.startswith(".fen_temp_")], [], os.listdir(movies))
 
 
     def assert_clip_sound(self, path, road):

@@ -75,22 +75,27 @@ describe('page code on the real core', () => {
       return { durationSec: r.durationSec, sampleRate: r.sampleRate, channels: r.channels, size: r.blob.size };
     }, h.fixtures.path('tone.mp4'));
     const movies = path.join(core.home, 'Movies');
-    const wavs = () => fs.readdirSync(movies).filter((f) => /^\.fen_extracted_audio_\d+\.wav$/.test(f));
-    // the native road, not the WebAudio fallback: FFmpeg ran and its WAV stays where it wrote it
-    expect(core.calls.slice(before).find((c) => c.cmd === 'run_ffmpeg_command')?.reply).toMatchObject({ ok: true, value: { success: true } });
-    expect(wavs()).toHaveLength(1);
-    expect(fs.readdirSync(movies).filter((f) => f.startsWith('.fen_temp_extract_'))).toEqual([]);
-    const wav = fs.readFileSync(path.join(movies, wavs()[0]!));
-    expect([wav.readUInt16LE(22), wav.readUInt32LE(24)]).toEqual([1, 16000]);
-    expect(fromPath).toEqual({ durationSec: expect.closeTo(2, 1), sampleRate: 16000, channels: 1, size: wav.length });
+    const work = () => fs.readdirSync(movies).filter((f) => f.startsWith('.fen_extracted_audio_') || f.startsWith('.fen_temp_extract_'));
+    const ffmpegRuns = (from: number) => core.calls.slice(from).filter((c) => c.cmd === 'run_ffmpeg_command');
+    // the native road, not the WebAudio fallback: FFmpeg ran, its 16 kHz mono WAV was read, and no work file stays
+    const pathRuns = ffmpegRuns(before);
+    expect(pathRuns[0]?.reply).toMatchObject({ ok: true, value: { success: true } });
+    expect(JSON.stringify(pathRuns[0]?.args)).toMatch(/\.fen_extracted_audio_\d+\.wav/);
+    expect(fromPath).toEqual({ durationSec: expect.closeTo(2, 1), sampleRate: 16000, channels: 1, size: expect.any(Number) });
+    // 2 s of 16-bit samples at 16 kHz, and the header
+    expect(fromPath.size).toBeGreaterThan(44 + 1.5 * 16000 * 2);
+    expect(work()).toEqual([]);
 
+    const beforeBlob = core.calls.length;
     await page.evaluate(async (url) => {
       const { fennick } = window as unknown as PageWindow;
       await fennick.extractAudioFromVideo(await (await fetch(url)).blob());
     }, h.fixtureUrl('tone.mp4'));
-    const copies = fs.readdirSync(movies).filter((f) => /^\.fen_temp_extract_\d+_input\.mp4$/.test(f));
-    expect(copies).toHaveLength(1);
-    expect(fs.readFileSync(path.join(movies, copies[0]!)).equals(fs.readFileSync(h.fixtures.path('tone.mp4')))).toBe(true);
+    // a Blob is copied to a work file for FFmpeg; the copy goes once its sound is read
+    const blobRuns = ffmpegRuns(beforeBlob);
+    expect(blobRuns[0]?.reply).toMatchObject({ ok: true, value: { success: true } });
+    expect(JSON.stringify(blobRuns[0]?.args)).toMatch(/\.fen_temp_extract_\d+_input\.mp4/);
+    expect(work()).toEqual([]);
   });
 
   it('streams frames to a real render session', async (ctx) => {

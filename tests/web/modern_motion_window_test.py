@@ -31,6 +31,13 @@ BODY = r"""
 %(head)s
 var alerts = [];
 window.alert = function (m) { alerts.push(String(m)); };
+// the page's logged failures, with their stacks, for the test's messages
+var failures = [];
+var logError = console.error;
+console.error = function () {
+  failures.push([].map.call(arguments, function (a) { return String(a && a.stack || a); }).join(' '));
+  logError.apply(console, arguments);
+};
 %(bundle)s
 on_load(async function () {
   var road = await window.fennickModernMotionRoad.runModernMotionRoad(%(input)s, function (at) { report('clickAt', at); });
@@ -41,6 +48,7 @@ on_load(async function () {
   road.texts = await window.fennickModernMotionRoad.measureTextBoxes(%(moments)s);
   road.exported = await window.fennickModernMotionRoad.exportFromTheDialog();
   road.alerts = alerts;
+  road.failures = failures;
   report('exported', road);
   done();
 });
@@ -139,7 +147,7 @@ class ModernMotionWindowTest(unittest.TestCase):
             uploads = dict(fake.uploads)
             documents = json.loads(json.dumps(fake.documents))
             movies = os.path.join(home, "Movies")
-            made_files = sorted(os.path.join(movies, f) for f in os.listdir(movies) if f.endswith(".mp4")) if os.path.isdir(movies) else []
+            made_files = sorted(os.path.join(movies, f) for f in os.listdir(movies) if f.endswith(".mp4") and not f.startswith(".")) if os.path.isdir(movies) else []
             frames = {m["phase"]: frame_at(made_files[0], m["sec"]) for m in MOMENTS} if made_files else {}
             plain = frame_at(made_files[0], PLAIN_SEC) if made_files else b""
             size = probe_size(made_files[0]) if made_files else None
@@ -179,7 +187,7 @@ class ModernMotionWindowTest(unittest.TestCase):
         area = shot["width"] * shot["height"]
         self.assertGreater(dark, area * 0.04, shot)
         self.assertGreater(light, area * 0.3, shot)
-        self.assertEqual(road["alerts"], [])
+        self.assertEqual(road["alerts"], [], road.get("failures"))
 
         # exported on this computer into ~/Movies at the dialog's 1080p
         self.assertTrue(road["exported"]["finished"], road["exported"])

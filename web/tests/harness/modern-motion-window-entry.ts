@@ -224,7 +224,7 @@ export async function measureTextBoxes(moments: { phase: string; sec: number }[]
 export function downloadButtonAt() {
   const b = button('Download MP4')!;
   const r = b.getBoundingClientRect();
-  return { x: window.screenX + r.left + r.width / 2, y: window.screenY + r.top + r.height / 2 };
+  return { x: Math.round(window.screenX + r.left + r.width / 2), y: Math.round(window.screenY + r.top + r.height / 2) };
 }
 
 const exportDialog = () => [...document.querySelectorAll<HTMLElement>('[role="dialog"]')].find((d) => d.textContent?.includes('Sẵn sàng xuất'));

@@ -10,7 +10,7 @@ import type { Ctx2D } from '@/scene-spec';
 import type { SceneMediaProvider } from '@/scene-runtime';
 // DOM drawing only (no scene code): shared with the isolated frame, which uses it for code scenes
 import { documentCssText, EditorialLayerRenderer } from '@/scene-runtime/frame/editorial';
-import { seekVideo, VIDEO_FRAME_FAILED } from './video-pool';
+import { SEEK_LIMIT_MS, seekVideo, VIDEO_FRAME_FAILED } from './video-pool';
 
 export interface IsolatedSceneHandle {
   renderFrame(props: { frame: number } & Record<string, unknown>): Promise<CanvasImageSource>;
@@ -250,7 +250,7 @@ export class HeadlessExport {
         let src: CanvasImageSource = v;
         if (props.frameSource) src = props.frameSource as CanvasImageSource;
         else {
-          if (/^https?:/i.test(v.currentSrc || v.src) && !v.crossOrigin) v.crossOrigin = 'anonymous';
+          if (/^https?:/i.test(v.currentSrc || v.src) && !v.crossOrigin) await reloadCrossOrigin(v);
           const fps = Number(props.fps) || 30;
           // an element that names its own time at this frame (a scene clip with its offset) is sought there
           const own = Number(v.getAttribute('data-media-time') ?? NaN);
@@ -485,6 +485,27 @@ function drawCanvasAt(ctx: Ctx2D, c: HTMLCanvasElement, p: { x: number; y: numbe
 
 function escapeXml(text: string): string {
   return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+}
+
+/**
+ * A video already loaded without CORS taints the canvas even once its
+ * crossorigin is set: it is loaded again in CORS mode before its frames are drawn.
+ */
+function reloadCrossOrigin(v: HTMLVideoElement): Promise<void> {
+  v.crossOrigin = 'anonymous';
+  v.preload = 'auto';
+  return new Promise<void>((resolve) => {
+    const timer = setTimeout(settle, SEEK_LIMIT_MS);
+    function settle() {
+      clearTimeout(timer);
+      v.removeEventListener('loadeddata', settle);
+      v.removeEventListener('error', settle);
+      resolve();
+    }
+    v.addEventListener('loadeddata', settle);
+    v.addEventListener('error', settle);
+    v.load();
+  });
 }
 
 function rasterize(svg: string): Promise<HTMLImageElement> {

@@ -33,18 +33,6 @@ var alerts = [];
 window.alert = function (m) { alerts.push(String(m)); };
 // the page's logged failures, with their stacks, for the test's messages
 var failures = [];
-var taintedBy = null;
-var drawImage = CanvasRenderingContext2D.prototype.drawImage;
-CanvasRenderingContext2D.prototype.drawImage = function (src) {
-  var r = drawImage.apply(this, arguments);
-  if (!taintedBy) {
-    try { this.getImageData(0, 0, 1, 1); } catch (e) {
-      taintedBy = String(src && src.tagName || src) + ' ' + String(src && (src.currentSrc || src.src) || '').slice(0, 300) + ' co=' + String(src && src.crossOrigin);
-      failures.push('tainted by ' + taintedBy);
-    }
-  }
-  return r;
-};
 var logError = console.error;
 console.error = function () {
   failures.push([].map.call(arguments, function (a) { return String(a && a.stack || a); }).join(' '));

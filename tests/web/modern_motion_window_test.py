@@ -5,7 +5,10 @@ inputs and go up to the fake cloud on 127.0.0.1; the carousel waits for its
 five clips; "Mở trong Studio 🎬" saves the project to the cloud and opens it
 in the studio editor, whose stage draws scene 2 as "By" and the typed company
 with the uploaded logo (its text read from the page, its pixels from the screen).
-Before the clips, the wizard's packaged reference video plays from a real click."""
+Before the clips, the wizard's packaged reference video plays from a real click.
+Then a real click on "Download MP4" and the dialog's start export the project on
+this computer through the native session; the MP4 carries the "By", title and
+slogan texts where the stage draws them, at their scenes' times."""
 import base64
 import json
 import os
@@ -15,19 +18,38 @@ import unittest
 
 from fake_services import FakeServices
 from studio_page import StudioPage, page_failure, page_head, studio_env, web_bundle
-from window_input import click_where_asked, wait_for_report
+from window_input import click_where_asked, wait_for_report, x_click
 
 COMPANY = "Công ty Sông Lam"
+TITLE = "Dựng nhanh"
+# inside "By" (7-9 s), the title (9-10.2 s) and the slogan (44.6-46.6 s); a hero clip's frame has no text
+MOMENTS = [{"phase": "by", "sec": 8}, {"phase": "title", "sec": 9.9}, {"phase": "slogan", "sec": 46}]
+PLAIN_SEC = 3
+FRAME = (270, 480)
 
 BODY = r"""
 %(head)s
 var alerts = [];
 window.alert = function (m) { alerts.push(String(m)); };
+// the page's logged failures, with their stacks, for the test's messages
+var failures = [];
+var logError = console.error;
+console.error = function () {
+  failures.push([].map.call(arguments, function (a) { return String(a && a.stack || a); }).join(' '));
+  logError.apply(console, arguments);
+};
 %(bundle)s
 on_load(async function () {
   var road = await window.fennickModernMotionRoad.runModernMotionRoad(%(input)s, function (at) { report('clickAt', at); });
-  road.alerts = alerts;
+  road.downloadAt = window.fennickModernMotionRoad.downloadButtonAt();
   report('road', road);
+  // the test's real click on "Download MP4" opens the dialog once it has looked at the screen
+  await window.fennickModernMotionRoad.untilExportDialog();
+  road.texts = await window.fennickModernMotionRoad.measureTextBoxes(%(moments)s);
+  road.exported = await window.fennickModernMotionRoad.exportFromTheDialog();
+  road.alerts = alerts;
+  road.failures = failures;
+  report('exported', road);
   done();
 });
 """
@@ -58,6 +80,34 @@ def grab(x, y, width, height):
                           check=True, capture_output=True).stdout
 
 
+def frame_at(path, sec):
+    """The MP4's picture at a time, downscaled, as RGB rows."""
+    w, h = FRAME
+    return subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-ss", "%.3f" % sec, "-i", path, "-frames:v", "1",
+                           "-vf", "scale=%d:%d" % (w, h), "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+                          check=True, capture_output=True).stdout
+
+
+def probe_size(path):
+    out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "stream=width,height",
+                          "-of", "json", path], check=True, capture_output=True).stdout
+    s = json.loads(out)["streams"][0]
+    return (s["width"], s["height"])
+
+
+def ink(rgb, box):
+    """The share of a box's pixels far from the box's middle brightness: letters against their ground."""
+    w, h = FRAME
+    x0, y0 = max(0, int(box["x"] * w)), max(0, int(box["y"] * h))
+    x1, y1 = min(w, int((box["x"] + box["width"]) * w) + 1), min(h, int((box["y"] + box["height"]) * h) + 1)
+    luma = [(rgb[k] * 299 + rgb[k + 1] * 587 + rgb[k + 2] * 114) // 1000
+            for y in range(y0, y1) for x in range(x0, x1) for k in [(y * w + x) * 3]]
+    if not luma:
+        return 0.0
+    middle = sorted(luma)[len(luma) // 2]
+    return sum(1 for v in luma if abs(v - middle) > 60) / len(luma)
+
+
 class ModernMotionWindowTest(unittest.TestCase):
     def test_clips_to_the_studio_with_the_company_on_scene_2(self):
         with tempfile.TemporaryDirectory(prefix="fennick-modern-motion-window-") as home, \
@@ -69,12 +119,12 @@ class ModernMotionWindowTest(unittest.TestCase):
                     "logo": picture(os.path.join(home, "logo.png"))}
             road_input = {"email": fake.email, "password": fake.password,
                           "files": {k: base64.b64encode(v).decode() for k, v in made.items()},
-                          "company": COMPANY, "brand": "Lam Studio", "title": "Dựng nhanh", "taglines": ["NHANH", "GỌN"],
+                          "company": COMPANY, "brand": "Lam Studio", "title": TITLE, "taglines": ["NHANH", "GỌN"],
                           # a second into scene 2 (scene 1 lasts 7 s)
                           "lookAtSec": 8}
             body = BODY % {"head": page_head("vi", fake.page_services()),
                            "bundle": web_bundle("tests/harness/modern-motion-window-entry.ts"),
-                           "input": json.dumps(road_input)}
+                           "input": json.dumps(road_input), "moments": json.dumps(MOMENTS)}
             env = studio_env(home, XDG_DATA_HOME=os.path.join(home, ".local", "share"))
             screen = {}
 
@@ -82,8 +132,13 @@ class ModernMotionWindowTest(unittest.TestCase):
                 # the wizard's packaged reference video is played from a real click first
                 click_where_asked(page, "clickAt", 600)
                 # the stage stays as it is once the road has reported: look at the screen
-                shot = wait_for_report(page, "road", 900).get("shot")
+                road = wait_for_report(page, "road", 900)
+                shot = road.get("shot")
                 screen["pixels"] = grab(shot["x"], shot["y"], shot["width"], shot["height"]) if shot and shot["width"] and shot["height"] else b""
+                at = road.get("downloadAt")
+                if at:
+                    x_click(at["x"], at["y"])
+                    wait_for_report(page, "exported", 3500)
             with StudioPage(body) as page:
                 r = page.run(env=env, timeout=120, during=look)
                 out = page.stdout
@@ -91,8 +146,13 @@ class ModernMotionWindowTest(unittest.TestCase):
             seen = list(fake.seen)
             uploads = dict(fake.uploads)
             documents = json.loads(json.dumps(fake.documents))
+            movies = os.path.join(home, "Movies")
+            made_files = sorted(os.path.join(movies, f) for f in os.listdir(movies) if f.endswith(".mp4") and not f.startswith(".")) if os.path.isdir(movies) else []
+            frames = {m["phase"]: frame_at(made_files[0], m["sec"]) for m in MOMENTS} if made_files else {}
+            plain = frame_at(made_files[0], PLAIN_SEC) if made_files else b""
+            size = probe_size(made_files[0]) if made_files else None
 
-        road = r["road"]
+        road = r["exported"]
         shot, pixels = road.get("shot"), screen["pixels"]
         # the packaged reference video plays in the window (from the bytes of the page's own file)
         self.assertEqual(road["reference"]["error"], None, road["reference"])
@@ -127,7 +187,24 @@ class ModernMotionWindowTest(unittest.TestCase):
         area = shot["width"] * shot["height"]
         self.assertGreater(dark, area * 0.04, shot)
         self.assertGreater(light, area * 0.3, shot)
-        self.assertEqual(road["alerts"], [])
+        self.assertEqual(road["alerts"], [], road.get("failures"))
+
+        # exported on this computer into ~/Movies at the dialog's 1080p
+        self.assertTrue(road["exported"]["finished"], road["exported"])
+        self.assertEqual(len(made_files), 1, made_files)
+        self.assertEqual(size, (1080, 1920))
+        texts = {t["phase"]: t for t in road["texts"]}
+        joined = {k: "".join(t["lines"]).replace(" ", "") for k, t in texts.items()}
+        self.assertIn("By", joined["by"])
+        self.assertIn(TITLE.replace(" ", ""), joined["title"])
+        self.assertTrue(texts["slogan"]["lines"], texts["slogan"])
+        for m in MOMENTS:
+            box = texts[m["phase"]]["box"]
+            with self.subTest(phase=m["phase"], box=box):
+                drawn, without = ink(frames[m["phase"]], box), ink(plain, box)
+                # the scene's letters stand out in their box; the clip's frame has none there
+                self.assertGreater(drawn, 0.03, (drawn, without))
+                self.assertGreater(drawn, 3 * without + 0.01, (drawn, without))
 
 
 if __name__ == "__main__":

@@ -180,4 +180,75 @@ export async function runModernMotionRoad(i: ModernMotionRoadInput, askClick?: A
   };
 }
 
-(window as unknown as { fennickModernMotionRoad: { runModernMotionRoad: typeof runModernMotionRoad } }).fennickModernMotionRoad = { runModernMotionRoad };
+export interface TextBox {
+  phase: string;
+  sec: number;
+  lines: string[];
+  /** the scene's text as fractions of the stage's picture */
+  box: { x: number; y: number; width: number; height: number };
+}
+
+/** Where the stage draws each text scene's lines at its moment, as fractions of the scene's picture. */
+export async function measureTextBoxes(moments: { phase: string; sec: number }[]): Promise<TextBox[]> {
+  const editor = $('[data-testid="studio-editor"]')!;
+  const scrub = $<HTMLInputElement>('input[aria-label="Scrub"]', editor)!;
+  const out: TextBox[] = [];
+  for (const m of moments) {
+    step('the text of ' + m.phase);
+    const seek = () => {
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(scrub, String(m.sec));
+      scrub.dispatchEvent(new Event('input', { bubbles: true }));
+      scrub.dispatchEvent(new Event('change', { bubbles: true }));
+    };
+    const root = await clickUntil('scene ' + m.phase + ' on the stage', 60_000, seek, () =>
+      [...editor.querySelectorAll<HTMLElement>(`[data-style-scene="brand-intro"][data-phase="${m.phase}"]`)].find((e) => e.getBoundingClientRect().width > 0),
+    );
+    await new Promise<void>((r) => requestAnimationFrame(() => requestAnimationFrame(() => r())));
+    const frame = root.getBoundingClientRect();
+    const leaves = [...root.querySelectorAll<HTMLElement>('div, span')].filter((d) => d.children.length === 0 && d.textContent?.trim() && d.getBoundingClientRect().width > 0);
+    if (!leaves.length) throw new Error('no text drawn in ' + m.phase);
+    const rs = leaves.map((d) => d.getBoundingClientRect());
+    const x0 = Math.min(...rs.map((r) => r.left)), y0 = Math.min(...rs.map((r) => r.top));
+    const x1 = Math.max(...rs.map((r) => r.right)), y1 = Math.max(...rs.map((r) => r.bottom));
+    out.push({
+      phase: m.phase,
+      sec: m.sec,
+      lines: leaves.map((d) => d.textContent!.trim()),
+      box: { x: (x0 - frame.left) / frame.width, y: (y0 - frame.top) / frame.height, width: (x1 - x0) / frame.width, height: (y1 - y0) / frame.height },
+    });
+  }
+  return out;
+}
+
+/** Where "Download MP4" is on the screen, for the test's real click. */
+export function downloadButtonAt() {
+  const b = button('Download MP4')!;
+  const r = b.getBoundingClientRect();
+  return { x: Math.round(window.screenX + r.left + r.width / 2), y: Math.round(window.screenY + r.top + r.height / 2) };
+}
+
+const exportDialog = () => [...document.querySelectorAll<HTMLElement>('[role="dialog"]')].find((d) => d.textContent?.includes('Sẵn sàng xuất'));
+
+/** The export dialog, open once the test's real click on "Download MP4" has come (after it looked at the screen). */
+export function untilExportDialog() {
+  return until('the export dialog', 900_000, exportDialog);
+}
+
+/** In the open dialog: the start on this computer, then the export's end. */
+export async function exportFromTheDialog() {
+  step('export');
+  const dialog = await untilExportDialog();
+  const local = buttons(dialog as HTMLElement).find((b) => b.getAttribute('role') === 'radio' && b.textContent?.trim() === 'Trên máy này');
+  if (local && local.getAttribute('aria-checked') !== 'true') local.click();
+  let finished = false;
+  window.addEventListener('fennick:refresh-videos', () => (finished = true), { once: true });
+  const start = buttons(dialog as HTMLElement).find((b) => b.textContent?.trim().startsWith('Bắt đầu xuất'));
+  if (!start) throw new Error('no start button in the export dialog');
+  start.click();
+  await until('the export started', 60_000, () => $('[role="progressbar"]') || finished);
+  // the whole suite at its size through the off-screen capture: long, bounded only as a hang
+  await until('the export finished', 3_000_000, () => finished || (!$('[role="progressbar"]') && 'ended'));
+  return { finished };
+}
+
+(window as unknown as { fennickModernMotionRoad: Record<string, unknown> }).fennickModernMotionRoad = { runModernMotionRoad, measureTextBoxes, downloadButtonAt, untilExportDialog, exportFromTheDialog };

@@ -7,7 +7,7 @@ import type { SceneMediaProvider, SceneMediaRequest } from '@/scene-runtime';
 // DOM reading only (no scene code): shared with the isolated frame
 import { readsPixels } from '@/scene-runtime/frame/capture';
 import { loadExportImage, localPathOf } from './loaders';
-import { seekVideo, type ExportVideoPool } from './video-pool';
+import { SEEK_LIMIT_MS, seekVideo, type ExportVideoPool } from './video-pool';
 
 export type VideoFrameAt = (source: string, sec: number) => Promise<VideoFrame | null>;
 
@@ -72,14 +72,69 @@ const nameOf = (url: string) => {
   }
 };
 
+export interface ExportMediaInput {
+  pool: ExportVideoPool;
+  createdBlobUrls: string[];
+  videoFrameAt?: VideoFrameAt;
+}
+
+/**
+ * The pictures and video frames the export draws for scenes it does not paint
+ * itself (code scenes, built-in scenes captured off-screen), read the way the
+ * compositor reads its own: pictures through the native side where there is
+ * one, videos from the sequential decoders (their bytes through the native
+ * side), else a pooled element loaded cross-origin. Frames a scene's own
+ * element shows would taint the canvas for media of another origin.
+ */
+export interface ExportMedia {
+  picture(url: string): Promise<HTMLImageElement | null>;
+  /** The video's picture at `sec` of its own time (a decoded frame stays open until the source is asked again), or null. */
+  videoFrame(url: string, sec: number): Promise<VideoFrame | HTMLVideoElement | null>;
+}
+
+function metadataKnown(v: HTMLVideoElement, limitMs: number): Promise<void> {
+  if (v.readyState >= HTMLMediaElement.HAVE_METADATA || v.error) return Promise.resolve();
+  return new Promise((resolve) => {
+    const done = () => {
+      clearTimeout(timer);
+      v.removeEventListener('loadedmetadata', done);
+      v.removeEventListener('error', done);
+      resolve();
+    };
+    const timer = setTimeout(done, limitMs);
+    v.addEventListener('loadedmetadata', done);
+    v.addEventListener('error', done);
+  });
+}
+
+export function exportMedia(input: ExportMediaInput): ExportMedia {
+  const pictures = new Map<string, Promise<HTMLImageElement | null>>();
+  return {
+    picture(url) {
+      let p = pictures.get(url);
+      if (!p) pictures.set(url, (p = loadExportImage(url, input.createdBlobUrls)));
+      return p;
+    },
+    async videoFrame(url, sec) {
+      const at = Number.isFinite(sec) ? Math.max(0, sec) : 0;
+      const decoded = input.videoFrameAt ? await input.videoFrameAt(url, at).catch(() => null) : null;
+      if (decoded) return decoded;
+      const v = input.pool.getVideo(url);
+      await metadataKnown(v, SEEK_LIMIT_MS);
+      if (v.error) return null;
+      const d = v.duration;
+      const target = Number.isFinite(d) && d > 0 ? Math.min(at, Math.max(0, d - 0.05)) : at;
+      return (await seekVideo(v, target)) && v.videoWidth > 0 ? v : null;
+    },
+  };
+}
+
 export interface CodeSceneMediaInput {
   label: string;
   code: string;
   /** Addresses the scene names outside its code (its hook video). */
   named: string[];
-  pool: ExportVideoPool;
-  createdBlobUrls: string[];
-  videoFrameAt?: VideoFrameAt;
+  media: ExportMedia;
   /** Records a line naming media the file goes without. */
   omit: (line: string) => void;
 }
@@ -89,7 +144,6 @@ export const withoutMediaText = (label: string, kind: 'image' | 'video', url: st
 
 /** Answers the frame's requests for one code scene. */
 export function codeSceneMediaProvider(input: CodeSceneMediaInput): SceneMediaProvider {
-  const pictures = new Map<string, Promise<HTMLImageElement | null>>();
   const answer = async (req: SceneMediaRequest): Promise<ImageBitmap | null> => {
     const address = assetAddressOf(req.url);
     if (!sceneNamesMedia(address, input.code, input.named)) {
@@ -97,17 +151,12 @@ export function codeSceneMediaProvider(input: CodeSceneMediaInput): SceneMediaPr
       return null;
     }
     if (req.kind === 'image') {
-      let p = pictures.get(address);
-      if (!p) pictures.set(address, (p = loadExportImage(address, input.createdBlobUrls)));
-      const img = await p;
+      const img = await input.media.picture(address);
       return img ? bitmapOf(img, img.naturalWidth, img.naturalHeight) : null;
     }
-    const sec = Number.isFinite(req.sec) ? Math.max(0, req.sec) : 0;
-    const decoded = input.videoFrameAt ? await input.videoFrameAt(address, sec).catch(() => null) : null;
-    if (decoded) return bitmapOf(decoded, decoded.displayWidth, decoded.displayHeight);
-    const v = input.pool.syncTime(address, sec);
-    await seekVideo(v, sec);
-    return bitmapOf(v, v.videoWidth, v.videoHeight);
+    const frame = await input.media.videoFrame(address, req.sec);
+    if (!frame) return null;
+    return 'displayWidth' in frame ? bitmapOf(frame, frame.displayWidth, frame.displayHeight) : bitmapOf(frame, frame.videoWidth, frame.videoHeight);
   };
   return async (req) => {
     const bitmap = await answer(req).catch(() => null);

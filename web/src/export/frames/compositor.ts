@@ -11,7 +11,7 @@ import { STYLE_FRAME_RENDERERS, offscreenStyleScene, pickStyleFrameRenderer, typ
 import { drawStyleSceneOffscreen, stageComposes } from './style-scene-capture';
 import { drawTrackTimeline, type TimelineTrack } from './track-timeline';
 import { ExportVideoPool, seekVideo, VIDEO_FRAME_FAILED } from './video-pool';
-import { codeSceneMediaProvider, type VideoFrameAt } from './code-scene-media';
+import { codeSceneMediaProvider, exportMedia, type ExportMedia, type VideoFrameAt } from './code-scene-media';
 import { mediaSize } from './media-draw';
 import { maskUnit, masksClip, paintVideoMask, pictureRect, sceneRecordOf, sourceTimeAt, type SceneRecord } from '@/project/scene-model';
 
@@ -88,7 +88,9 @@ export function codeSceneImageUrls(scene: Json): string[] {
 
 export class ExportFrameCompositor {
   readonly pool = new ExportVideoPool();
-  readonly headless = new HeadlessExport();
+  /** Every picture and video frame the scenes it does not paint itself show. */
+  readonly media: ExportMedia;
+  readonly headless: HeadlessExport;
   private specs = new SceneSpecExportCache();
   private finance = new Map<string, Promise<{ doc: FinancialScene; media: MediaMap }>>();
   private code = new Map<string, Promise<IsolatedSceneHandle>>();
@@ -100,7 +102,10 @@ export class ExportFrameCompositor {
     readonly project: ExportFrameProject,
     readonly assets: PreloadedAssets,
     readonly options: CompositorOptions,
-  ) {}
+  ) {
+    this.media = exportMedia({ pool: this.pool, createdBlobUrls: assets.createdBlobUrls, videoFrameAt: options.videoFrameAt });
+    this.headless = new HeadlessExport(this.media);
+  }
 
   /** Preloads every asset of the project and answers a compositor over them. */
   static async prepare(project: ExportFrameProject, options: CompositorOptions, onProgress?: PreloadProgress, preload?: PreloadOptions) {
@@ -351,9 +356,7 @@ export class ExportFrameCompositor {
           label,
           code: typeof code === 'string' ? code : '',
           named: [...(hookVideoUrl ? [hookVideoUrl] : []), ...codeSceneImageUrls(item.sc)],
-          pool: this.pool,
-          createdBlobUrls: this.assets.createdBlobUrls,
-          videoFrameAt: this.options.videoFrameAt,
+          media: this.media,
           omit: (line) => this.omitted.add(line),
         });
         const size = { width: this.options.width, height: this.options.height, fps: sceneFps, sceneId: id, media, ...(hookVideoUrl ? { hookVideoUrl } : {}) };

@@ -10,7 +10,9 @@ import type { Ctx2D } from '@/scene-spec';
 import type { SceneMediaProvider } from '@/scene-runtime';
 // DOM drawing only (no scene code): shared with the isolated frame, which uses it for code scenes
 import { documentCssText, EditorialLayerRenderer } from '@/scene-runtime/frame/editorial';
-import { seekVideo, VIDEO_FRAME_FAILED } from './video-pool';
+import { assetAddressOf, exportMedia, type ExportMedia } from './code-scene-media';
+import { imageToDataUrl } from './loaders';
+import { ExportVideoPool, VIDEO_FRAME_FAILED } from './video-pool';
 
 export interface IsolatedSceneHandle {
   renderFrame(props: { frame: number } & Record<string, unknown>): Promise<CanvasImageSource>;
@@ -94,6 +96,15 @@ export class HeadlessExport {
   private lastComponent: unknown = null;
   private editorial: EditorialLayerRenderer | null = null;
   private fontRules = new Map<string, Promise<string>>();
+  private readonly media: ExportMedia;
+  // a pool of its own when no export hands its media reader over, released with the capture
+  private ownPool: ExportVideoPool | null = null;
+
+  /** `media`: how the export reads the pictures and video frames it draws (one pool and decoder set per export). */
+  constructor(media?: ExportMedia) {
+    if (!media) this.ownPool = new ExportVideoPool();
+    this.media = media ?? exportMedia({ pool: this.ownPool!, createdBlobUrls: [] });
+  }
 
   init(w: number, h: number): void {
     this.cssText ??= documentCssText();
@@ -124,6 +135,12 @@ export class HeadlessExport {
     if (url.startsWith('data:')) return url;
     const known = this.dataUrls.get(url);
     if (known) return known;
+    // pictures from elsewhere (the cloud, the user's files) come the way the export's other pictures come
+    const elsewhere = isPageFile(url) ? null : await imageToDataUrl(assetAddressOf(url));
+    if (elsewhere) {
+      this.dataUrls.set(url, elsewhere);
+      return elsewhere;
+    }
     let blob: Blob;
     try {
       const res = await fetch(url, { credentials: 'omit' });
@@ -250,15 +267,19 @@ export class HeadlessExport {
         let src: CanvasImageSource = v;
         if (props.frameSource) src = props.frameSource as CanvasImageSource;
         else {
-          if (/^https?:/i.test(v.currentSrc || v.src) && !v.crossOrigin) v.crossOrigin = 'anonymous';
           const fps = Number(props.fps) || 30;
-          // an element that names its own time at this frame (a scene clip with its offset) is sought there
+          // an element that names its own time at this frame (a scene clip with its offset) shows it there
           const own = Number(v.getAttribute('data-media-time') ?? NaN);
           let target = Number.isFinite(own) ? own : Number(props.frame ?? props.currentFrame ?? 0) / fps;
           if (Number.isFinite(v.duration) && v.duration > 0) target = Math.min(target, Math.max(0, v.duration - 0.05));
-          if ((Math.abs(v.currentTime - target) > 0.04 || v.seeking) && !(await seekVideo(v, target))) throw new Error(VIDEO_FRAME_FAILED(target));
+          // the scene's own element would taint the canvas for media of another origin: its address is read the export's way
+          const address = v.currentSrc || v.src || v.querySelector('source')?.src || '';
+          const frame = address ? await this.media.videoFrame(assetAddressOf(address), target) : null;
+          if (!frame) throw new Error(VIDEO_FRAME_FAILED(target));
+          src = frame;
         }
         try {
+          // drawn at once: a decoded frame stays open only until its source is asked again
           ctx.drawImage(src, p.x, p.y, p.w, p.h);
         } catch (e) {
           console.warn('[HeadlessExport] video draw failed:', e);
@@ -404,7 +425,16 @@ export class HeadlessExport {
     this.fontRules.clear();
     this.lastComponent = null;
     this.editorial = null;
+    this.ownPool?.dispose();
   }
+}
+
+/** A file of the page itself (bundled fonts and pictures): fetched as it is. */
+function isPageFile(url: string): boolean {
+  if (!/^[a-z][a-z0-9+.-]*:/i.test(url)) return true;
+  if (typeof location === 'undefined') return false;
+  // a custom page scheme's addresses have no origin of their own ("null"): the prefix tells
+  return url.startsWith(location.origin + '/');
 }
 
 /** The font families the component's texts name (lower-cased), so only their faces are embedded. */

@@ -119,8 +119,18 @@ export function elementImageAddress(el: Json): string | null {
   return IMAGE_ELEMENT_TYPES.has(String(el.type)) || looksLikeMedia ? v : null;
 }
 
-function isRemote(url: string): boolean {
-  return /^https?:\/\//i.test(url) && !url.includes('localhost') && !url.includes('127.0.0.1') && !url.includes('vantrel') && !url.startsWith('asset:');
+function pageOrigin(): string {
+  return typeof location === 'undefined' ? '' : location.origin;
+}
+
+/** An http(s) address of another origin than the page's: a local service on 127.0.0.1 is one too (the desktop page is vantrel://localhost). */
+function isOtherOrigin(url: string, origin: string): boolean {
+  if (!/^https?:\/\//i.test(url)) return false;
+  try {
+    return new URL(url).origin !== origin;
+  } catch {
+    return true;
+  }
 }
 
 /**
@@ -134,9 +144,9 @@ function servedMediaUrl(url: string): string {
   return probe.src || url;
 }
 
-/** Cross-origin loads for remote videos, and for asset videos the shell serves from its loopback media server (else frames taint the canvas). */
-export function needsCorsLoad(url: string, served: string): boolean {
-  if (isRemote(url)) return true;
+/** Cross-origin loads for videos of another origin, and for asset videos the shell serves from its loopback media server (else frames taint the canvas). */
+export function needsCorsLoad(url: string, served: string, origin = pageOrigin()): boolean {
+  if (isOtherOrigin(url, origin)) return true;
   return /^asset:/i.test(url) && /^https?:\/\/127\.0\.0\.1[:/]/i.test(served);
 }
 

@@ -264,12 +264,14 @@ describe('asset addresses', () => {
 
 describe('cross-origin video loads', () => {
   it.each([
-    ['https://cdn.x/v.mp4', 'https://cdn.x/v.mp4', true],
-    ['http://localhost:3000/v.mp4', 'http://localhost:3000/v.mp4', false],
-    ['asset://localhost/%2Ftmp%2Fv.mp4', 'asset://localhost/%2Ftmp%2Fv.mp4', false],
-    ['asset://localhost/%2Ftmp%2Fv.mp4', 'http://127.0.0.1:40123/secret/%2Ftmp%2Fv.mp4', true],
-    ['blob:http://x/1', 'blob:http://x/1', false],
-  ])('%s served as %s: %s', (url, served, want) => expect(needsCorsLoad(url, served)).toBe(want));
+    ['https://cdn.x/v.mp4', 'https://cdn.x/v.mp4', 'vantrel://localhost', true],
+    // a service on this machine is another origin than the desktop page's
+    ['http://127.0.0.1:5123/media/v.mp4', 'http://127.0.0.1:5123/media/v.mp4', 'vantrel://localhost', true],
+    ['http://localhost:3000/v.mp4', 'http://localhost:3000/v.mp4', 'http://localhost:3000', false],
+    ['asset://localhost/%2Ftmp%2Fv.mp4', 'asset://localhost/%2Ftmp%2Fv.mp4', 'vantrel://localhost', false],
+    ['asset://localhost/%2Ftmp%2Fv.mp4', 'http://127.0.0.1:40123/secret/%2Ftmp%2Fv.mp4', 'vantrel://localhost', true],
+    ['blob:http://x/1', 'blob:http://x/1', 'http://x', false],
+  ])('%s served as %s on %s: %s', (url, served, origin, want) => expect(needsCorsLoad(url, served, origin)).toBe(want));
 });
 
 describe('element text layouts', () => {

@@ -15,9 +15,33 @@ from studio_page import StudioPage
 
 W, H = 96, 64  # the left half red, the right half black
 
+# Opens the cut-out tab from the top bar and picks the test picture; answers
+# the run button once it can be pressed.
+PICK = r"""
+var pickPicture = async function (png) {
+  // the top bar's button answers once the page has hydrated: click until the tab shows
+  (await until(function () {
+    var tab = button('Tách Nền');
+    if (tab) return tab;
+    var top = document.querySelector('button[data-tab="images"]');
+    if (top) top.click();
+  }, 90000)).click();
+  var input = await until(function () { return document.querySelector('[data-testid="removebg-picker"]'); }, 30000);
+  var bytes = Uint8Array.from(atob(png), function (c) { return c.charCodeAt(0); });
+  var files = new DataTransfer();
+  files.items.add(new File([bytes], 'red-and-black.png', { type: 'image/png' }));
+  input.files = files.files;
+  input.dispatchEvent(new Event('change', { bubbles: true }));
+  var run = document.querySelector('[data-testid="removebg-run"]');
+  await until(function () { return !run.disabled; }, 30000);
+  return run;
+};
+"""
+
 BODY = r"""
 // before the page's own scripts: the Vietnamese interface
 localStorage.setItem('fennick_lang', 'vi');
+%(pick)s
 on_load(async function () {
   var step = function (name) { console.log('[page-test] step ' + name); };
   var alerts = [];
@@ -33,21 +57,7 @@ on_load(async function () {
     return p;
   };
   step('top bar');
-  // the top bar's button answers once the page has hydrated: click until the tab shows
-  (await until(function () {
-    var tab = button('Tách Nền');
-    if (tab) return tab;
-    var top = document.querySelector('button[data-tab="images"]');
-    if (top) top.click();
-  }, 90000)).click();
-  var input = await until(function () { return document.querySelector('[data-testid="removebg-picker"]'); }, 30000);
-  var bytes = Uint8Array.from(atob(%(png)s), function (c) { return c.charCodeAt(0); });
-  var files = new DataTransfer();
-  files.items.add(new File([bytes], 'red-and-black.png', { type: 'image/png' }));
-  input.files = files.files;
-  input.dispatchEvent(new Event('change', { bubbles: true }));
-  var run = document.querySelector('[data-testid="removebg-run"]');
-  await until(function () { return !run.disabled; }, 30000);
+  var run = await pickPicture(%(png)s);
   step('cut-out');
   run.click();
   var img = await until(function () { return document.querySelector('[data-testid="image-result"] img'); }, 180000);
@@ -72,26 +82,14 @@ on_load(async function () {
 UNREACHABLE = r"""
 window.__FENNICK_TEST_SERVICES__ = { aiServiceUrl: 'http://127.0.0.1:9/api' };
 localStorage.setItem('fennick_lang', 'vi');
+%(pick)s
 on_load(async function () {
   var alerts = [];
   window.alert = function (m) {
     var run = document.querySelector('[data-testid="removebg-run"]');
     alerts.push({ text: String(m), button: run ? run.textContent : '', disabled: run ? run.disabled : null });
   };
-  (await until(function () {
-    var tab = button('Tách Nền');
-    if (tab) return tab;
-    var top = document.querySelector('button[data-tab="images"]');
-    if (top) top.click();
-  }, 90000)).click();
-  var input = await until(function () { return document.querySelector('[data-testid="removebg-picker"]'); }, 30000);
-  var bytes = Uint8Array.from(atob(%(png)s), function (c) { return c.charCodeAt(0); });
-  var files = new DataTransfer();
-  files.items.add(new File([bytes], 'red-and-black.png', { type: 'image/png' }));
-  input.files = files.files;
-  input.dispatchEvent(new Event('change', { bubbles: true }));
-  var run = document.querySelector('[data-testid="removebg-run"]');
-  await until(function () { return !run.disabled; }, 30000);
+  var run = await pickPicture(%(png)s);
   run.click();
   await until(function () { return alerts.length > 0; }, 180000);
   report('alerts', alerts);
@@ -119,7 +117,7 @@ class ImageTabWindowTest(unittest.TestCase):
                 "inputs": [{"name": "input.1", "type": "float", "shape": [1, 3, 320, 320]}],
                 "output": {"kind": "channel", "input": "input.1", "index": 0}})
             target = os.path.join(home, "cutout.png")
-            body = BODY % {"png": json.dumps(base64.b64encode(source_png()).decode()), "save": json.dumps(target)}
+            body = BODY % {"pick": PICK, "png": json.dumps(base64.b64encode(source_png()).decode()), "save": json.dumps(target)}
             with StudioPage(body) as page:
                 r = page.run(env={"HOME": home}, timeout=300)
                 out = page.stdout
@@ -148,7 +146,7 @@ class ImageTabWindowTest(unittest.TestCase):
             for name in left:
                 with open(os.path.join(movies, name), "wb") as f:
                     f.write(b"x")
-            body = UNREACHABLE % {"png": json.dumps(base64.b64encode(source_png()).decode())}
+            body = UNREACHABLE % {"pick": PICK, "png": json.dumps(base64.b64encode(source_png()).decode())}
             with StudioPage(body) as page:
                 r = page.run(env={"HOME": home, "FENNICK_MATTING_MODEL_URL": "http://127.0.0.1:9/u2netp.onnx",
                                   "FENNICK_MODEL_SERVER_URL": "http://127.0.0.1:9"},

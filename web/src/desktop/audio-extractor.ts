@@ -2,7 +2,7 @@
 // (and on any native failure) decoded and resampled with WebAudio.
 import { assetUrlToPath } from './local-files';
 import { readNativeFileBytes, runFfmpegCommand } from './native-media-bridge';
-import { defaultVideoDir, invokeCommand, isDesktopApp, toByteArray } from './shell';
+import { defaultVideoDir, emptyFile, invokeCommand, isDesktopApp, toByteArray } from './shell';
 
 export interface ExtractedAudio {
   blob: Blob;
@@ -88,7 +88,7 @@ async function extractNatively(source: Blob | string, sampleRate: number): Promi
   try {
     return await extractFrom();
   } finally {
-    for (const path of work) await invokeCommand('save_video_file_bytes', { filePath: path, data: [] }).catch(() => undefined);
+    for (const path of work) await emptyFile(path);
   }
 
   async function extractFrom(): Promise<ExtractedAudio | null> {

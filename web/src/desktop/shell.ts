@@ -80,6 +80,18 @@ export function toByteArray(bytes: Uint8Array): number[] {
   return Array.from(bytes);
 }
 
+/**
+ * Empties a work file: the page cannot delete, it writes zero bytes, and the
+ * core removes a hidden work file emptied this way. Best effort.
+ */
+export async function emptyFile(path: string): Promise<void> {
+  try {
+    await invokeCommand('save_video_file_bytes', { filePath: path, data: [] });
+  } catch {
+    /* best effort */
+  }
+}
+
 /** The default video folder, or `fallback` when the command fails. */
 export async function defaultVideoDir(fallback: string): Promise<string> {
   try {

@@ -1,8 +1,7 @@
 // The export's one audio track: voice, music, scene sound, dialogue turns and
 // custom tracks rendered together in an offline context at 48 kHz.
-import { assetUrlToPath, invokeCommand, isDesktopApp, runFfmpegCommand, toAssetUrl, toBytes } from '@/desktop';
+import { assetUrlToPath, emptyFile, invokeCommand, isDesktopApp, runFfmpegCommand, toAssetUrl, toBytes } from '@/desktop';
 import { sceneVideoInPoint, sceneVideoSpeed } from './frames/media-draw';
-import { emptyFile } from './save-disk';
 import { placeScenes } from './timing';
 import { num, rec, str, type CustomAudioTrack, type ExportAudioOptions, type ExportScene } from './types';
 

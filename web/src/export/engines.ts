@@ -7,6 +7,7 @@ import {
   invokeCommand,
   runFfmpegCommand,
   saveFileInSlices,
+  emptyFile,
   startStreamSession,
   postStreamFrame,
   STREAM_TOKEN_HEADER,
@@ -14,7 +15,7 @@ import {
   type StreamSessionOptions,
 } from '@/desktop';
 import { startPlaneConverter, type PlaneConverter } from './planes';
-import { emptyFile, NativeVideoFile } from './save-disk';
+import { NativeVideoFile } from './save-disk';
 import { MIX_CHANNELS, MIX_SAMPLE_RATE } from './audio-mix';
 import { encodeWavBytes } from './wav';
 

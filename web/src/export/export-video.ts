@@ -1,6 +1,6 @@
 // A project becomes an MP4: size and timeline, the audio pre-mix, the engine
 // choice, the frame loop, then finishing and cleaning up.
-import { checkFfmpegStatus, invokeCommand, isDesktopApp } from '@/desktop';
+import { checkFfmpegStatus, emptyFile, invokeCommand, isDesktopApp } from '@/desktop';
 import { SequentialFrameReader } from '@/video';
 import { mixExpected, mixExportAudio } from './audio-mix';
 import {
@@ -13,7 +13,6 @@ import {
   type ExportEngine,
 } from './engines';
 import { compositorFrameSource } from './compositor-source';
-import { emptyFile } from './save-disk';
 import type { ExportFrameSource } from './frame-source';
 import {
   isPassThroughCandidate,

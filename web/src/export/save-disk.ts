@@ -14,15 +14,6 @@ export class NativeVideoFile extends Blob {
   }
 }
 
-/** Empties a temporary file: the page cannot delete, it writes zero bytes. */
-export async function emptyFile(path: string): Promise<void> {
-  try {
-    await invokeCommand('save_video_file_bytes', { filePath: path, data: [] });
-  } catch {
-    /* best effort */
-  }
-}
-
 export type SaveResult = { success: true; filePath?: string } | { success: false; error: string };
 
 export function browserDownload(blob: Blob, fileName: string): void {

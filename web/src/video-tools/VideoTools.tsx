@@ -5,7 +5,7 @@ import { useEffect, useMemo, useRef, useState, type ChangeEvent, type PointerEve
 import { Modal } from '@/ui/Modal';
 import { useLanguage } from '@/app-frame/AppProvider';
 import {
-  compressResizeVideo, convertToGif, cropVideo, defaultVideoDir, errorText, extractAudioTrack, invokeCommand,
+  compressResizeVideo, convertToGif, cropVideo, defaultVideoDir, emptyFile, errorText, extractAudioTrack, invokeCommand,
   isDesktopApp, mergeVideos, saveFileInSlices, toAssetUrl, trimVideo,
 } from '@/desktop';
 import { saveProjectLocal, type MotionProject } from '@/project';
@@ -102,7 +102,7 @@ export function VideoTools({ isOpen, onClose, onOpenInStudio }: VideoToolsProps)
     const list = copies.current;
     copies.current = [];
     try {
-      await Promise.all(list.map((p) => invokeCommand('save_video_file_bytes', { filePath: p, data: [] }).catch(() => undefined)));
+      await Promise.all(list.map(emptyFile));
     } catch (e) {
       console.warn('[VideoTools] Cleanup temp files failed:', e);
     }
